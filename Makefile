@@ -1,0 +1,37 @@
+# Front door to the CMake build. `make run` starts the program, `make test` runs every test.
+JOBS  ?= $(shell nproc)
+BUILD ?= build
+GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CMAKE_FLAGS ?=
+
+.PHONY: deps build run test asan tsan clean
+
+deps:
+	bash scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/app/SelvaneCX
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite.
+asan: deps
+	cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DSELVANECX_SANITIZE=address,undefined \
+	      -DSELVANECX_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
+
+# ThreadSanitizer over the concurrency tests.
+tsan: deps
+	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DSELVANECX_SANITIZE=thread \
+	      -DSELVANECX_TSAN_ONLY=ON -DSELVANECX_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS)
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 600 -L tsan
+
+clean:
+	rm -rf build build-asan build-tsan
