@@ -1,0 +1,6 @@
+#include "engine/dsp/DspObject.h"
+
+DspResult destroyDspObject(DspObject* object) {
+    delete object;
+    return DSP_OK;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A console diagnostic that real-time code may raise as often as it likes: every occurrence is counted, but
+// the text reaches stderr at most once every ten seconds, through a plain write() that takes no stdio lock,
+// so a bad signal cannot flood the console from the audio thread. Safe from any thread.
+
+#include <atomic>
+#include <cstdint>
+
+class RealtimeDiagnostic {
+public:
+    constexpr explicit RealtimeDiagnostic(const char* text) : text_(text) {}
+
+    void note();
+    uint32_t count() const { return count_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr int64_t kQuietMs = 10000;
+
+    const char* text_;
+    std::atomic<uint32_t> count_{0};
+    std::atomic<int64_t> lastPrintMs_{-kQuietMs};
+};

@@ -1,0 +1,151 @@
+// The bit decisions and the calibration of the timecode decoder: the three amplitude levels of each channel
+// are learnt from a histogram of half-cycle amplitudes, and the variant of the wiring from the read errors.
+
+#include "engine/turntable/TimecodeDecoder.h"
+
+#include "engine/turntable/TimecodeWeight.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kBins = 256;
+constexpr int32_t kClusterCount = 10;
+constexpr double kMostVariance = 0.0049;
+constexpr int32_t kVerifyBits = 500;
+constexpr int32_t kVariantErrors = 250;
+// A channel that collects alone (the other one silent) starts over long before its counters could overflow.
+constexpr int32_t kMostPeriods = 1 << 24;
+
+} // namespace
+
+void TimecodeDecoder::onExtrema() {
+    for (Channel& ch : ch_) {
+        if (ch.accepted)
+            decideBit(ch);
+    }
+    if (state() == Calibrating)
+        tryCalibration();
+    const int32_t s = state();
+    if (s == Verifying || s == Tracking) {
+        pushBits();
+        lookUpPosition();
+        if (state() == Verifying && bitCount() > kVerifyBits)
+            stepVariant();
+    }
+}
+
+// Three amplitude levels: low reads 0, high reads 1, the middle one flips the channel's previous bit.
+void TimecodeDecoder::decideBit(Channel& ch) {
+    ch.amplitude = std::fabs(ch.latestValue - ch.previousValue);
+    const float x = ch.amplitude * timecodeWeightLookup(rate_);
+    if (x < ch.lowThreshold)
+        ch.bit = 0;
+    else if (x > ch.highThreshold)
+        ch.bit = 1;
+    else
+        ch.bit = 1 - ch.bit;
+    ch.previousValue = ch.latestValue;
+
+    const float d = ch.latestTime - ch.previousTime;
+    if (!(d > 0.0f)) {
+        zeroHalfCycle_.note();
+        return;
+    }
+    // Only calibration reads the histogram; collecting it while tracking would only let the sums grow.
+    if (state() != Calibrating || !(ch.amplitude < 65536.0f))
+        return;
+    ch.periodSum += d;
+    ch.periodSquareSum += static_cast<double>(d) * d;
+    const int32_t amplitude = static_cast<int32_t>(ch.amplitude);
+    ch.binSum[amplitude / 256] += amplitude;
+    ++ch.binCount[amplitude / 256];
+    ch.periodCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TimecodeDecoder::tryCalibration() {
+    const int32_t n0 = ch_[0].periodCount.load(std::memory_order_relaxed);
+    const int32_t n1 = ch_[1].periodCount.load(std::memory_order_relaxed);
+    if (n0 > kMostPeriods || n1 > kMostPeriods) {
+        clearCalibration();
+        return;
+    }
+    if (n0 <= calibrationThreshold_ || n1 <= calibrationThreshold_)
+        return;
+    Levels levels[2];
+    if (!findLevels(ch_[0], levels[0]) || !findLevels(ch_[1], levels[1])) {
+        clearCalibration();
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        ch_[c].lowThreshold = (levels[c].low + levels[c].middle) * 0.5f;
+        ch_[c].acceptLevel = ch_[c].lowThreshold;
+        ch_[c].highThreshold = (levels[c].middle + levels[c].high) * 0.5f;
+    }
+    readRate_.store(0.0f, std::memory_order_relaxed);
+    errorRate_.store(0.0f, std::memory_order_relaxed);
+    bitCount_.store(0, std::memory_order_relaxed);
+    errorsTotal_.store(0, std::memory_order_relaxed);
+    readsTotal_.store(0, std::memory_order_relaxed);
+    state_.store(Verifying, std::memory_order_relaxed);
+}
+
+// The half-cycles must be steady, and the histogram must show three clusters, scanned from the top.
+bool TimecodeDecoder::findLevels(const Channel& ch, Levels& levels) const {
+    const double n = ch.periodCount.load(std::memory_order_relaxed);
+    const double mean = ch.periodSum / n;
+    const double variance = ch.periodSquareSum / n - mean * mean;
+    if (!(mean > 0.0) || std::fabs(variance) / (mean * mean) > kMostVariance)
+        return false;
+    const double weight = timecodeWeight(kFramesPerBit / mean);
+    float* found[3] = {&levels.high, &levels.middle, &levels.low};
+    int32_t bin = kBins - 1;
+    for (float* level : found) {
+        while (bin >= 0 && ch.binCount[bin] < kClusterCount)
+            --bin;
+        if (bin < 0)
+            return false;
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (; bin >= 0 && ch.binCount[bin] >= kClusterCount; --bin) {
+            sum += ch.binSum[bin];
+            count += ch.binCount[bin];
+        }
+        *level = static_cast<float>(std::trunc(weight * static_cast<double>(sum) / static_cast<double>(count)));
+    }
+    return bin >= 0; // the lowest cluster may not run into bin 0
+}
+
+void TimecodeDecoder::clearCalibration() {
+    for (Channel& ch : ch_) {
+        for (int32_t b = 0; b < kBins; ++b) {
+            ch.binSum[b] = 0;
+            ch.binCount[b] = 0;
+        }
+        ch.periodSum = 0.0;
+        ch.periodSquareSum = 0.0;
+        ch.periodCount.store(0, std::memory_order_relaxed);
+    }
+}
+
+void TimecodeDecoder::clearTracking() {
+    for (Channel& ch : ch_) {
+        ch.acceptLevel = 0.0f;
+        ch.latestTime = 0.0f;
+        ch.previousTime = 0.0f;
+        ch.previousSlope = 0.0f;
+    }
+    frameCounter_ = 0;
+}
+
+// After 500 bits a wiring that reads mostly errors is replaced by the next one: none, phase fix, swap, both.
+void TimecodeDecoder::stepVariant() {
+    if (errorsTotal() <= kVariantErrors) {
+        state_.store(Tracking, std::memory_order_relaxed);
+        return;
+    }
+    setVariant((variant_ + 1) % 4);
+    state_.store(Calibrating, std::memory_order_relaxed);
+    clearTracking();
+    clearCalibration();
+}

@@ -1,0 +1,198 @@
+#include "engine/turntable/TimecodeDecoder.h"
+
+#include "engine/turntable/TimecodeWeight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kLongestRatePeriod = 1323.0f;
+constexpr float kLongestSilence = 882.0f;
+constexpr int32_t kRebaseFrames = 65536;
+constexpr float kMinimumSwing = 500.0f;
+constexpr float kOutputMark = 16000.0f;
+
+int16_t toSample(float value) {
+    // The filters can swing past the 16-bit range; converting such a float to int16 would be undefined.
+    return static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+}
+
+} // namespace
+
+TimecodeDecoder::TimecodeDecoder() {
+    timecodeWeightTable(); // built here, never first on the real-time thread
+    code_ = std::make_unique<PositionCode>(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits);
+}
+
+TimecodeDecoder::~TimecodeDecoder() = default;
+
+void TimecodeDecoder::restart() {
+    state_.store(WaitingForSignal, std::memory_order_relaxed);
+    clearTracking();
+    clearCalibration();
+}
+
+void TimecodeDecoder::setVariant(int32_t v) {
+    variant_ = v & 3;
+    phaseFixed_.store(v & 1, std::memory_order_relaxed);
+    swapped_.store((v >> 1) & 1, std::memory_order_relaxed);
+}
+
+void TimecodeDecoder::clearStatistics() {
+    readRate_.store(0.0f, std::memory_order_relaxed);
+    errorRate_.store(0.0f, std::memory_order_relaxed);
+    readsTotal_.store(0, std::memory_order_relaxed);
+    errorsTotal_.store(0, std::memory_order_relaxed);
+}
+
+float TimecodeDecoder::quality() const {
+    switch (state()) {
+    case Calibrating: {
+        float q = 0.0f;
+        for (const Channel& ch : ch_) {
+            const int32_t n = ch.periodCount.load(std::memory_order_relaxed);
+            q += n < 1000 ? 0.5f * static_cast<float>(n) / 1000.0f : 0.5f;
+        }
+        return 0.5f * q;
+    }
+    case Verifying:
+        return std::min(1.0f, 0.5f + 0.001f * static_cast<float>(bitCount()));
+    case Tracking:
+        if (publishedRate_.load(std::memory_order_relaxed) <= 0.0f)
+            return 0.0f;
+        return std::max(0.0f, 1.0f - (errorRate() + 1.0f) / (0.5f * readRate() + 1.0f));
+    default:
+        return 0.0f;
+    }
+}
+
+void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, double* speed) {
+    if (speed)
+        *speed = 0.0;
+    if (position)
+        *position = -1.0;
+    if (!frames || !position || !speed || count <= 0)
+        return;
+    prepareBlock(frames, count);
+    double rateSum = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        int16_t* frame = frames + 2 * i;
+        highPass(ch_[0], static_cast<float>(frame[0]));
+        highPass(ch_[1], static_cast<float>(frame[1]));
+        detectExtremum(ch_[0]);
+        detectExtremum(ch_[1]);
+        const bool anyExtremum = ch_[0].accepted || ch_[1].accepted;
+        if (anyExtremum && state() == WaitingForSignal)
+            state_.store(Calibrating, std::memory_order_relaxed);
+        smooth(ch_[0]);
+        smooth(ch_[1]);
+        updateRate();
+        rateSum += rate_;
+        if (anyExtremum)
+            onExtrema();
+        const int32_t s = state();
+        if (locked_ && rateSum >= 0.0 && (s == Verifying || s == Tracking))
+            *position = std::max(static_cast<double>(position_) * kFramesPerBit - rateSum, 0.0);
+        for (int c = 0; c < 2; ++c) {
+            Channel& ch = ch_[c];
+            ch.previous = ch.current;
+            frame[c] = toSample(ch.accepted ? kOutputMark : ch.current);
+        }
+        if (++frameCounter_ > kRebaseFrames)
+            rebase();
+    }
+    const float decay = static_cast<float>(std::pow(0.2, static_cast<double>(count) / 44100.0));
+    readRate_.store(readRate() * decay, std::memory_order_relaxed);
+    errorRate_.store(errorRate() * decay, std::memory_order_relaxed);
+    publishedRate_.store(rate_, std::memory_order_relaxed);
+    *speed = rateSum / count;
+}
+
+void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
+    const bool swap = isSwapped();
+    const bool fix = isPhaseFixed();
+    for (int32_t i = 0; i < count; ++i) {
+        int16_t* frame = frames + 2 * i;
+        if (swap)
+            std::swap(frame[0], frame[1]);
+        if (fix) // -(-32768) does not fit
+            frame[0] = static_cast<int16_t>(frame[0] == -32768 ? 32767 : -frame[0]);
+    }
+}
+
+// A state-variable high-pass with damping 1 whose cutoff follows the speed: 60 Hz at nominal, 8 to 120 Hz.
+void TimecodeDecoder::highPass(Channel& ch, float x) const {
+    const float g = std::clamp(std::fabs(rate_) * 0.0085483f, 0.0011397733f, 0.0170966f);
+    const float hp = x - (ch.bandPass + ch.lowPass);
+    ch.bandPass += g * hp;
+    ch.lowPass += g * ch.bandPass + 1e-12f; // keeps the state out of denormals
+    ch.current = hp;
+}
+
+// An extremum is where the slope changes sign; its time is interpolated between the two frames.
+void TimecodeDecoder::detectExtremum(Channel& ch) {
+    const float slope = ch.current - ch.previous;
+    const float p = ch.previousSlope;
+    ch.previousSlope = slope;
+    ch.accepted = false;
+    if (p * slope > 0.0f || slope == 0.0f)
+        return;
+    const float t = static_cast<float>(frameCounter_) + p / (p - slope);
+    const float a = std::fabs(ch.current - ch.latestValue);
+    if (a < kMinimumSwing || a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_))
+        return;
+    const float dt = t - ch.latestTime;
+    if (dt < 3.0f && dt * 1.0526316f >= ch.latestTime - ch.previousTime)
+        return; // a glitch far shorter than the half-cycle before it
+    ch.previousTime = ch.latestTime;
+    ch.latestTime = t;
+    ch.polarity = slope >= 0.0f ? -1 : 1;
+    ch.latestValue = ch.current;
+    ch.accepted = true;
+}
+
+void TimecodeDecoder::smooth(Channel& ch) {
+    ch.history[3] = ch.history[2];
+    ch.history[2] = ch.history[1];
+    ch.history[1] = ch.history[0];
+    ch.history[0] = toSample(ch.current);
+    const int32_t sum = ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3];
+    ch.current = static_cast<float>(sum / 4);
+}
+
+// The period comes from both channels when their half-cycles agree (the quadrature gives the direction),
+// else from the one that agrees with the previous period.
+void TimecodeDecoder::updateRate() {
+    const float c = period_;
+    const float dL = ch_[0].latestTime - ch_[0].previousTime;
+    const float dR = ch_[1].latestTime - ch_[1].previousTime;
+    const float s = c >= 0.0f ? 1.0f : -1.0f;
+    const float tolerance = 0.3f * std::fabs(c);
+    if (std::fabs(dL - std::fabs(dR)) < tolerance) {
+        const float d = ch_[0].latestTime >= ch_[1].latestTime ? 1.0f : -1.0f;
+        period_ = 0.5f * (dL + dR) * static_cast<float>(ch_[0].polarity * ch_[1].polarity) * d;
+    } else if (std::fabs(std::fabs(dL) - std::fabs(c)) < tolerance) {
+        period_ = 0.5f * s * (std::fabs(c) + dL);
+    } else if (std::fabs(std::fabs(dR) - std::fabs(c)) < tolerance) {
+        period_ = 0.5f * s * (std::fabs(c) + dR);
+    } else {
+        period_ = s * (0.5f * std::fabs(c) + 0.5f * (dL + dR));
+    }
+    const float magnitude = std::fabs(period_);
+    if (magnitude >= kLongestRatePeriod)
+        rate_ = 0.0f;
+    else if (magnitude > 3.0f)
+        rate_ = kFramesPerBit / period_;
+    const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
+    if (static_cast<float>(frameCounter_) - latest > kLongestSilence)
+        rate_ = 0.0f;
+}
+
+void TimecodeDecoder::rebase() {
+    frameCounter_ -= kRebaseFrames;
+    for (Channel& ch : ch_) {
+        ch.latestTime = std::max(ch.latestTime - static_cast<float>(kRebaseFrames), 0.0f);
+        ch.previousTime = std::max(ch.previousTime - static_cast<float>(kRebaseFrames), 0.0f);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Turns the stereo control signal of a timecode record into the deck's speed, direction and absolute
+// position, block by block. One decoder per turntable deck, made at start-up (it builds its position-code
+// table then) and destroyed with the application.
+//
+// Threads: process(), restart() and stop() run on the deck's real-time worker; process() allocates nothing,
+// takes no lock and does no I/O except a rate-limited console diagnostic. state(), quality(), the option
+// flags and the statistics are read by the user interface without a lock, and clearStatistics() is called
+// from it; each is a single atomic word.
+
+#include "engine/turntable/PositionCode.h"
+#include "engine/turntable/RealtimeDiagnostic.h"
+#include "engine/turntable/TimecodeBitRing.h"
+#include "engine/turntable/TimecodeFrameMarker.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class TimecodeDecoder {
+public:
+    enum State : int32_t { Stopped = 1, Calibrating = 2, Verifying = 3, Tracking = 4, WaitingForSignal = 6 };
+
+    // Frames between extrema of one channel at nominal speed (a 1200 Hz carrier at 44100 Hz).
+    static constexpr float kFramesPerBit = 18.375f;
+
+    TimecodeDecoder();
+    ~TimecodeDecoder();
+    TimecodeDecoder(const TimecodeDecoder&) = delete;
+    TimecodeDecoder& operator=(const TimecodeDecoder&) = delete;
+
+    // Decodes count interleaved stereo frames (channel 0 first) and overwrites them with the processed
+    // signal. *speed gets the block's mean rate (1.0 nominal, negative backwards); *position the position
+    // in frames at the block's first frame, or -1.0 when no position was read.
+    void process(int16_t* frames, int32_t count, double* position, double* speed);
+
+    int32_t state() const { return state_.load(std::memory_order_relaxed); }
+    void restart();
+    void stop() { state_.store(Stopped, std::memory_order_relaxed); }
+    float quality() const;
+    void clearStatistics();
+    bool isSwapped() const { return swapped_.load(std::memory_order_relaxed) != 0; }
+    bool isPhaseFixed() const { return phaseFixed_.load(std::memory_order_relaxed) != 0; }
+    // Phase fix = bit 0, swap = bit 1.
+    void setVariant(int32_t v);
+
+    int32_t bitCount() const { return bitCount_.load(std::memory_order_relaxed); }
+    int32_t readsTotal() const { return readsTotal_.load(std::memory_order_relaxed); }
+    int32_t errorsTotal() const { return errorsTotal_.load(std::memory_order_relaxed); }
+    float readRate() const { return readRate_.load(std::memory_order_relaxed); }
+    float errorRate() const { return errorRate_.load(std::memory_order_relaxed); }
+
+    // How often a half-cycle of no length was met (printed as "delta_t <= 0.0f", rate-limited).
+    uint32_t zeroHalfCycles() const { return zeroHalfCycle_.count(); }
+
+private:
+    struct Channel {
+        float bandPass = 0.0f;
+        float lowPass = 0.0f;
+        float current = 0.0f;
+        float previous = 0.0f;
+        float previousSlope = 0.0f;
+        int16_t history[4] = {};
+        float latestTime = 0.0f;
+        float previousTime = 0.0f;
+        int32_t polarity = 0;
+        float latestValue = 0.0f;
+        float previousValue = 0.0f;
+        bool accepted = false;
+        float amplitude = 0.0f;
+        int32_t bit = 0;
+        float lowThreshold = 0.0f;
+        float highThreshold = 0.0f;
+        float acceptLevel = 0.0f;
+        // Calibration: 64-bit sums, so that no length of signal can overflow them.
+        int64_t binSum[256] = {};
+        int32_t binCount[256] = {};
+        double periodSum = 0.0;
+        double periodSquareSum = 0.0;
+        std::atomic<int32_t> periodCount{0};
+    };
+    struct Levels {
+        float high = 0.0f;
+        float middle = 0.0f;
+        float low = 0.0f;
+    };
+
+    // Front end (TimecodeDecoder.cpp).
+    void prepareBlock(int16_t* frames, int32_t count) const;
+    void highPass(Channel& ch, float x) const;
+    void detectExtremum(Channel& ch);
+    static void smooth(Channel& ch);
+    void updateRate();
+    void rebase();
+    // Bits and calibration (TimecodeCalibration.cpp).
+    void onExtrema();
+    void decideBit(Channel& ch);
+    void tryCalibration();
+    bool findLevels(const Channel& ch, Levels& levels) const;
+    void clearCalibration();
+    void clearTracking();
+    void stepVariant();
+    // Bit rings and position lookup (TimecodePosition.cpp).
+    void pushBits();
+    void lookUpPosition();
+
+    std::unique_ptr<PositionCode> code_;
+    std::atomic<int32_t> state_{WaitingForSignal};
+    int32_t variant_ = 0;
+    std::atomic<int32_t> swapped_{0};
+    std::atomic<int32_t> phaseFixed_{0};
+    int32_t frameCounter_ = 0;
+    Channel ch_[2];
+    float period_ = 0.0f;
+    float rate_ = 0.0f;
+    std::atomic<float> publishedRate_{0.0f};
+    int32_t calibrationThreshold_ = 1000;
+    bool tracking_ = false;
+    bool reentry_ = true;
+    TimecodeBitRing rings_[2];
+    TimecodeFrameMarker marker_;
+    int32_t position_ = 0;
+    bool locked_ = false;
+    std::atomic<int32_t> bitCount_{0};
+    std::atomic<int32_t> readsTotal_{0};
+    std::atomic<int32_t> errorsTotal_{0};
+    std::atomic<float> readRate_{0.0f};
+    std::atomic<float> errorRate_{0.0f};
+    RealtimeDiagnostic zeroHalfCycle_{"delta_t <= 0.0f\n"};
+};

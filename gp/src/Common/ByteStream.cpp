@@ -1,0 +1,5 @@
+#include "gp/src/Common/ByteStream.h"
+
+void ByteStream::fail() {
+    if (isOpen()) state_ = ByteStreamState::Failed;
+}

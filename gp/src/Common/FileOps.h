@@ -1,0 +1,23 @@
+#pragma once
+// The free file operations on Paths. Each converts its Paths at the native boundary (NativePath.h) and
+// reports failure by false, leaving nothing behind; none throws. Any thread.
+// Names are taken literally: '*' and '?' are ordinary characters in Linux names.
+
+class Path;
+
+// Anything at the full path (a file, a folder, a link).
+bool fileExists(const Path& path);
+// The path's folder (drive + directory) is a folder; false for an empty folder part.
+bool folderExists(const Path& path);
+// True when the folder exists, else creates its last level (a missing parent makes it fail).
+bool createFolder(const Path& path);
+// Only for a File path with a type: true when something exists there, else creates an empty file.
+bool createFileIfMissing(const Path& path);
+// Moves a file or folder; fails when the target exists. Moves files across file systems by copying.
+bool moveFile(const Path& from, const Path& to);
+// Copies a regular file with its permissions and modification time. Without failIfExists an existing
+// target is replaced only once the copy is complete.
+bool copyFile(const Path& from, const Path& to, bool failIfExists);
+bool deleteFile(const Path& path);
+// A private folder of this user for temporary files (never a shared, guessable name).
+bool tempFolder(Path& out);

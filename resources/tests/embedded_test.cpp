@@ -1,0 +1,54 @@
+// The resources compiled into the program read back exactly as the files they came from.
+
+#include "gp/src/Common/ResourceStream.h"
+#include "resources/EmbeddedResources.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> sourceBytes(const std::string& name) {
+    std::ifstream in(std::string(SELVANE_RESOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<unsigned char> readWhole(ResourceStream& stream) {
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[97]; // an odd size, so that reads straddle any internal boundary
+    while (stream.byteStream().state() == ByteStreamState::Ok) {
+        size_t got = stream.read(chunk, sizeof chunk);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(EmbeddedResources, EveryResourceReadsBackAsItsFile) {
+    const ResourceModule& module = embeddedResources();
+    ASSERT_GT(module.count, 0u);
+    for (uint32_t i = 0; i < module.count; ++i) {
+        const ResourceEntry& entry = module.entries[i];
+        SCOPED_TRACE(embeddedResourceFiles()[i]);
+        ResourceStream stream;
+        ASSERT_TRUE(stream.open(&module, entry.id, entry.type));
+        std::vector<unsigned char> expected = sourceBytes(embeddedResourceFiles()[i]);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(readWhole(stream), expected);
+    }
+}
+
+TEST(EmbeddedResources, TestResourceHoldsEveryByteValue) {
+    ResourceStream stream;
+    ASSERT_TRUE(stream.open(&embeddedResources(), 1, "test"));
+    unsigned char bytes[256];
+    ASSERT_EQ(stream.read(bytes, sizeof bytes), sizeof bytes);
+    for (int value = 0; value < 256; ++value)
+        EXPECT_EQ(bytes[value], value);
+    EXPECT_EQ(stream.byteStream().state(), ByteStreamState::AtEnd);
+}
