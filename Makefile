@@ -31,7 +31,7 @@ tsan: deps
 	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DSELVANECX_SANITIZE=thread \
 	      -DSELVANECX_TSAN_ONLY=ON -DSELVANECX_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS)
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 600 -L tsan
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 600
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -47,14 +47,16 @@ function(selvane_tests prefix)
     add_executable(${target} ${file} ${support})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(labels ${prefix})
+    # Test discovery splits list values of PROPERTIES, so each property gets a single value. Concurrency
+    # tests are the only ones built with SELVANECX_TSAN_ONLY; the label just lets ctest pick them anywhere.
+    set(label "${prefix}")
     if(is_tsan)
-      list(APPEND labels tsan)
+      set(label "tsan")
     endif()
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}."
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "SELVANECX_VIDEO=headless;SELVANECX_AUDIO=sim"
+      PROPERTIES LABELS "${label}" ENVIRONMENT "SELVANECX_VIDEO=headless"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

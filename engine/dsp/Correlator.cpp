@@ -9,8 +9,7 @@
 
 DspResult createCorrelator(Correlator** out, int size, DspRoad road) {
     *out = nullptr;
-    if (!isFftSize(size))
-        return DSP_PARAM_OUT_OF_RANGE;
+    if (!isFftSize(size)) return DSP_PARAM_OUT_OF_RANGE;
     return makeDspObject(out, size, road);
 }
 
@@ -19,16 +18,14 @@ Correlator::~Correlator() {
 }
 
 DspResult Correlator::setUp() {
-    if (!a_.allocate(size_) || !b_.allocate(size_) || !result_.allocate(size_))
-        return DSP_NO_MEMORY;
+    if (!a_.allocate(size_) || !b_.allocate(size_) || !result_.allocate(size_)) return DSP_NO_MEMORY;
     return createSpectrumFft(&spectrum_, size_, SpectrumWindowNone, road_);
 }
 
 void Correlator::loadPiece(FloatBuffer& buffer, const float* piece, int length) {
     length = piece ? std::clamp(length, 0, half()) : 0;
     float* x = buffer.data();
-    if (length > 0)
-        std::memcpy(x, piece, sizeof(float) * static_cast<size_t>(length));
+    if (length > 0) std::memcpy(x, piece, sizeof(float) * static_cast<size_t>(length));
     std::memset(x + length, 0, sizeof(float) * static_cast<size_t>(size_ - length));
 }
 
@@ -55,14 +52,11 @@ int Correlator::peakLag(int maxLag, int centre, int halfWidth) const {
     // The moved range may still stick out of the result when maxLag is larger than the transform.
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, size_ - 1);
-    if (first > last)
-        return 0;
+    if (first > last) return 0;
     const float* r = result_.data();
     int64_t best = first;
     for (int64_t i = first + 1; i <= last; ++i)
-        if (r[i] > r[best])
-            best = i;
-    if (r[best] == 0.0f)
-        return 0;
+        if (r[i] > r[best]) best = i;
+    if (r[best] == 0.0f) return 0;
     return static_cast<int>(best - h);
 }

@@ -26,8 +26,7 @@ public:
     int half() const { return size_ / 2; }
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     Correlator(int size, DspRoad road) : size_(size), road_(road) {}
     DspResult setUp();
     void loadPiece(FloatBuffer& buffer, const float* piece, int length);

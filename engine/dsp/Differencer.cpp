@@ -4,8 +4,7 @@
 
 DspResult createDifferencer(Differencer** out, float a) {
     *out = nullptr;
-    if (!std::isfinite(a))
-        return DSP_PARAM_OUT_OF_RANGE;
+    if (!std::isfinite(a)) return DSP_PARAM_OUT_OF_RANGE;
     return makeDspObject(out, a);
 }
 

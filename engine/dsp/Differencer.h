@@ -11,8 +11,7 @@ public:
     void processBlock(const float* in, float* out, int n);
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     explicit Differencer(float a);
     DspResult setUp() { return DSP_OK; }
 

@@ -22,12 +22,10 @@ protected:
 DspResult destroyDspObject(DspObject* object);
 
 // The factories' common tail: build T, run its setup, and hand it out only when both succeeded.
-template <class T, class... Args>
-DspResult makeDspObject(T** out, Args&&... args) {
+template <class T, class... Args> DspResult makeDspObject(T** out, Args&&... args) {
     *out = nullptr;
     T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!object)
-        return DSP_NO_MEMORY;
+    if (!object) return DSP_NO_MEMORY;
     DspResult result = object->setUp();
     if (result != DSP_OK) {
         delete object;

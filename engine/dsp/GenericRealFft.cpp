@@ -17,15 +17,12 @@ public:
 
     ~GenericRealFft() override {
         std::lock_guard<std::mutex> lock(fftPlannerMutex());
-        if (forwardPlan_)
-            rfftw_destroy_plan(forwardPlan_);
-        if (inversePlan_)
-            rfftw_destroy_plan(inversePlan_);
+        if (forwardPlan_) rfftw_destroy_plan(forwardPlan_);
+        if (inversePlan_) rfftw_destroy_plan(inversePlan_);
     }
 
     DspResult setUp() {
-        if (!in_.allocate(size()) || !out_.allocate(size()))
-            return DSP_NO_MEMORY;
+        if (!in_.allocate(size()) || !out_.allocate(size())) return DSP_NO_MEMORY;
         std::lock_guard<std::mutex> lock(fftPlannerMutex());
         forwardPlan_ = rfftw_create_plan(size(), FFTW_REAL_TO_COMPLEX, FFTW_ESTIMATE);
         inversePlan_ = rfftw_create_plan(size(), FFTW_COMPLEX_TO_REAL, FFTW_ESTIMATE);

@@ -47,8 +47,7 @@ public:
     int lastPosition() const;
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     MarkerList() = default;
     DspResult setUp() { return DSP_OK; }
     bool grow();

@@ -32,8 +32,7 @@ DspResult createMarkerStretcher(MarkerStretcher** out, MarkerList* markers, int 
 
 DspResult MarkerStretcher::setUp() {
     for (int c = 0; c < channels_; ++c)
-        if (!input_[c].allocate(kCapacity) || !output_[c].allocate(kCapacity))
-            return DSP_NO_MEMORY;
+        if (!input_[c].allocate(kCapacity) || !output_[c].allocate(kCapacity)) return DSP_NO_MEMORY;
     return DSP_OK;
 }
 
@@ -50,16 +49,14 @@ void MarkerStretcher::reset() {
 }
 
 void MarkerStretcher::setRate(const float* rate) {
-    if (!rate || std::isnan(*rate))
-        return;
+    if (!rate || std::isnan(*rate)) return;
     rate_ = std::clamp(*rate, kMinRate, kMaxRate);
     inverseRate_ = 1.0 / rate_;
     rateBound_ = std::max(inverseRate_, 1.0);
 }
 
 void MarkerStretcher::setSegmentScale(float scale) {
-    if (std::isnan(scale))
-        return;
+    if (std::isnan(scale)) return;
     scale_ = std::clamp(scale, 0.5f, 2.0f);
     scaleBound_ = std::max(scale_, 1.0 / scale_);
 }
@@ -74,26 +71,24 @@ int64_t MarkerStretcher::wantedAhead(int repeats, int length) const {
     return outputFrames_ + int64_t{repeats} * length;
 }
 
-bool MarkerStretcher::nextStep(int fromIndex, double readPosition, int outputFill, Step& step) const {
+MarkerStretcher::Plan MarkerStretcher::nextStep(int fromIndex, double readPosition, int outputFill,
+                                                Step& step) const {
     const int target = static_cast<int>(std::min(readPosition, 2147483647.0));
     const int index = markers_->findNearest(fromIndex, target);
-    if (index < 0)
-        return false;
+    if (index < 0) return Plan::NoMarker;
     const int length = markers_->interval(index);
-    if (length < 0)
-        return false;
+    if (length < 0) return Plan::NoMarker;
     step.index = index;
     step.length = std::clamp(length, 1, kMaxSegment);
     step.copyLength = std::max(1, static_cast<int>(step.length / scale_));
-    // Cannot happen within the clamped rate and scale; it keeps the writes inside the output buffers.
-    return outputFill + step.copyLength <= kCapacity;
+    // Only a list whose markers lie much farther apart than segments fills the output; the block is then
+    // delivered from what was written.
+    return outputFill + step.copyLength <= kCapacity ? Plan::Ready : Plan::NoRoom;
 }
 
 int MarkerStretcher::inputNeeded() const {
-    if (markers_->count() == 0)
-        return -1;
-    if (lastSegmentStart_ >= wantedAhead(repeatCount_, segmentLength_))
-        return 0;
+    if (markers_->count() == 0) return -1;
+    if (lastSegmentStart_ >= wantedAhead(repeatCount_, segmentLength_)) return 0;
     double readPosition = readPosition_;
     int previous = previousIndex_;
     int repeats = repeatCount_;
@@ -103,8 +98,9 @@ int MarkerStretcher::inputNeeded() const {
     double answer = 0.0;
     do {
         Step step;
-        if (!nextStep(previous, readPosition, fill, step))
-            return -1;
+        const Plan plan = nextStep(previous, readPosition, fill, step);
+        if (plan == Plan::NoMarker) return -1;
+        if (plan == Plan::NoRoom) break;
         const double end = markers_->position(step.index) + step.length * scaleBound_ * rateBound_;
         answer = std::max(answer, std::trunc(end - static_cast<double>(inputTotal_)));
         repeats = step.index == previous ? repeats + 1 : 1;
@@ -118,17 +114,12 @@ int MarkerStretcher::inputNeeded() const {
 }
 
 int MarkerStretcher::process(const float* const* input, int frames, float* const* output) {
-    if (!output)
-        return -1;
+    if (!output) return -1;
     for (int c = 0; c < channels_; ++c)
-        if (!output[c])
-            return -1;
-    if (!appendInput(input, frames))
-        return -1;
-    if (inputFill_ == 0)
-        return 0;
-    if (writeSegments() < 0)
-        return -1;
+        if (!output[c]) return -1;
+    if (!appendInput(input, frames)) return -1;
+    if (inputFill_ == 0) return 0;
+    if (writeSegments() < 0) return -1;
     dropInput();
     deliver(output);
     trimMarkers();
@@ -136,15 +127,11 @@ int MarkerStretcher::process(const float* const* input, int frames, float* const
 }
 
 bool MarkerStretcher::appendInput(const float* const* input, int frames) {
-    if (frames < 0 || frames > kCapacity - inputFill_)
-        return false;
-    if (frames == 0)
-        return true;
-    if (!input)
-        return false;
+    if (frames < 0 || frames > kCapacity - inputFill_) return false;
+    if (frames == 0) return true;
+    if (!input) return false;
     for (int c = 0; c < channels_; ++c)
-        if (!input[c])
-            return false;
+        if (!input[c]) return false;
     for (int c = 0; c < channels_; ++c)
         std::memcpy(input_[c].data() + inputFill_, input[c], floatBytes(frames));
     inputFill_ += frames;
@@ -155,8 +142,9 @@ bool MarkerStretcher::appendInput(const float* const* input, int frames) {
 int MarkerStretcher::writeSegments() {
     while (lastSegmentStart_ < wantedAhead(repeatCount_, segmentLength_)) {
         Step step;
-        if (!nextStep(previousIndex_, readPosition_, outputFill_, step))
-            return -1;
+        const Plan plan = nextStep(previousIndex_, readPosition_, outputFill_, step);
+        if (plan == Plan::NoMarker) return -1;
+        if (plan == Plan::NoRoom) break;
         markerPosition_ = markers_->position(step.index);
         splice(segmentLength_, step.copyLength, markerPosition_);
         repeatCount_ = step.index == previousIndex_ ? repeatCount_ + 1 : 1;
@@ -196,8 +184,7 @@ void MarkerStretcher::dropInput() {
     const int64_t keepFrom = markerPosition_ - kKeptBeforeMarker - int64_t{repeatCount_} * segmentLength_;
     const int64_t firstBuffered = inputTotal_ - inputFill_;
     const int64_t drop = std::min<int64_t>(keepFrom - firstBuffered, inputFill_);
-    if (drop <= 0)
-        return;
+    if (drop <= 0) return;
     inputFill_ -= static_cast<int>(drop);
     for (int c = 0; c < channels_; ++c)
         std::memmove(input_[c].data(), input_[c].data() + drop, floatBytes(inputFill_));
@@ -217,8 +204,7 @@ void MarkerStretcher::deliver(float* const* output) {
 // Keeps the list short: once more than 150 markers lie behind, only the last 100 (or all from the one in
 // use, when more lie ahead) stay, and the index moves with them.
 void MarkerStretcher::trimMarkers() {
-    if (previousIndex_ <= kTrimAbove)
-        return;
+    if (previousIndex_ <= kTrimAbove) return;
     const int count = markers_->count();
     markers_->keepLast(std::max(kTrimKeep, count - previousIndex_));
     const int kept = markers_->count();

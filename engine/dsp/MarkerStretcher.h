@@ -47,8 +47,7 @@ public:
     static constexpr float kMaxRate = 8.0f;
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     MarkerStretcher(MarkerList* markers, int blockFrames, int channels)
         : markers_(markers), channels_(channels), outputFrames_(blockFrames) {}
     DspResult setUp();
@@ -59,7 +58,8 @@ private:
         int length;
         int copyLength;
     };
-    bool nextStep(int fromIndex, double readPosition, int outputFill, Step& step) const;
+    enum class Plan { Ready, NoMarker, NoRoom };
+    Plan nextStep(int fromIndex, double readPosition, int outputFill, Step& step) const;
     int64_t wantedAhead(int repeats, int length) const;
 
     bool appendInput(const float* const* input, int frames);

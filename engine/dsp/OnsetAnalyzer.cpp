@@ -55,15 +55,11 @@ OnsetAnalyzer::~OnsetAnalyzer() {
 
 DspResult OnsetAnalyzer::setUp() {
     lastSegmentLength_ = kHalf;
-    if (!buffer_.allocate(kBufferCapacity) || !work_.allocate(kPlaceFrom))
-        return DSP_NO_MEMORY;
+    if (!buffer_.allocate(kBufferCapacity) || !work_.allocate(kPlaceFrom)) return DSP_NO_MEMORY;
     DspResult result = createCorrelator(&correlator_, 2 * kWindow, road_);
-    if (result == DSP_OK)
-        result = createSmoother(&smoother_, kSmootherC);
-    if (result == DSP_OK)
-        result = createDifferencer(&differencer_, kDifferencerA);
-    if (result == DSP_OK)
-        markers_->append(0, 0, 0.0f);
+    if (result == DSP_OK) result = createSmoother(&smoother_, kSmootherC);
+    if (result == DSP_OK) result = createDifferencer(&differencer_, kDifferencerA);
+    if (result == DSP_OK) markers_->append(0, 0, 0.0f);
     return result;
 }
 
@@ -80,12 +76,10 @@ DspResult OnsetAnalyzer::reset() {
 }
 
 DspResult OnsetAnalyzer::process(const float* const* channels, int frames) {
-    if (frames < 0)
-        return DSP_PARAM_OUT_OF_RANGE;
+    if (frames < 0) return DSP_PARAM_OUT_OF_RANGE;
     if (channels && frames > 0)
         for (int c = 0; c < channels_; ++c)
-            if (!channels[c])
-                return DSP_PARAM_OUT_OF_RANGE;
+            if (!channels[c]) return DSP_PARAM_OUT_OF_RANGE;
     int done = 0;
     // Placing markers drains the buffer below 4096 frames, so any amount fits in turns.
     do {
@@ -137,8 +131,7 @@ void OnsetAnalyzer::placeMarker() {
     const float* audio = buffer_.data();
     correlator_->correlate(audio, audio + kHalf, kWindow, kWindow);
     int length = kHalf - correlator_->peakLag(kHalf - 1, 0, kHalf - 1);
-    if (lastMarker_ + length - markers_->lastPosition() < kMinSpacing)
-        length = lastSegmentLength_;
+    if (lastMarker_ + length - markers_->lastPosition() < kMinSpacing) length = lastSegmentLength_;
     const float strength = segmentStrength(length);
     dropFront(length);
     lastMarker_ += length;
@@ -156,8 +149,9 @@ float OnsetAnalyzer::segmentStrength(int length) {
 
     differencer_->processBlock(buffer_.data(), work, length);
     const float high = peakMagnitude(work, length);
-    const float strengthA =
-        (high > previousHighPeak_ && high > kHighBandFloor && !holdOff) ? rise(high, previousHighPeak_) : 0.0f;
+    const float strengthA = (high > previousHighPeak_ && high > kHighBandFloor && !holdOff)
+                                ? rise(high, previousHighPeak_)
+                                : 0.0f;
     previousHighPeak_ = high;
 
     smoother_->processBlock(buffer_.data(), work, length);

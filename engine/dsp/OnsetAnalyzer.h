@@ -35,8 +35,7 @@ public:
     int bufferedFrames() const { return fill_; }
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     OnsetAnalyzer(MarkerList* markers, int channels, DspRoad road)
         : markers_(markers), channels_(channels), road_(road) {}
     DspResult setUp();

@@ -4,8 +4,7 @@
 
 DspResult createSmoother(Smoother** out, float c) {
     *out = nullptr;
-    if (!std::isfinite(c))
-        return DSP_PARAM_OUT_OF_RANGE;
+    if (!std::isfinite(c)) return DSP_PARAM_OUT_OF_RANGE;
     return makeDspObject(out, c);
 }
 

@@ -7,8 +7,7 @@
 
 DspResult createSpectrumFft(SpectrumFft** out, int size, int windowType, DspRoad road) {
     *out = nullptr;
-    if (!isFftSize(size))
-        return DSP_PARAM_OUT_OF_RANGE;
+    if (!isFftSize(size)) return DSP_PARAM_OUT_OF_RANGE;
     return makeDspObject(out, size, windowType, road);
 }
 
@@ -18,17 +17,14 @@ SpectrumFft::~SpectrumFft() {
 
 DspResult SpectrumFft::setUp() {
     DspResult result = createRealFft(&fft_, size_, road_);
-    if (result != DSP_OK)
-        return result;
+    if (result != DSP_OK) return result;
     return setWindow(windowType_);
 }
 
 DspResult SpectrumFft::setWindow(int type) {
     windowOn_ = false;
-    if (type != SpectrumWindowHann && type != SpectrumWindowBlackman)
-        return DSP_OK;
-    if (window_.empty() && !window_.allocate(size_))
-        return DSP_NO_MEMORY;
+    if (type != SpectrumWindowHann && type != SpectrumWindowBlackman) return DSP_OK;
+    if (window_.empty() && !window_.allocate(size_)) return DSP_NO_MEMORY;
     const double step = 2.0 * std::numbers::pi / size_;
     float* w = window_.data();
     for (int n = 0; n < size_; ++n) {
@@ -44,8 +40,7 @@ DspResult SpectrumFft::setWindow(int type) {
 }
 
 void SpectrumFft::forward(float* x) {
-    if (windowOn_)
-        applyWindow(x, window_.data(), size_, road());
+    if (windowOn_) applyWindow(x, window_.data(), size_, road());
     fft_->forward(x, x);
 }
 

@@ -31,8 +31,7 @@ public:
     DspRoad road() const { return fft_->road(); }
 
 private:
-    template <class T, class... Args>
-    friend DspResult makeDspObject(T**, Args&&...);
+    template <class T, class... Args> friend DspResult makeDspObject(T**, Args&&...);
     SpectrumFft(int size, int windowType, DspRoad road) : size_(size), windowType_(windowType), road_(road) {}
     DspResult setUp();
 

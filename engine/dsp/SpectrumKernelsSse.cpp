@@ -33,7 +33,8 @@ void correlationSpectrumSse(const float* a, const float* b, float* p, int n) {
         const __m128 va = _mm_loadu_ps(a + i);
         const __m128 vb = _mm_loadu_ps(b + i);
         const __m128 straight = _mm_mul_ps(va, vb); // ar br, ai bi
-        const __m128 crossed = _mm_mul_ps(va, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 3, 0, 1))); // ar bi, ai br
+        const __m128 crossed =
+            _mm_mul_ps(va, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 3, 0, 1))); // ar bi, ai br
         // re = ar br + ai bi, im = ai br - ar bi, for both bins
         const __m128 re = _mm_add_ps(straight, _mm_shuffle_ps(straight, straight, _MM_SHUFFLE(2, 3, 0, 1)));
         const __m128 im = _mm_sub_ps(crossed, _mm_shuffle_ps(crossed, crossed, _MM_SHUFFLE(2, 3, 0, 1)));

@@ -15,10 +15,8 @@ public:
 
     ~SseRealFft() override {
         std::lock_guard<std::mutex> lock(fftPlannerMutex());
-        if (forwardPlan_)
-            fftwf_destroy_plan(forwardPlan_);
-        if (inversePlan_)
-            fftwf_destroy_plan(inversePlan_);
+        if (forwardPlan_) fftwf_destroy_plan(forwardPlan_);
+        if (inversePlan_) fftwf_destroy_plan(inversePlan_);
         fftwf_free(real_);
         fftwf_free(spectrum_);
     }
@@ -28,8 +26,7 @@ public:
         std::lock_guard<std::mutex> lock(fftPlannerMutex());
         real_ = fftwf_alloc_real(static_cast<size_t>(n));
         spectrum_ = fftwf_alloc_complex(static_cast<size_t>(n / 2 + 1));
-        if (!real_ || !spectrum_)
-            return DSP_NO_MEMORY;
+        if (!real_ || !spectrum_) return DSP_NO_MEMORY;
         forwardPlan_ = fftwf_plan_dft_r2c_1d(n, real_, spectrum_, FFTW_ESTIMATE);
         inversePlan_ = fftwf_plan_dft_c2r_1d(n, spectrum_, real_, FFTW_ESTIMATE);
         return forwardPlan_ && inversePlan_ ? DSP_OK : DSP_NO_MEMORY;

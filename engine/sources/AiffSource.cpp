@@ -28,8 +28,7 @@ AiffSource::AiffSource() {
 }
 
 int32_t AiffSource::bitRate() const {
-    if (!open_)
-        return -1;
+    if (!open_) return -1;
     return static_cast<int32_t>(uint64_t{sampleRate_} * uint32_t(channels_) * bitsPerSample_);
 }
 
@@ -39,8 +38,7 @@ float AiffSource::msPerBlock() const {
 
 bool AiffSource::open(const char* path) {
     close();
-    if (path == nullptr || !stream_.open(Path(path), FileMode::Read))
-        return false;
+    if (path == nullptr || !stream_.open(Path(path), FileMode::Read)) return false;
     int64_t fileLength = streamLength(stream_.file());
     if (fileLength < 12 || !findForm(fileLength) || !readSoundData(fileLength)) {
         close();
@@ -56,8 +54,7 @@ bool AiffSource::findForm(int64_t fileLength) {
         ChunkId id = readId(stream_);
         uint32_t size = stream_.readUInt32();
         ChunkId form = readId(stream_);
-        if (!stream_.isGood() || (size & 0x80000000u) != 0)
-            return false;
+        if (!stream_.isGood() || (size & 0x80000000u) != 0) return false;
         bool aiff = form.is("AIFF");
         if (id.is("FORM") && (aiff || form.is("AIFC"))) {
             formData_ = offset + 12;
@@ -74,8 +71,7 @@ bool AiffSource::findChunk(const char* wanted, Chunk& chunk) {
     while (offset + 8 <= formEnd_ && stream_.file().seek(int64_t(offset), SeekFromBegin)) {
         ChunkId id = readId(stream_);
         uint32_t size = stream_.readUInt32();
-        if (!stream_.isGood() || (size & 0x80000000u) != 0)
-            return false;
+        if (!stream_.isGood() || (size & 0x80000000u) != 0) return false;
         if (id.is(wanted)) {
             chunk = {offset + 8, size};
             return true;
@@ -87,8 +83,7 @@ bool AiffSource::findChunk(const char* wanted, Chunk& chunk) {
 
 bool AiffSource::readCommon(bool compressed) {
     Chunk common;
-    if (!findChunk("COMM", common) || common.size < 18 || (compressed && common.size < 22))
-        return false;
+    if (!findChunk("COMM", common) || common.size < 18 || (compressed && common.size < 22)) return false;
     uint16_t channels = stream_.readUInt16();
     uint32_t frames = stream_.readUInt32();
     uint16_t bits = stream_.readUInt16();
@@ -117,21 +112,17 @@ bool AiffSource::readCommon(bool compressed) {
 // Frames beyond what the sound chunk and the file hold are not played: a cut file plays what is there.
 bool AiffSource::readSoundData(int64_t fileLength) {
     Chunk sound;
-    if (!findChunk("SSND", sound) || sound.size < 8)
-        return false;
+    if (!findChunk("SSND", sound) || sound.size < 8) return false;
     uint32_t offset = stream_.readUInt32();
     stream_.readUInt32(); // block size
-    if (!stream_.isGood())
-        return false;
+    if (!stream_.isGood()) return false;
     uint64_t start = sound.body + 8 + offset;
     uint64_t end = std::min<uint64_t>(sound.body + sound.size, uint64_t(fileLength));
     uint64_t present = start < end ? (end - start) / frameBytes() : 0;
     frames_ = static_cast<uint32_t>(std::min<uint64_t>(frames_, present));
-    if (frames_ == 0)
-        return false;
+    if (frames_ == 0) return false;
     buffer_.reset(new (std::nothrow) uint8_t[framesPerBlock * frameBytes()]);
-    if (!buffer_)
-        return false;
+    if (!buffer_) return false;
     dataStart_ = start;
     position_ = 0;
     seekPending_ = true;
@@ -140,8 +131,7 @@ bool AiffSource::readSoundData(int64_t fileLength) {
 }
 
 void AiffSource::close() {
-    if (stream_.file().isOpen())
-        stream_.close();
+    if (stream_.file().isOpen()) stream_.close();
     buffer_.reset();
     sampleRate_ = 0;
     channels_ = 0;
@@ -159,8 +149,7 @@ int32_t AiffSource::seekBlock(int32_t block) {
 }
 
 uint32_t AiffSource::readBlock(int16_t* left, int16_t* right) {
-    if (!open_ || position_ >= frames_)
-        return 0;
+    if (!open_ || position_ >= frames_) return 0;
     uint32_t count = std::min(framesPerBlock, frames_ - position_);
     if (seekPending_ || !stream_.isGood()) {
         stream_.file().seek(int64_t(dataStart_ + uint64_t{position_} * frameBytes()), SeekFromBegin);

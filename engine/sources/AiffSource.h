@@ -20,13 +20,17 @@ public:
     const char* name() const override { return "AIFF"; }
     int32_t sampleRate() const override { return static_cast<int32_t>(sampleRate_); }
     int32_t bitRate() const override;
-    int32_t lengthFrames() const override { return static_cast<int32_t>(std::min<uint32_t>(frames_, INT32_MAX)); }
+    int32_t lengthFrames() const override {
+        return static_cast<int32_t>(std::min<uint32_t>(frames_, INT32_MAX));
+    }
     bool open(const char* path) override;
     void close() override;
     int32_t blockSize() const override { return framesPerBlock; }
     int32_t blockCount() const override { return static_cast<int32_t>((uint64_t{frames_} + 1023) / 1024); }
     int32_t seekBlock(int32_t block) override;
-    int32_t currentBlock() const override { return static_cast<int32_t>((uint64_t{position_} + 1023) / 1024); }
+    int32_t currentBlock() const override {
+        return static_cast<int32_t>((uint64_t{position_} + 1023) / 1024);
+    }
     float msPerBlock() const override;
     uint32_t readBlock(int16_t* left, int16_t* right) override;
 

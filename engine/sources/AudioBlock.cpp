@@ -29,8 +29,7 @@ bool AudioBlock::init(uint32_t frameCount, uint32_t rate) {
 }
 
 bool AudioBlock::resize(uint32_t frameCount) {
-    if (frameCount == frames)
-        return true;
+    if (frameCount == frames) return true;
     float* grown = nullptr;
     if (frameCount > 0) {
         grown = new (std::nothrow) float[frameCount];
@@ -39,8 +38,7 @@ bool AudioBlock::resize(uint32_t frameCount) {
             return false;
         }
         uint32_t kept = std::min(frames, frameCount);
-        if (kept > 0)
-            std::memcpy(grown, data, kept * sizeof(float));
+        if (kept > 0) std::memcpy(grown, data, kept * sizeof(float));
         std::fill(grown + kept, grown + frameCount, 0.0f);
     }
     release();
@@ -65,8 +63,7 @@ void AudioBlock::detach() {
 }
 
 void AudioBlock::release() {
-    if (!external)
-        delete[] data;
+    if (!external) delete[] data;
     detach();
 }
 
@@ -108,8 +105,7 @@ uint32_t AudioBlock::mixFrom(BlockRange& range, const AudioBlock& source, uint32
 void AudioBlock::setResampleStep(Resampler& resampler, uint32_t sourceRate, float speed, bool reset) const {
     // 64 bits: sourceRate << 16 leaves 32 bits from 65536 Hz on.
     double step = 0.0;
-    if (sampleRate > 0)
-        step = double((uint64_t{sourceRate} << 16) / sampleRate) * double(speed);
+    if (sampleRate > 0) step = double((uint64_t{sourceRate} << 16) / sampleRate) * double(speed);
     if (!(step > 0.0))
         resampler.step = 0; // also NaN
     else
@@ -122,8 +118,7 @@ void AudioBlock::setResampleStep(Resampler& resampler, uint32_t sourceRate, floa
 }
 
 void AudioBlock::applyGain(float gain) {
-    if (gain == 1.0f || data == nullptr)
-        return;
+    if (gain == 1.0f || data == nullptr) return;
     if (gain < 1.0f) {
         for (uint32_t i = 0; i < frames; ++i)
             data[i] *= gain;
@@ -157,8 +152,7 @@ void decay(float* out, uint32_t count, Resampler& r) {
         h[2] = h[3];
         h[3] = value;
     }
-    if (h[3] > -0.00001f && h[3] < 0.00001f)
-        h[3] = 0.0f;
+    if (h[3] > -0.00001f && h[3] < 0.00001f) h[3] = 0.0f;
 }
 
 // Catmull-Rom cubic between s2 (t = 0) and s1 (t = 1); the source sample is read, then the index moves on.

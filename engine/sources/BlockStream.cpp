@@ -39,8 +39,7 @@ void BlockStream::reset() {
 
 uint16_t BlockStream::store(uint16_t firstBlock, uint16_t count) {
     int32_t end = int32_t{firstBlock} + count;
-    if (end > blocksPerLane_)
-        return noLane;
+    if (end > blocksPerLane_) return noLane;
     uint8_t* list = sections_[currentSection_];
     int slot = 0;
     uint16_t lane = noLane;
@@ -51,11 +50,9 @@ uint16_t BlockStream::store(uint16_t firstBlock, uint16_t count) {
         }
     }
     if (lane == noLane) {
-        if (slot >= lanesPerSection)
-            return noLane;
+        if (slot >= lanesPerSection) return noLane;
         const int32_t* free = std::find(std::begin(filled_), std::end(filled_), 0);
-        if (free == std::end(filled_))
-            return noLane;
+        if (free == std::end(filled_)) return noLane;
         lane = static_cast<uint16_t>(free - filled_);
         list[slot] = static_cast<uint8_t>(lane);
     }
@@ -82,8 +79,7 @@ uint16_t BlockStream::laneCount() const {
 uint32_t BlockStream::collectLanes(uint32_t mask, uint8_t* lanes) const {
     uint32_t n = 0;
     for (int s = 0; s < sectionCount; ++s) {
-        if ((sectionMask_[s] & mask) == 0)
-            continue;
+        if ((sectionMask_[s] & mask) == 0) continue;
         for (int i = 0; i < lanesPerSection && sections_[s][i] != endOfList; ++i)
             lanes[n++] = sections_[s][i];
     }
@@ -97,8 +93,7 @@ uint16_t BlockStream::blocksFor(uint16_t blocks, const AudioBlock& out) const {
 
 // A block that no lane filled is silence, not whatever the work block held before.
 void BlockStream::finish(AudioBlock& work, AudioBlock& out, uint16_t block) {
-    if (work.weight == 0)
-        std::fill(work.data, work.data + blockFrames, 0.0f);
+    if (work.weight == 0) std::fill(work.data, work.data + blockFrames, 0.0f);
     BlockRange range{0, uint32_t{block} * blockFrames, blockFrames};
     out.copyFrom(range, work);
 }
@@ -111,8 +106,7 @@ uint32_t BlockStream::mixInto(uint16_t blocks, AudioBlock& out, uint32_t mask) {
     for (uint16_t i = 0; i < blocks; ++i) {
         work.weight = 0;
         for (uint32_t l = 0; l < n; ++l) {
-            if (filled_[lanes[l]] <= i)
-                continue;
+            if (filled_[lanes[l]] <= i) continue;
             const AudioBlock& source = block(lanes[l], i);
             BlockRange range{0, 0, blockFrames};
             work.mixFrom(range, source);
@@ -133,8 +127,7 @@ uint32_t BlockStream::mixIntoPair(uint16_t blocks, AudioBlock& a, AudioBlock& b,
         workA.weight = 0;
         workB.weight = 0;
         for (uint32_t l = 0; l < n; ++l) {
-            if (filled_[lanes[l]] <= i)
-                continue;
+            if (filled_[lanes[l]] <= i) continue;
             const AudioBlock& source = block(lanes[l], i);
             // Pan -128 sends the block (almost) wholly to a, 127 to b; a share below 1/256 of the block's
             // weight is dropped.

@@ -11,8 +11,7 @@ struct ChunkId {
     // Printable ASCII, as every registered id is; used to tell a chunk header from padding or garbage.
     bool isPlausible() const {
         for (char c : bytes) {
-            if (c < 0x20 || c > 0x7E)
-                return false;
+            if (c < 0x20 || c > 0x7E) return false;
         }
         return true;
     }

@@ -14,11 +14,11 @@ constexpr int16_t bitRates[5][16] = {
 constexpr int32_t sampleRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
 
 // Milliseconds per frame of MPEG-1 by [layer - 1][sample-rate index].
-constexpr float msPerFrameTable[3][3] = {{8.7075f, 8.0f, 12.0f}, {26.1224f, 24.0f, 36.0f}, {26.1224f, 24.0f, 36.0f}};
+constexpr float msPerFrameTable[3][3] = {
+    {8.7075f, 8.0f, 12.0f}, {26.1224f, 24.0f, 36.0f}, {26.1224f, 24.0f, 36.0f}};
 
 int bitRateTable(int32_t version, int32_t layer) {
-    if (version == 1)
-        return layer - 1;
+    if (version == 1) return layer - 1;
     return layer == 1 ? 3 : 4;
 }
 
@@ -48,18 +48,20 @@ int32_t Mp3FrameHeader::sampleRate() const {
 // Integer divisions as the standard has them. MPEG-2 halves only Layer III, whose frames hold 576 samples.
 int32_t Mp3FrameHeader::frameLength() const {
     int32_t rate = sampleRate();
-    if (layer == 1)
-        return (12 * bitRate() / rate + padding) * 4;
+    if (layer == 1) return (12 * bitRate() / rate + padding) * 4;
     int32_t length = 144 * bitRate() / rate;
-    if (version == 0 && layer == 3)
-        length >>= 1;
+    if (version == 0 && layer == 3) length >>= 1;
     return length + padding;
 }
 
 int32_t Mp3FrameHeader::samplesPerFrame() const {
-    if (layer == 1)
-        return 384;
+    if (layer == 1) return 384;
     return version == 0 && layer == 3 ? 576 : 1152;
+}
+
+int32_t Mp3FrameHeader::sideInfoLength() const {
+    if (version == 1) return isMono() ? 17 : 32;
+    return isMono() ? 9 : 17;
 }
 
 // The lower sampling frequencies double the duration of Layer I and II frames; Layer III frames halve their
@@ -70,17 +72,14 @@ float Mp3FrameHeader::msPerFrame() const {
 }
 
 bool parseFrameHeader(uint32_t word, Mp3FrameHeader& header) {
-    if (word < 0xFFF00000u)
-        return false;
+    if (word < 0xFFF00000u) return false;
     int32_t layerField = int32_t((word >> 17) & 3);
     int32_t bitrateIndex = int32_t((word >> 12) & 15);
     int32_t rateIndex = int32_t((word >> 10) & 3);
     int32_t version = int32_t((word >> 19) & 1);
     int32_t mode = int32_t((word >> 6) & 3);
-    if (layerField == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return false;
-    if (4 - layerField == 2 && version == 1 && isForbiddenLayer2(bitrateIndex, mode))
-        return false;
+    if (layerField == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
+    if (4 - layerField == 2 && version == 1 && isForbiddenLayer2(bitrateIndex, mode)) return false;
     header.layer = 4 - layerField;
     header.bitrateIndex = bitrateIndex;
     header.version = version;
@@ -91,8 +90,7 @@ bool parseFrameHeader(uint32_t word, Mp3FrameHeader& header) {
 
 bool parseLockedFrameHeader(uint32_t word, const Mp3FrameHeader& locked, Mp3FrameHeader& header) {
     int32_t bitrateIndex = int32_t((word >> 12) & 15);
-    if (bitrateIndex == 0 || bitrateIndex == 15)
-        return false;
+    if (bitrateIndex == 0 || bitrateIndex == 15) return false;
     header = locked;
     header.bitrateIndex = bitrateIndex;
     finish(word, header);

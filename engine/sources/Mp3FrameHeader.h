@@ -18,6 +18,8 @@ struct Mp3FrameHeader {
     int32_t sampleRate() const; // Hz
     int32_t frameLength() const;
     int32_t samplesPerFrame() const;
+    // Layer III side information after the header (and its CRC, when present).
+    int32_t sideInfoLength() const;
     float msPerFrame() const;
 };
 

@@ -29,8 +29,7 @@ Mp3StreamScanner::~Mp3StreamScanner() {
 
 bool Mp3StreamScanner::open(const Path& path) {
     close();
-    if (!stream_.open(path, FileMode::Read))
-        return false;
+    if (!stream_.open(path, FileMode::Read)) return false;
     fileLength_ = streamLength(stream_.file());
     // Offsets are 32-bit in the index.
     if (fileLength_ < 4 || fileLength_ > int64_t{UINT32_MAX}) {
@@ -55,11 +54,10 @@ bool Mp3StreamScanner::open(const Path& path) {
 }
 
 void Mp3StreamScanner::close() {
-    if (stream_.file().isOpen())
-        stream_.close();
+    if (stream_.file().isOpen()) stream_.close();
     index_.clear();
     currentFrame_ = -1;
-    locked_flag_ = false;
+    headerLocked_ = false;
     variableBitRate_ = false;
     estimatedFrom_ = 0;
     distanceSum_ = 0;
@@ -71,8 +69,7 @@ void Mp3StreamScanner::close() {
 // The tag size is syncsafe (7 bits a byte) and counts from the end of the 10-byte tag header.
 uint64_t Mp3StreamScanner::skipId3v2() {
     uint8_t head[10] = {};
-    if (stream_.read(head, sizeof head) != sizeof head || std::memcmp(head, "ID3", 3) != 0)
-        return 0;
+    if (stream_.read(head, sizeof head) != sizeof head || std::memcmp(head, "ID3", 3) != 0) return 0;
     uint32_t size = (uint32_t(head[6] & 0x7F) << 21) | (uint32_t(head[7] & 0x7F) << 14) |
                     (uint32_t(head[8] & 0x7F) << 7) | uint32_t(head[9] & 0x7F);
     return 10 + uint64_t{size};
@@ -81,14 +78,12 @@ uint64_t Mp3StreamScanner::skipId3v2() {
 void Mp3StreamScanner::firstPass() {
     int32_t firstRate = 0;
     while (index_.size() < firstPassFrames && readHeader()) {
-        if (!append(frameStart_))
-            return;
+        if (!append(frameStart_)) return;
         if (index_.size() == 1)
             firstRate = header_.bitRate();
         else if (header_.bitRate() != firstRate)
             variableBitRate_ = true;
-        if (index_.size() > 1)
-            distanceSum_ += index_.back() - index_[index_.size() - 2];
+        if (index_.size() > 1) distanceSum_ += index_.back() - index_[index_.size() - 2];
     }
 }
 
@@ -97,12 +92,15 @@ void Mp3StreamScanner::firstPass() {
 void Mp3StreamScanner::estimateRest() {
     uint64_t scanned = position_;
     double average = double(distanceSum_) / double(firstPassFrames - 1);
+    if (average < 4.0) {
+        scanRest();
+        return;
+    }
     int64_t estimate = int64_t(double(uint64_t(fileLength_) - index_[0]) / average - 64.0);
     bool found = false;
     for (; estimate >= int64_t(firstPassFrames); estimate -= 64) {
         position_ = index_[0] + uint64_t(average * double(estimate));
-        if ((found = readConfirmedHeader()))
-            break;
+        if ((found = readConfirmedHeader())) break;
     }
     if (!found) {
         position_ = scanned;
@@ -125,24 +123,20 @@ void Mp3StreamScanner::scanRest() {
 }
 
 bool Mp3StreamScanner::append(uint64_t offset) {
-    if (index_.size() >= maxFrames)
-        return false;
+    if (index_.size() >= maxFrames) return false;
     index_.push_back(static_cast<uint32_t>(offset));
     return true;
 }
 
 bool Mp3StreamScanner::peekWord(uint64_t offset, uint32_t& word) {
-    if (offset + 4 > uint64_t(fileLength_))
-        return false;
+    if (offset + 4 > uint64_t(fileLength_)) return false;
     if (offset < windowStart_ || offset + 4 > windowStart_ + windowLength_) {
         windowStart_ = offset;
         windowLength_ = 0;
-        if (!stream_.file().seek(int64_t(offset), SeekFromBegin))
-            return false;
+        if (!stream_.file().seek(int64_t(offset), SeekFromBegin)) return false;
         size_t wanted = size_t(std::min<uint64_t>(windowSize, uint64_t(fileLength_) - offset));
         windowLength_ = stream_.read(window_.get(), wanted);
-        if (windowLength_ < 4)
-            return false;
+        if (windowLength_ < 4) return false;
     }
     const uint8_t* b = window_.get() + (offset - windowStart_);
     word = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
@@ -150,13 +144,12 @@ bool Mp3StreamScanner::peekWord(uint64_t offset, uint32_t& word) {
 }
 
 bool Mp3StreamScanner::passesSync(uint32_t word) const {
-    if (!locked_flag_)
-        return word >= 0xFFF00000u;
+    if (!headerLocked_) return word >= 0xFFF00000u;
     return (word & lockMask) == lockedBits_ && (((word >> 6) & 3) == 3) == locked_.isMono();
 }
 
 bool Mp3StreamScanner::parse(uint32_t word, Mp3FrameHeader& header) const {
-    return locked_flag_ ? parseLockedFrameHeader(word, locked_, header) : parseFrameHeader(word, header);
+    return headerLocked_ ? parseLockedFrameHeader(word, locked_, header) : parseFrameHeader(word, header);
 }
 
 // A word that fails the sync test moves the search on by one byte; words that pass it but do not parse
@@ -165,8 +158,7 @@ bool Mp3StreamScanner::readHeader() {
     int rejected = 0;
     for (;;) {
         uint32_t word = 0;
-        if (!peekWord(position_, word))
-            return false;
+        if (!peekWord(position_, word)) return false;
         Mp3FrameHeader parsed;
         if (!passesSync(word)) {
             ++position_;
@@ -174,13 +166,12 @@ bool Mp3StreamScanner::readHeader() {
         }
         if (!parse(word, parsed)) {
             ++rejected;
-            if (rejected >= rejectionsBeforeGivingUp)
-                return false;
+            if (rejected >= rejectionsBeforeGivingUp) return false;
             position_ += rejected == rejectionsBeforeJump ? 4096 : 1;
             continue;
         }
-        if (!locked_flag_) {
-            locked_flag_ = true;
+        if (!headerLocked_) {
+            headerLocked_ = true;
             lockedBits_ = word & lockMask;
             locked_ = parsed;
         }
@@ -197,33 +188,26 @@ bool Mp3StreamScanner::readHeader() {
 bool Mp3StreamScanner::isFrameAt(uint64_t offset, bool confirm) {
     uint32_t word = 0;
     Mp3FrameHeader parsed;
-    if (!peekWord(offset, word) || !passesSync(word) || !parse(word, parsed))
-        return false;
-    if (!confirm)
-        return true;
+    if (!peekWord(offset, word) || !passesSync(word) || !parse(word, parsed)) return false;
+    if (!confirm) return true;
     uint64_t next = offset + uint64_t(parsed.frameLength());
-    if (next + tailAllowance >= uint64_t(fileLength_))
-        return next <= uint64_t(fileLength_);
+    if (next + tailAllowance >= uint64_t(fileLength_)) return next <= uint64_t(fileLength_);
     return isFrameAt(next, false);
 }
 
 bool Mp3StreamScanner::readConfirmedHeader() {
     while (readHeader()) {
-        if (isFrameAt(frameStart_, true))
-            return true;
+        if (isFrameAt(frameStart_, true)) return true;
         position_ = frameStart_ + 1;
     }
     return false;
 }
 
 bool Mp3StreamScanner::seekFrame(int32_t n) {
-    if (index_.empty())
-        return false;
+    if (index_.empty()) return false;
     n = std::clamp<int32_t>(n, 0, frameCount() - 1);
-    if (n >= estimatedFrom_)
-        resolveEstimate(n);
-    if (!stream_.file().seek(index_[size_t(n)], SeekFromBegin))
-        return false;
+    if (n >= estimatedFrom_) resolveEstimate(n);
+    if (!stream_.file().seek(index_[size_t(n)], SeekFromBegin)) return false;
     currentFrame_ = n;
     return true;
 }

@@ -62,7 +62,7 @@ private:
 
     Mp3FrameHeader header_;
     FileStream stream_;
-    bool locked_flag_ = false;
+    bool headerLocked_ = false;
     uint32_t lockedBits_ = 0;
     Mp3FrameHeader locked_;
     bool variableBitRate_ = false;

@@ -7,10 +7,8 @@
 
 // The length in bytes with the stream positioned at its start again; -1 when the stream cannot tell.
 inline int64_t streamLength(ByteStream& stream) {
-    if (!stream.seek(0, SeekFromEnd))
-        return -1;
+    if (!stream.seek(0, SeekFromEnd)) return -1;
     int64_t length = stream.tell();
-    if (!stream.seek(0, SeekFromBegin))
-        return -1;
+    if (!stream.seek(0, SeekFromBegin)) return -1;
     return length;
 }

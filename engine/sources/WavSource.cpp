@@ -25,8 +25,7 @@ WavSource::WavSource() {
 }
 
 int32_t WavSource::bitRate() const {
-    if (!open_)
-        return -1;
+    if (!open_) return -1;
     uint64_t bits = uint64_t{sampleRate_} * 8 * bytesPerSample_ * (stereo_ ? 2 : 1);
     return static_cast<int32_t>(std::min<uint64_t>(bits, INT32_MAX));
 }
@@ -37,11 +36,9 @@ float WavSource::msPerBlock() const {
 
 bool WavSource::open(const char* path) {
     close();
-    if (path == nullptr)
-        return false;
+    if (path == nullptr) return false;
     Path file(path);
-    if (!stream_.open(file, FileMode::Read))
-        return false;
+    if (!stream_.open(file, FileMode::Read)) return false;
     name_ = file.name();
     int64_t fileLength = streamLength(stream_.file());
     bool riff = readId(stream_).is("RIFF");
@@ -60,15 +57,12 @@ bool WavSource::readChunks(int64_t fileLength) {
     uint64_t offset = 12;
     bool haveFormat = false;
     while (offset + 8 <= uint64_t(fileLength)) {
-        if (!stream_.file().seek(int64_t(offset), SeekFromBegin))
-            return false;
+        if (!stream_.file().seek(int64_t(offset), SeekFromBegin)) return false;
         ChunkId id = readId(stream_);
         uint32_t size = stream_.readUInt32();
-        if (!stream_.isGood())
-            return false;
+        if (!stream_.isGood()) return false;
         if (id.is("fmt ")) {
-            if (!readFormat(size))
-                return false;
+            if (!readFormat(size)) return false;
             haveFormat = true;
         } else if (id.is("data")) {
             return haveFormat && takeData(offset + 8, size, fileLength);
@@ -79,19 +73,16 @@ bool WavSource::readChunks(int64_t fileLength) {
 }
 
 bool WavSource::readFormat(uint32_t size) {
-    if (size < 16)
-        return false;
+    if (size < 16) return false;
     uint16_t tag = stream_.readUInt16();
     uint16_t channels = stream_.readUInt16();
     uint32_t rate = stream_.readUInt32();
     stream_.readUInt32(); // byte rate
     uint16_t blockAlign = stream_.readUInt16();
     stream_.readUInt16(); // bits: the block align decides the layout
-    if (!stream_.isGood() || tag != pcmFormat || (channels != 1 && channels != 2))
-        return false;
+    if (!stream_.isGood() || tag != pcmFormat || (channels != 1 && channels != 2)) return false;
     uint32_t width = blockAlign / channels;
-    if (width < 1 || width > 4 || blockAlign != width * channels || !isPlayableRate(rate))
-        return false;
+    if (width < 1 || width > 4 || blockAlign != width * channels || !isPlayableRate(rate)) return false;
     sampleRate_ = rate;
     bytesPerSample_ = static_cast<uint8_t>(width);
     stereo_ = channels == 2;
@@ -103,11 +94,9 @@ bool WavSource::takeData(uint64_t start, uint32_t size, int64_t fileLength) {
     uint64_t present = std::min<uint64_t>(size, uint64_t(fileLength) - std::min<uint64_t>(start, fileLength));
     uint32_t frameBytes = bytesPerSample_ * (stereo_ ? 2u : 1u);
     frames_ = static_cast<uint32_t>(present / frameBytes);
-    if (frames_ == 0)
-        return false;
+    if (frames_ == 0) return false;
     buffer_.reset(new (std::nothrow) uint8_t[framesPerBlock * frameBytes]);
-    if (!buffer_)
-        return false;
+    if (!buffer_) return false;
     dataStart_ = start;
     position_ = 0;
     seekPending_ = true;
@@ -119,22 +108,19 @@ bool WavSource::takeData(uint64_t start, uint32_t size, int64_t fileLength) {
 // unpadded one holds something that looks like a chunk id.
 uint64_t WavSource::nextChunk(uint64_t body, uint32_t size, int64_t fileLength) {
     uint64_t next = body + size;
-    if ((size & 1) == 0)
-        return next;
+    if ((size & 1) == 0) return next;
     auto idAt = [&](uint64_t offset) {
         ChunkId id;
         if (offset + 8 <= uint64_t(fileLength) && stream_.file().seek(int64_t(offset), SeekFromBegin))
             id = readId(stream_);
         return id.isPlausible();
     };
-    if (!idAt(next + 1) && idAt(next))
-        return next;
+    if (!idAt(next + 1) && idAt(next)) return next;
     return next + 1;
 }
 
 void WavSource::close() {
-    if (stream_.file().isOpen())
-        stream_.close();
+    if (stream_.file().isOpen()) stream_.close();
     buffer_.reset();
     name_.clear();
     position_ = 0;
@@ -151,8 +137,7 @@ int32_t WavSource::seekBlock(int32_t block) {
 }
 
 uint32_t WavSource::readBlock(int16_t* left, int16_t* right) {
-    if (!open_ || position_ >= frames_)
-        return 0;
+    if (!open_ || position_ >= frames_) return 0;
     uint32_t count = std::min(framesPerBlock, frames_ - position_);
     uint32_t frameBytes = bytesPerSample_ * (stereo_ ? 2u : 1u);
     // After a short read the stream is failed; positioning it again also recovers it.
@@ -175,8 +160,7 @@ void WavSource::convert(uint32_t count, int16_t* left, int16_t* right) const {
     const uint8_t* in = buffer_.get();
     uint32_t width = bytesPerSample_;
     auto sample = [width](const uint8_t* bytes) -> int16_t {
-        if (width == 1)
-            return static_cast<int16_t>((int(bytes[0]) - 128) * 256);
+        if (width == 1) return static_cast<int16_t>((int(bytes[0]) - 128) * 256);
         return static_cast<int16_t>(bytes[width - 2] | (bytes[width - 1] << 8));
     };
     for (uint32_t i = 0; i < count; ++i) {

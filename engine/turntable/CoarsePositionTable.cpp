@@ -4,8 +4,7 @@ namespace {
 
 bool containsMarker(int32_t value) {
     for (int shift = 0; shift <= 8; ++shift) {
-        if (((value >> shift) & 0xF) == 0xE)
-            return true;
+        if (((value >> shift) & 0xF) == 0xE) return true;
     }
     return false;
 }
@@ -34,10 +33,11 @@ const CoarseTables& tables() {
 
 } // namespace
 
-const std::array<int32_t, 4096>& coarsePositionTable() { return tables().indexOfCode; }
+const std::array<int32_t, 4096>& coarsePositionTable() {
+    return tables().indexOfCode;
+}
 
 int32_t coarseCodeForIndex(int32_t index) {
-    if (index < 0 || index >= kCoarseCodeCount)
-        return -1;
+    if (index < 0 || index >= kCoarseCodeCount) return -1;
     return tables().codeOfIndex[index];
 }

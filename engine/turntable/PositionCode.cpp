@@ -21,18 +21,18 @@ PositionCode::PositionCode(const int32_t* taps, uint32_t seed, int32_t bits) : s
     }
 }
 
-void PositionCode::step() { state_ = (state_ << 1) | (((state_ >> tapBit_) ^ state_) & 1u); }
+void PositionCode::step() {
+    state_ = (state_ << 1) | (((state_ >> tapBit_) ^ state_) & 1u);
+}
 
 int32_t PositionCode::codeBit(int64_t j) const {
-    if (j < 0 || j >= static_cast<int64_t>(table_.size()) * 32)
-        return 0;
+    if (j < 0 || j >= static_cast<int64_t>(table_.size()) * 32) return 0;
     return static_cast<int32_t>((tableWord(static_cast<int32_t>(j / 32)) >> (31 - j % 32)) & 1u);
 }
 
 int32_t PositionCode::find(int32_t word, int32_t w, int32_t c, int32_t d) {
     const int32_t steps = d - w + 32;
-    if (c < 0 || steps < 0)
-        return -1;
+    if (c < 0 || steps < 0) return -1;
     state_ = static_cast<uint32_t>(word);
     for (int32_t i = 0; i < steps; ++i)
         step();
@@ -51,8 +51,7 @@ int32_t PositionCode::find(int32_t word, int32_t w, int32_t c, int32_t d) {
         hi = tableSize();
     }
     for (int32_t k = lo; k < hi; ++k) {
-        if (static_cast<uint32_t>(table_[k]) == state_)
-            return (k + 1) * 32 - d - (whole ? 0 : 16);
+        if (static_cast<uint32_t>(table_[k]) == state_) return (k + 1) * 32 - d - (whole ? 0 : 16);
     }
     return -1;
 }

@@ -10,8 +10,7 @@ void TimecodeBitRing::push(float rate, int32_t bit) {
 }
 
 int32_t TimecodeBitRing::read(float rate, int32_t from, int32_t n) const {
-    if (rate < 0.0f)
-        from = from - n + 1;
+    if (rate < 0.0f) from = from - n + 1;
     int32_t result = 0;
     for (int32_t k = 0; k < n; ++k)
         result = (result << 1) + (slots[wrap(from + k)] & 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The latest bits of one timecode channel, kept in record order whichever way the record turns: reading
-// forwards the ring grows upwards from its start slot, backwards downwards. Holds at most 31 bits. Part of a
-// TimecodeDecoder, used on its real-time thread only.
+// forwards the ring grows upwards from its start slot, backwards downwards. Holds at most 31 bits. Lives
+// inside a TimecodeDecoder, used on its real-time thread only.
 
 #include <cstdint>
 

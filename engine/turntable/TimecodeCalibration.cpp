@@ -3,6 +3,7 @@
 
 #include "engine/turntable/TimecodeDecoder.h"
 
+#include "engine/turntable/RealtimeDiagnostic.h"
 #include "engine/turntable/TimecodeWeight.h"
 
 #include <cmath>
@@ -17,21 +18,20 @@ constexpr int32_t kVariantErrors = 250;
 // A channel that collects alone (the other one silent) starts over long before its counters could overflow.
 constexpr int32_t kMostPeriods = 1 << 24;
 
+constinit RealtimeDiagnostic zeroHalfCycle("delta_t <= 0.0f\n");
+
 } // namespace
 
 void TimecodeDecoder::onExtrema() {
     for (Channel& ch : ch_) {
-        if (ch.accepted)
-            decideBit(ch);
+        if (ch.accepted) decideBit(ch);
     }
-    if (state() == Calibrating)
-        tryCalibration();
+    if (state() == Calibrating) tryCalibration();
     const int32_t s = state();
     if (s == Verifying || s == Tracking) {
         pushBits();
         lookUpPosition();
-        if (state() == Verifying && bitCount() > kVerifyBits)
-            stepVariant();
+        if (state() == Verifying && bitCount() > kVerifyBits) stepVariant();
     }
 }
 
@@ -49,12 +49,11 @@ void TimecodeDecoder::decideBit(Channel& ch) {
 
     const float d = ch.latestTime - ch.previousTime;
     if (!(d > 0.0f)) {
-        zeroHalfCycle_.note();
+        zeroHalfCycle.note();
         return;
     }
     // Only calibration reads the histogram; collecting it while tracking would only let the sums grow.
-    if (state() != Calibrating || !(ch.amplitude < 65536.0f))
-        return;
+    if (state() != Calibrating || !(ch.amplitude < 65536.0f)) return;
     ch.periodSum += d;
     ch.periodSquareSum += static_cast<double>(d) * d;
     const int32_t amplitude = static_cast<int32_t>(ch.amplitude);
@@ -70,8 +69,7 @@ void TimecodeDecoder::tryCalibration() {
         clearCalibration();
         return;
     }
-    if (n0 <= calibrationThreshold_ || n1 <= calibrationThreshold_)
-        return;
+    if (n0 <= calibrationThreshold_ || n1 <= calibrationThreshold_) return;
     Levels levels[2];
     if (!findLevels(ch_[0], levels[0]) || !findLevels(ch_[1], levels[1])) {
         clearCalibration();
@@ -95,23 +93,22 @@ bool TimecodeDecoder::findLevels(const Channel& ch, Levels& levels) const {
     const double n = ch.periodCount.load(std::memory_order_relaxed);
     const double mean = ch.periodSum / n;
     const double variance = ch.periodSquareSum / n - mean * mean;
-    if (!(mean > 0.0) || std::fabs(variance) / (mean * mean) > kMostVariance)
-        return false;
+    if (!(mean > 0.0) || std::fabs(variance) / (mean * mean) > kMostVariance) return false;
     const double weight = timecodeWeight(kFramesPerBit / mean);
     float* found[3] = {&levels.high, &levels.middle, &levels.low};
     int32_t bin = kBins - 1;
     for (float* level : found) {
         while (bin >= 0 && ch.binCount[bin] < kClusterCount)
             --bin;
-        if (bin < 0)
-            return false;
+        if (bin < 0) return false;
         int64_t sum = 0;
         int64_t count = 0;
         for (; bin >= 0 && ch.binCount[bin] >= kClusterCount; --bin) {
             sum += ch.binSum[bin];
             count += ch.binCount[bin];
         }
-        *level = static_cast<float>(std::trunc(weight * static_cast<double>(sum) / static_cast<double>(count)));
+        *level =
+            static_cast<float>(std::trunc(weight * static_cast<double>(sum) / static_cast<double>(count)));
     }
     return bin >= 0; // the lowest cluster may not run into bin 0
 }
@@ -139,8 +136,9 @@ void TimecodeDecoder::clearTracking() {
 }
 
 // After 500 bits a wiring that reads mostly errors is replaced by the next one: none, phase fix, swap, both.
+// One that read no position at all is replaced too: it has not shown that it can track.
 void TimecodeDecoder::stepVariant() {
-    if (errorsTotal() <= kVariantErrors) {
+    if (errorsTotal() <= kVariantErrors && readsTotal() > 0) {
         state_.store(Tracking, std::memory_order_relaxed);
         return;
     }

@@ -59,8 +59,7 @@ float TimecodeDecoder::quality() const {
     case Verifying:
         return std::min(1.0f, 0.5f + 0.001f * static_cast<float>(bitCount()));
     case Tracking:
-        if (publishedRate_.load(std::memory_order_relaxed) <= 0.0f)
-            return 0.0f;
+        if (publishedRate_.load(std::memory_order_relaxed) <= 0.0f) return 0.0f;
         return std::max(0.0f, 1.0f - (errorRate() + 1.0f) / (0.5f * readRate() + 1.0f));
     default:
         return 0.0f;
@@ -68,12 +67,9 @@ float TimecodeDecoder::quality() const {
 }
 
 void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, double* speed) {
-    if (speed)
-        *speed = 0.0;
-    if (position)
-        *position = -1.0;
-    if (!frames || !position || !speed || count <= 0)
-        return;
+    if (speed) *speed = 0.0;
+    if (position) *position = -1.0;
+    if (!frames || !position || !speed || count <= 0) return;
     prepareBlock(frames, count);
     double rateSum = 0.0;
     for (int32_t i = 0; i < count; ++i) {
@@ -83,14 +79,12 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
         detectExtremum(ch_[0]);
         detectExtremum(ch_[1]);
         const bool anyExtremum = ch_[0].accepted || ch_[1].accepted;
-        if (anyExtremum && state() == WaitingForSignal)
-            state_.store(Calibrating, std::memory_order_relaxed);
+        if (anyExtremum && state() == WaitingForSignal) state_.store(Calibrating, std::memory_order_relaxed);
         smooth(ch_[0]);
         smooth(ch_[1]);
         updateRate();
         rateSum += rate_;
-        if (anyExtremum)
-            onExtrema();
+        if (anyExtremum) onExtrema();
         const int32_t s = state();
         if (locked_ && rateSum >= 0.0 && (s == Verifying || s == Tracking))
             *position = std::max(static_cast<double>(position_) * kFramesPerBit - rateSum, 0.0);
@@ -99,8 +93,7 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
             ch.previous = ch.current;
             frame[c] = toSample(ch.accepted ? kOutputMark : ch.current);
         }
-        if (++frameCounter_ > kRebaseFrames)
-            rebase();
+        if (++frameCounter_ > kRebaseFrames) rebase();
     }
     const float decay = static_cast<float>(std::pow(0.2, static_cast<double>(count) / 44100.0));
     readRate_.store(readRate() * decay, std::memory_order_relaxed);
@@ -114,8 +107,7 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     const bool fix = isPhaseFixed();
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
-        if (swap)
-            std::swap(frame[0], frame[1]);
+        if (swap) std::swap(frame[0], frame[1]);
         if (fix) // -(-32768) does not fit
             frame[0] = static_cast<int16_t>(frame[0] == -32768 ? 32767 : -frame[0]);
     }
@@ -136,12 +128,10 @@ void TimecodeDecoder::detectExtremum(Channel& ch) {
     const float p = ch.previousSlope;
     ch.previousSlope = slope;
     ch.accepted = false;
-    if (p * slope > 0.0f || slope == 0.0f)
-        return;
+    if (p * slope > 0.0f || slope == 0.0f) return;
     const float t = static_cast<float>(frameCounter_) + p / (p - slope);
     const float a = std::fabs(ch.current - ch.latestValue);
-    if (a < kMinimumSwing || a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_))
-        return;
+    if (a < kMinimumSwing || a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_)) return;
     const float dt = t - ch.latestTime;
     if (dt < 3.0f && dt * 1.0526316f >= ch.latestTime - ch.previousTime)
         return; // a glitch far shorter than the half-cycle before it
@@ -185,14 +175,16 @@ void TimecodeDecoder::updateRate() {
     else if (magnitude > 3.0f)
         rate_ = kFramesPerBit / period_;
     const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
-    if (static_cast<float>(frameCounter_) - latest > kLongestSilence)
-        rate_ = 0.0f;
+    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
 }
 
+// Extremum times move back with the counter. They may go below 0: clamping them there would shorten the
+// half-cycle that spans the rebase and jolt the speed. The floor only keeps long-silent channels bounded.
 void TimecodeDecoder::rebase() {
+    constexpr float span = static_cast<float>(kRebaseFrames);
     frameCounter_ -= kRebaseFrames;
     for (Channel& ch : ch_) {
-        ch.latestTime = std::max(ch.latestTime - static_cast<float>(kRebaseFrames), 0.0f);
-        ch.previousTime = std::max(ch.previousTime - static_cast<float>(kRebaseFrames), 0.0f);
+        ch.latestTime = std::max(ch.latestTime - span, -span);
+        ch.previousTime = std::max(ch.previousTime - span, -span);
     }
 }

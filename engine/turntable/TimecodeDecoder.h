@@ -9,7 +9,6 @@
 // from it; each is a single atomic word.
 
 #include "engine/turntable/PositionCode.h"
-#include "engine/turntable/RealtimeDiagnostic.h"
 #include "engine/turntable/TimecodeBitRing.h"
 #include "engine/turntable/TimecodeFrameMarker.h"
 
@@ -49,9 +48,6 @@ public:
     int32_t errorsTotal() const { return errorsTotal_.load(std::memory_order_relaxed); }
     float readRate() const { return readRate_.load(std::memory_order_relaxed); }
     float errorRate() const { return errorRate_.load(std::memory_order_relaxed); }
-
-    // How often a half-cycle of no length was met (printed as "delta_t <= 0.0f", rate-limited).
-    uint32_t zeroHalfCycles() const { return zeroHalfCycle_.count(); }
 
 private:
     struct Channel {
@@ -126,5 +122,4 @@ private:
     std::atomic<int32_t> errorsTotal_{0};
     std::atomic<float> readRate_{0.0f};
     std::atomic<float> errorRate_{0.0f};
-    RealtimeDiagnostic zeroHalfCycle_{"delta_t <= 0.0f\n"};
 };

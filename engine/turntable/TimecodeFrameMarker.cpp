@@ -11,8 +11,7 @@ void TimecodeFrameMarker::onBit(float rate, int32_t b, const TimecodeBitRing& ri
         if (b != 0) {
             state = state < 3 ? state + 1 : 3;
         } else {
-            if (state == 3)
-                slot = TimecodeBitRing::wrap(ring.start + ring.count - 4);
+            if (state == 3) slot = TimecodeBitRing::wrap(ring.start + ring.count - 4);
             state = 0;
         }
         return;
@@ -30,10 +29,8 @@ void TimecodeFrameMarker::onBit(float rate, int32_t b, const TimecodeBitRing& ri
 
 int32_t TimecodeFrameMarker::offset(float rate, const TimecodeBitRing& ring) const {
     int32_t o = TimecodeBitRing::wrap(slot - ring.earliest(rate));
-    if (o + 16 <= ring.count)
-        return o;
-    if (rate < 0.0f)
-        return -1;
+    if (o + 16 <= ring.count) return o;
+    if (rate < 0.0f) return -1;
     // The latest marker's frame is still arriving; the one before it may be whole.
     o = TimecodeBitRing::wrap(o + 16);
     return o + 16 <= ring.count ? o : -1;

@@ -1,7 +1,7 @@
 #pragma once
 // Finds the frame markers ("1110" in record order) in the bits of a timecode record's channel 1, reading
-// forwards or backwards, and says where the latest complete frame starts in the channel's ring. Part of a
-// TimecodeDecoder, used on its real-time thread only.
+// forwards or backwards, and says where the latest complete frame starts in the channel's ring. Lives inside
+// a TimecodeDecoder, used on its real-time thread only.
 
 #include "engine/turntable/TimecodeBitRing.h"
 

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-TimecodeGenerator::TimecodeGenerator(const Settings& settings, double startPosition, std::vector<TimecodeMove> moves)
-    : settings_(settings), code_(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits), record_(code_),
-      motion_(std::move(moves)), bits_(startPosition / kFramesPerBit), random_(settings.seed) {}
+TimecodeGenerator::TimecodeGenerator(const Settings& settings, double startPosition,
+                                     std::vector<TimecodeMove> moves)
+    : settings_(settings), code_(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits),
+      record_(code_), motion_(std::move(moves)), bits_(startPosition / kFramesPerBit),
+      random_(settings.seed) {}
 
 double TimecodeGenerator::pickupGain(double speed) {
     const double weight = timecodeWeight(std::fabs(speed));
@@ -33,8 +35,7 @@ double TimecodeGenerator::noiseSample() {
 void TimecodeGenerator::generate(int16_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const TimecodeMotion::Step step = motion_.next();
-        if (step.drop)
-            bits_ = step.dropPosition / kFramesPerBit;
+        if (step.drop) bits_ = step.dropPosition / kFramesPerBit;
         speed_ = step.speed;
         lifted_ = step.lifted;
         if (speed_ != gainSpeed_) {
@@ -48,10 +49,8 @@ void TimecodeGenerator::generate(int16_t* frames, int32_t count) {
             left = gain_ * channelValue(0, bits_);
             right = gain_ * channelValue(1, bits_ + 0.5);
         }
-        if (settings_.phaseInverted)
-            left = -left;
-        if (settings_.swapped)
-            std::swap(left, right);
+        if (settings_.phaseInverted) left = -left;
+        if (settings_.swapped) std::swap(left, right);
         left += noiseSample();
         right += noiseSample();
         frames[2 * i] = static_cast<int16_t>(std::lround(std::clamp(left, -32768.0, 32767.0)));

@@ -18,7 +18,7 @@ class TimecodeGenerator {
 public:
     struct Settings {
         // Peak of a 1-bit extremum at nominal speed; 0-bit extrema peak at level * lowRatio.
-        double level = 12000.0;
+        double level = 2500.0;
         double lowRatio = 0.5;
         // RMS of white noise added to both channels, in 16-bit units (also while the needle is lifted).
         double noise = 0.0;

@@ -41,8 +41,7 @@ TimecodeMove TimecodeMove::lift(double seconds, double dropPosition, double spee
 TimecodeMotion::TimecodeMotion(std::vector<TimecodeMove> moves) : moves_(std::move(moves)) {}
 
 int64_t TimecodeMotion::framesOf(const TimecodeMove& move) {
-    if (!(move.seconds > 0.0))
-        return 0;
+    if (!(move.seconds > 0.0)) return 0;
     return static_cast<int64_t>(std::llround(std::min(move.seconds, 1e7) * kFrameRate));
 }
 
@@ -90,7 +89,8 @@ TimecodeMotion::Step TimecodeMotion::next() {
         step.speed = move.fromSpeed + (move.toSpeed - move.fromSpeed) * at / length;
         break;
     case TimecodeMove::Scratch:
-        step.speed = move.fromSpeed + move.depth * std::sin(2.0 * std::numbers::pi * move.hertz * at / kFrameRate);
+        step.speed =
+            move.fromSpeed + move.depth * std::sin(2.0 * std::numbers::pi * move.hertz * at / kFrameRate);
         break;
     case TimecodeMove::Lift:
         step.speed = move.fromSpeed;

@@ -3,7 +3,7 @@
 
 #include "engine/turntable/TimecodeDecoder.h"
 
-#include "engine/turntable/CoarsePositionTable.h"
+#include "engine/turntable/TimecodeLookup.h"
 
 #include <cmath>
 
@@ -11,7 +11,6 @@ namespace {
 
 constexpr float kLongestBitPeriod = 441.0f;
 constexpr float kShortestBitPeriod = 4.0f;
-constexpr int32_t kFewestSearchBits = 22;
 constexpr int32_t kUncountedBits = 50;
 
 } // namespace
@@ -27,8 +26,7 @@ void TimecodeDecoder::pushBits() {
     if (reentry_) {
         rings_[0].count = 0;
         rings_[1].count = 0;
-        if (ch_[0].accepted)
-            rings_[1].start = TimecodeBitRing::wrap(rings_[1].start + 1);
+        if (ch_[0].accepted) rings_[1].start = TimecodeBitRing::wrap(rings_[1].start + 1);
         marker_.reset(rate_);
         reentry_ = false;
     }
@@ -44,34 +42,18 @@ void TimecodeDecoder::pushBits() {
 
 void TimecodeDecoder::lookUpPosition() {
     locked_ = false;
-    if (!ch_[0].accepted || !tracking_ || rings_[0].count <= kFewestSearchBits)
+    TimecodeLookup lookup;
+    if (!ch_[0].accepted || !tracking_ ||
+        !lookUpTimecode(*code_, rings_[0], rings_[1], marker_, rate_, lookup))
         return;
-    const int32_t m = marker_.offset(rate_, rings_[1]);
-    if (m < 0)
-        return;
-    const int32_t e = rings_[1].earliest(rate_);
-    const int32_t frame = rings_[1].read(1.0f, e + m, 16);
-    const int32_t c = coarsePositionTable()[frame & 0xFFF];
-    // The marker offset of the frame read: a marker 16 bits in belongs to the frame that starts at 0.
-    int32_t d = TimecodeBitRing::wrap(marker_.slot - e);
-    if (d >= 16)
-        d -= 16;
-    const int32_t w = rings_[0].count;
-    const int32_t word = rings_[0].read(rate_, rings_[0].start, w);
-    int32_t p = -1;
-    if (c >= 0) {
-        p = code_->find(word, w, c, d);
-        position_ = p;
-    }
-    if (c >= 0 && p >= 0) {
+    if (lookup.coarse >= 0) position_ = lookup.found;
+    if (lookup.coarse >= 0 && lookup.found >= 0) {
         locked_ = true;
-        if (rate_ > 0.0f)
-            position_ = w + p;
+        if (rate_ > 0.0f) position_ = lookup.bits + lookup.found;
         readRate_.store(readRate() + 1.0f, std::memory_order_relaxed);
         readsTotal_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (bitCount() > kUncountedBits)
-        errorsTotal_.fetch_add(1, std::memory_order_relaxed);
+    if (bitCount() > kUncountedBits) errorsTotal_.fetch_add(1, std::memory_order_relaxed);
     errorRate_.store(errorRate() + 1.0f, std::memory_order_relaxed);
 }

@@ -21,25 +21,22 @@ int32_t TimecodeRecord::coarseIndexOfFrame(int64_t f) {
     const int64_t k = (f + 1) / 2;
     const int32_t whole = f % 2 == 0 ? 1 : 0;
     int64_t window = (2 * k + 1) / kWindowWords;
-    if (window > kLastWindow)
-        window = kLastWindow;
+    if (window > kLastWindow) window = kLastWindow;
     const int32_t w = static_cast<int32_t>(window);
     const int32_t c = 4 * w + 2 * ((w & 1) ^ 1 ^ whole);
     // Bit 0 of the index is free; take the code that gives channel 1 all three levels when one does.
-    if (!hasLowPair(coarseCodeForIndex(c)) && c + 1 < kCoarseCodeCount && hasLowPair(coarseCodeForIndex(c + 1)))
+    if (!hasLowPair(coarseCodeForIndex(c)) && c + 1 < kCoarseCodeCount &&
+        hasLowPair(coarseCodeForIndex(c + 1)))
         return c + 1;
     return c;
 }
 
 int32_t TimecodeRecord::bit(int32_t channel, int64_t n) const {
     const int64_t j = n - kFirstCodeExtremum;
-    if (j < 0 || j >= PositionCode::kBits)
-        return 0;
-    if (channel == 0)
-        return code_.codeBit(j);
+    if (j < 0 || j >= PositionCode::kBits) return 0;
+    if (channel == 0) return code_.codeBit(j);
     const int64_t place = j % 16;
-    if (place < 4)
-        return place < 3 ? 1 : 0;
+    if (place < 4) return place < 3 ? 1 : 0;
     const int32_t v = coarseCodeForIndex(coarseIndexOfFrame(j / 16));
     return (v >> (15 - place)) & 1;
 }

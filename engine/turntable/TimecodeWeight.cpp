@@ -5,10 +5,10 @@
 double timecodeWeight(double rate) {
     const double f = 1200.0 * rate;
     const double F = f * f;
-    if (F <= 0.0)
-        return 0.0;
+    if (F <= 0.0) return 0.0;
     const double high = F + 3500.0 * 3500.0;
-    const double numerator = std::pow(10.0, -8.17) * (F + 3000.0 * 3000.0) * (F + 50.0 * 50.0) * high * high * high;
+    const double numerator =
+        std::pow(10.0, -8.17) * (F + 3000.0 * 3000.0) * (F + 50.0 * 50.0) * high * high * high;
     const double denominator = (F + 1e14) * (F + 600.0 * 600.0) * F;
     return std::sqrt(numerator / denominator);
 }

@@ -4,10 +4,6 @@
 
 #include <new>
 
-// Under AddressSanitizer a hopeless allocation must fail the ordinary way (so operator new can throw)
-// instead of ending the test program.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 TEST(MemoryReserve, HandlerDeclinesWithoutReserveAndReleasesOne) {
     setMemoryReserve(0);
     EXPECT_THROW(memoryReserveHandler(), std::bad_alloc);
@@ -34,6 +30,9 @@ TEST(MemoryReserve, InstallAndRemoveRestoreThePreviousHandler) {
 }
 
 TEST(MemoryReserve, ImpossibleAllocationStillThrows) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the program instead of calling the handler";
+#endif
     ASSERT_TRUE(installMemoryReserve());
     setMemoryReserve(16);
     // The handler releases the reserve once, the retry fails again and the second call declines.

@@ -106,17 +106,23 @@ bool parseValue(std::string_view text, SettingsValue& value) {
 SettingsKey* parseSection(std::string_view line, SettingsKey& root) {
     if (line.size() < 2 || line.back() != ']') return nullptr;
     std::string_view path = line.substr(1, line.size() - 2);
-    SettingsKey* key = &root;
-    size_t depth = 0;
+    // All names are checked before any key is made: a broken header leaves no trace.
+    std::vector<std::string> names;
     while (!path.empty()) {
         size_t slash = path.find('\\');
         std::string name;
-        if (!unescape(path.substr(0, slash), name) || !isValidKeyName(name) || ++depth > maxKeyDepth)
+        if (!unescape(path.substr(0, slash), name) || !isValidKeyName(name) || names.size() >= maxKeyDepth)
             return nullptr;
+        names.push_back(std::move(name));
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+        if (path.empty()) return nullptr; // a trailing separator names no key
+    }
+    SettingsKey* key = &root;
+    for (const std::string& name : names) {
         std::unique_ptr<SettingsKey>& child = key->subKeys[name];
         if (!child) child = std::make_unique<SettingsKey>();
         key = child.get();
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
     return key;
 }

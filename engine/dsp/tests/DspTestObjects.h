@@ -9,5 +9,4 @@ struct DspDeleter {
     void operator()(DspObject* object) const { destroyDspObject(object); }
 };
 
-template <class T>
-using DspPtr = std::unique_ptr<T, DspDeleter>;
+template <class T> using DspPtr = std::unique_ptr<T, DspDeleter>;

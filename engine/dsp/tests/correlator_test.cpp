@@ -26,8 +26,7 @@ std::vector<float> piece(int n, uint32_t seed) {
 double directCorrelation(const float* a, const float* b, int length, int lag) {
     double sum = 0.0;
     for (int n = 0; n < length; ++n)
-        if (n + lag >= 0 && n + lag < length)
-            sum += double(a[n + lag]) * b[n];
+        if (n + lag >= 0 && n + lag < length) sum += double(a[n + lag]) * b[n];
     return sum;
 }
 
@@ -106,14 +105,13 @@ TEST(Correlator, PeakLagSearchesItsRangeAndMovesItBackInsideTheLimits) {
     a[700] = 0.8f; // spike at lag 700
     b[0] = 1.0f;
     const PeakCase cases[] = {
-        {1023, 0, 1023, 50}, // whole range
+        {1023, 0, 1023, 50},  // whole range
         {1023, 300, 40, 300}, // only the weaker spike in range
-        {1023, 700, 10, 700},
-        {511, 0, 511, 50},
-        {200, 300, 100, 50},  // sticks out above: moved to lags -1 .. 199
-        {200, -300, 100, 0},  // sticks out below: moved to lags -201 .. -1, all nearly 0 (noise)
-        {5000, 0, 5000, 50},  // larger than the transform: cut to the result
-        {1023, 0, -5, 0},     // empty range
+        {1023, 700, 10, 700}, {511, 0, 511, 50},
+        {200, 300, 100, 50}, // sticks out above: moved to lags -1 .. 199
+        {200, -300, 100, 0}, // sticks out below: moved to lags -201 .. -1, all nearly 0 (noise)
+        {5000, 0, 5000, 50}, // larger than the transform: cut to the result
+        {1023, 0, -5, 0},    // empty range
     };
     for (DspRoad road : kRoads) {
         DspPtr<Correlator> c = makeCorrelator(road);

@@ -29,14 +29,15 @@ std::vector<std::complex<double>> referenceDft(const std::vector<float>& x) {
     std::vector<std::complex<double>> bins(static_cast<size_t>(n / 2 + 1));
     for (int k = 0; k <= n / 2; ++k)
         for (int t = 0; t < n; ++t)
-            bins[static_cast<size_t>(k)] += double(x[static_cast<size_t>(t)]) *
-                                            std::polar(1.0, -2.0 * std::numbers::pi * k * t / n);
+            bins[static_cast<size_t>(k)] +=
+                double(x[static_cast<size_t>(t)]) * std::polar(1.0, -2.0 * std::numbers::pi * k * t / n);
     return bins;
 }
 
 std::complex<double> bin(const RealFft& fft, const std::vector<float>& spectrum, int k) {
     const int im = fft.imagIndex(k);
-    return {spectrum[static_cast<size_t>(fft.realIndex(k))], im < 0 ? 0.0 : spectrum[static_cast<size_t>(im)]};
+    return {spectrum[static_cast<size_t>(fft.realIndex(k))],
+            im < 0 ? 0.0 : spectrum[static_cast<size_t>(im)]};
 }
 
 DspPtr<RealFft> makeFft(int n, DspRoad road) {
@@ -55,8 +56,10 @@ TEST(RealFft, BothRoadsMatchAReferenceDftUnscaled) {
             fft->forward(x.data(), spectrum.data());
             for (int k = 0; k <= n / 2; ++k) {
                 const auto got = bin(*fft, spectrum, k);
-                EXPECT_NEAR(got.real(), expected[static_cast<size_t>(k)].real(), 1e-4 * n) << n << " bin " << k;
-                EXPECT_NEAR(got.imag(), expected[static_cast<size_t>(k)].imag(), 1e-4 * n) << n << " bin " << k;
+                EXPECT_NEAR(got.real(), expected[static_cast<size_t>(k)].real(), 1e-4 * n)
+                    << n << " bin " << k;
+                EXPECT_NEAR(got.imag(), expected[static_cast<size_t>(k)].imag(), 1e-4 * n)
+                    << n << " bin " << k;
             }
         }
     }
@@ -121,7 +124,8 @@ TEST(SpectrumFft, PowerIsTheSameOnBothRoadsAndZeroElsewhere) {
     for (int k = 0; k < n / 2; ++k) {
         const double want = std::norm(expected[static_cast<size_t>(k)]);
         for (int r = 0; r < 2; ++r)
-            EXPECT_NEAR(power[r][static_cast<size_t>(spectra[r]->powerIndex(k))], want, 1e-4 * want + 1e-2) << k;
+            EXPECT_NEAR(power[r][static_cast<size_t>(spectra[r]->powerIndex(k))], want, 1e-4 * want + 1e-2)
+                << k;
     }
     // Every place that holds no bin power is 0, the Nyquist place included.
     for (int r = 0; r < 2; ++r) {
@@ -142,7 +146,8 @@ struct WindowCase {
 };
 
 TEST(SpectrumFft, WindowTypesShapeTheSignal) {
-    const WindowCase cases[] = {{0, false, 1.0}, {1, true, 0.5}, {2, true, 0.42}, {3, false, 1.0}, {-1, false, 1.0}};
+    const WindowCase cases[] = {
+        {0, false, 1.0}, {1, true, 0.5}, {2, true, 0.42}, {3, false, 1.0}, {-1, false, 1.0}};
     const int n = 512;
     for (const WindowCase& c : cases) {
         for (DspRoad road : kRoads) {

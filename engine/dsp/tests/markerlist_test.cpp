@@ -52,7 +52,8 @@ TEST(MarkerList, FindNearestStopsWhereTheDistanceStopsShrinking) {
         {-4, 90, 1},
     };
     for (const NearestCase& c : cases)
-        EXPECT_EQ(list->findNearest(c.from, c.target), c.expected) << "from " << c.from << " target " << c.target;
+        EXPECT_EQ(list->findNearest(c.from, c.target), c.expected)
+            << "from " << c.from << " target " << c.target;
 }
 
 TEST(MarkerList, AdvanceFindsTheFirstMarkerBeyondTheSpan) {

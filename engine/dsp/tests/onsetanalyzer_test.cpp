@@ -92,8 +92,7 @@ TEST(OnsetAnalyzer, AnAttackIsStrongAndHoldsOffTheNextTwoMarkers) {
     a.feedMono(attack(30000, attackAt, 9));
     int first = -1;
     for (int i = 0; i < a.list->count() && first < 0; ++i)
-        if (a.list->position(i) > attackAt)
-            first = i;
+        if (a.list->position(i) > attackAt) first = i;
     ASSERT_GE(first, 1);
     ASSERT_LT(first + 2, a.list->count());
     for (int i = 1; i < first; ++i)
@@ -181,7 +180,10 @@ TEST(OnsetAnalyzer, RefusesSettingsAndInputItDoesNotProvideFor) {
         MarkerList* list;
         int frameSize, hop, channels;
     };
-    const Args bad[] = {{nullptr, 1024, 0, 2}, {list, 512, 0, 2}, {list, 1024, 256, 2}, {list, 1024, 0, 0},
+    const Args bad[] = {{nullptr, 1024, 0, 2},
+                        {list, 512, 0, 2},
+                        {list, 1024, 256, 2},
+                        {list, 1024, 0, 0},
                         {list, 1024, 0, 3}};
     for (const Args& b : bad) {
         OnsetAnalyzer* a = reinterpret_cast<OnsetAnalyzer*>(8);

@@ -4,6 +4,7 @@
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/MemoryReserve.h"
 #include "gp/src/Common/MessageBox.h"
+#include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/SystemInfo.h"
 #include "gp/src/Common/Thread.h"
 
@@ -74,6 +75,7 @@ bool gpInit(uint32_t version, uint32_t build) {
 }
 
 void gpExit() {
+    releaseSettingsStore();
     exitFileTypes();
     exitThreads();
     exitCriticalSectionPool();

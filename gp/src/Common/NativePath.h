@@ -12,7 +12,8 @@ class Path;
 // The native name of a path; false (and an empty text) when it has none: an empty path, a network path
 // ("\\server\share"), a drive letter the table does not know, or a text holding a zero byte.
 // "." and ".." are resolved within the drive and never climb above its root. A path without a drive is
-// relative to the current directory, one that starts with a separator is on drive C:.
+// relative to the current directory, one that starts with a separator is on drive C:, and "D:name" counts
+// from the root of D:.
 bool toNative(const Path& path, std::string& native);
 std::string toNative(const Path& path);
 // The same for a bare text in the program's form (as a Path's full path).

@@ -106,6 +106,7 @@ bool RegistryKey::resolve(std::string_view path, bool create, std::vector<std::s
         size_t slash = path.find('\\');
         std::string name(path.substr(0, slash));
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (slash != std::string_view::npos && path.empty()) return false;
         if (!platform::isValidKeyName(name) || full.size() >= platform::maxKeyDepth) return false;
         auto child = key->subKeys.find(name);
         if (child == key->subKeys.end()) {

@@ -33,6 +33,7 @@ void RegistrySettings::close() {
 }
 
 void RegistrySettings::closeLocked() {
+    user_.flush();
     user_.close();
     machine_.close();
     open_ = false;

@@ -7,7 +7,7 @@ int32_t ThreadPriority::systemPriorityOfLevel(int32_t level) {
     case levelLowest:
         return -2;
     case levelTimeCritical:
-    case levelTimeCriticalToo:
+    case levelTimeCritical + 1:
         return 15;
     case levelIdle:
         return -15;

@@ -6,12 +6,11 @@
 
 class ThreadPriority {
 public:
-    // Levels of the library's scale; any other level means normal.
+    // Levels of the library's scale; level 4 is time-critical too, any other level means normal.
     static constexpr int32_t levelNormal = 0;
     static constexpr int32_t levelHighest = 1;
     static constexpr int32_t levelLowest = 2;
     static constexpr int32_t levelTimeCritical = 3;
-    static constexpr int32_t levelTimeCriticalToo = 4;
     static constexpr int32_t levelIdle = 5;
 
     ThreadPriority() = default;

@@ -17,9 +17,11 @@ constexpr int kMaxFeedsPerBlock = 4096;
 DeckStretchFeed::DeckStretchFeed(const float* left, const float* right, int64_t frames, bool gridMarkers,
                                  DspRoad road)
     : sourceLeft_(left), sourceRight_(right), sourceFrames_(frames), grid_(gridMarkers) {
-    if (createMarkerList(&markers_) != DSP_OK || createOnsetAnalyzer(&analyzer_, markers_, 1024, 0, 2, road) != DSP_OK ||
-        createMarkerStretcher(&stretcher_, markers_, 128, 2) != DSP_OK || markers_->allocate(1024) != DSP_OK ||
-        !workLeft_.allocate(MarkerStretcher::kCapacity) || !workRight_.allocate(MarkerStretcher::kCapacity))
+    if (createMarkerList(&markers_) != DSP_OK ||
+        createOnsetAnalyzer(&analyzer_, markers_, 1024, 0, 2, road) != DSP_OK ||
+        createMarkerStretcher(&stretcher_, markers_, 128, 2) != DSP_OK ||
+        markers_->allocate(1024) != DSP_OK || !workLeft_.allocate(MarkerStretcher::kCapacity) ||
+        !workRight_.allocate(MarkerStretcher::kCapacity))
         return;
     float rate = 1.0f;
     stretcher_->setSegmentScale(1.0f);
@@ -51,8 +53,7 @@ void DeckStretchFeed::fetch(int64_t from, int frames, float* left, float* right)
 }
 
 bool DeckStretchFeed::feedAnalyzer() {
-    if (grid_)
-        return analyzer_->addGridMarker() == DSP_OK;
+    if (grid_) return analyzer_->addGridMarker() == DSP_OK;
     fetch(playPosition_ + analyzerLead_, kAnalyzerFeed, workLeft_.data(), workRight_.data());
     const float* channels[2] = {workLeft_.data(), workRight_.data()};
     analyzerLead_ += kAnalyzerFeed;
@@ -63,18 +64,15 @@ bool DeckStretchFeed::renderBlock(float rate, float* left, float* right, int fra
     stretcher_->setRate(&rate);
     int needed = stretcher_->setOutputFrames(frames);
     for (int i = 0; needed < 0 && i < kMaxFeedsPerBlock; ++i) {
-        if (!feedAnalyzer())
-            return false;
+        if (!feedAnalyzer()) return false;
         needed = stretcher_->setOutputFrames(frames);
     }
-    if (needed < 0 || needed > MarkerStretcher::kCapacity)
-        return false;
+    if (needed < 0 || needed > MarkerStretcher::kCapacity) return false;
     fetch(playPosition_, needed, workLeft_.data(), workRight_.data());
     playPosition_ += needed;
     analyzerLead_ -= needed;
     float* work[2] = {workLeft_.data(), workRight_.data()};
-    if (stretcher_->process(work, needed, work) != 0)
-        return false;
+    if (stretcher_->process(work, needed, work) != 0) return false;
     std::memcpy(left, work[0], sizeof(float) * static_cast<size_t>(frames));
     std::memcpy(right, work[1], sizeof(float) * static_cast<size_t>(frames));
     return true;

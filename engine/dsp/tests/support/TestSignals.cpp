@@ -52,8 +52,9 @@ StereoSignal musicLike(int frames, uint32_t seed) {
         const double t = i / kRate;
         const double inBeat = std::fmod(i, beat) / kRate;
         const double inOffBeat = std::fmod(i + beat / 2.0, beat) / kRate;
-        const double kick = std::sin(kTwoPi * (50.0 * inBeat + 40.0 * (1.0 - std::exp(-inBeat * 30.0)) / 30.0)) *
-                            std::exp(-inBeat * 12.0);
+        const double kick =
+            std::sin(kTwoPi * (50.0 * inBeat + 40.0 * (1.0 - std::exp(-inBeat * 30.0)) / 30.0)) *
+            std::exp(-inBeat * 12.0);
         const double hat = noise.next() * std::exp(-inOffBeat * 60.0) * 0.25;
         const int bar = static_cast<int>(i / (beat * 4.0)) % 4;
         const double bass = 0.3 * std::sin(kTwoPi * bassNotes[bar] * t);

@@ -1,0 +1,11 @@
+#pragma once
+// A loop as the decks keep it: start and end in ms (below 0.0 means unset) and a repeat count, -1 for
+// endless. A track stores the count as a byte (255 by default), which reads as -1 when taken as signed.
+
+#include <cstdint>
+
+struct Loop {
+    double start = -1.0;
+    double end = -1.0;
+    int32_t repeats = -1;
+};

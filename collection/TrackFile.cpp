@@ -1,0 +1,106 @@
+// Where a track's file is: CD track detection, the folder override, relocation across the removable
+// drives, and the presence checks.
+#include "collection/CdAccess.h"
+#include "collection/CollectionValues.h"
+#include "collection/TextField.h"
+#include "collection/Track.h"
+#include "gp/src/Common/Path.h"
+#include "gp/src/Common/Volume.h"
+
+#include <cstdio>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number NN of a CD track named TrackNN.cda (any 11-character name with two digits at characters 6
+// and 7); -1 for any other name, so that a stray name never becomes a track index.
+int32_t cdTrackNumber(const Path& path) {
+    std::string name = path.name() + path.extension();
+    if (name.size() != 11 || !isDigit(name[5]) || !isDigit(name[6])) return -1;
+    return (name[5] - '0') * 10 + (name[6] - '0');
+}
+
+bool isCdTrackPath(const Path& path, MediaKind media) {
+    return media == AudioCdMedia || path.extension() == ".cda";
+}
+
+} // namespace
+
+bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const char* folderOverride,
+                    MediaKind mediaKind) {
+    media = mediaKind;
+    const std::string& full = path.fullPath();
+    if (isCdTrackPath(path, mediaKind)) {
+        media = AudioCdMedia;
+        file = full;
+        int32_t number = cdTrackNumber(path);
+        if (titleFromName && number >= 0) {
+            albumTrack = number;
+            char text[64];
+            std::snprintf(text, sizeof text, "Audio CD Track %02i", static_cast<int>(number));
+            setFieldText(title, text);
+        }
+        checkCdTrack();
+        changeMask = allViews;
+        return true;
+    }
+
+    Path q;
+    q.assignChecked(full);
+    if (folderOverride != nullptr) {
+        q.setFolder(folderOverride);
+        present = fileExists(q) ? 1 : 0;
+    }
+    if (present == 0) {
+        q = Path();
+        if (q.assignChecked(full)) present = fileExists(q) ? 1 : 0;
+    }
+    if (present == 1) {
+        Volume volume;
+        bool fixed = findVolumeOfPath(q, volume) && volume.kind == VolumeKind::Fixed;
+        media = fixed ? FixedDiskMedia : RemovableMedia;
+    } else {
+        q = Path(full);
+        for (const std::string& root : drives) {
+            q.setVolume(root);
+            if (fileExists(q)) {
+                present = 1;
+                media = RemovableMedia;
+                break;
+            }
+        }
+        if (present == 0) q = Path(full);
+    }
+
+    file = q.fullPath();
+    if (titleFromName) setFieldText(title, q.name());
+    if (readTags && present == 1) this->readTags();
+    changeMask = allViews;
+    return true;
+}
+
+bool Track::checkPresent() {
+    present = 0;
+    Path location;
+    if (location.assignChecked(file)) present = fileExists(location) ? 1 : 0;
+    return present != 0;
+}
+
+bool Track::checkCdTrack() {
+    bool found = false;
+    Path location;
+    if (location.assignChecked(file)) {
+        int32_t index = cdTrackNumber(location) - 1;
+        if (index >= 0) {
+            playtime = 0;
+            found = cdAccess().trackLength(location.drive().c_str(), index, &playtime);
+        }
+    }
+    uint8_t nowPresent = found ? 1 : 0;
+    if (nowPresent != present) {
+        present = nowPresent;
+        changeMask = allViews;
+    }
+    return found;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Counts the Track records alive on the heap, for tests that prove records are freed exactly once. The
+// test program's global operator new and delete count the blocks of a Track's size.
+
+#include <cstdint>
+
+int64_t liveTrackRecords();

@@ -1,0 +1,18 @@
+#pragma once
+// The program's 8-bit character set (Windows-1252), in which typed characters reach the window layer and
+// bitmap fonts are laid out. Pure functions, any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Windows-1252 byte of a code point, or '?' when the set has none.
+char windows1252FromCodePoint(uint32_t codePoint);
+
+// Each character of the UTF-8 text as one Windows-1252 byte; characters outside the set and malformed
+// sequences become '?'.
+std::string windows1252FromUtf8(std::string_view utf8);
+
+} // namespace platform
