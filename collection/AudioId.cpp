@@ -11,7 +11,9 @@ int8_t AudioId::byte(int32_t index) const {
     return static_cast<int8_t>(bytes_[index]);
 }
 
-void AudioId::clear() { std::memset(bytes_, 0, sizeof bytes_); }
+void AudioId::clear() {
+    std::memset(bytes_, 0, sizeof bytes_);
+}
 
 bool AudioId::isEmpty() const {
     for (uint8_t value : bytes_)
@@ -24,4 +26,6 @@ int32_t AudioId::key() const {
     return bytes_[0] * 256 + bytes_[1];
 }
 
-bool AudioId::operator==(const AudioId& other) const { return std::memcmp(bytes_, other.bytes_, size) == 0; }
+bool AudioId::operator==(const AudioId& other) const {
+    return std::memcmp(bytes_, other.bytes_, size) == 0;
+}

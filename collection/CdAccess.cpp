@@ -17,7 +17,9 @@ std::atomic<CdAccess*> installed{nullptr};
 
 } // namespace
 
-void setCdAccess(CdAccess* access) { installed.store(access, std::memory_order_release); }
+void setCdAccess(CdAccess* access) {
+    installed.store(access, std::memory_order_release);
+}
 
 CdAccess& cdAccess() {
     CdAccess* access = installed.load(std::memory_order_acquire);

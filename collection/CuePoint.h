@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
-enum CueType : int32_t { CueTypeCue = 0, CueTypeFadeIn = 1, CueTypeFadeOut = 2, CueTypeLoadPoint = 3, CueTypeBeatAnchor = 4 };
+enum CueType : int32_t {
+    CueTypeCue = 0,
+    CueTypeFadeIn = 1,
+    CueTypeFadeOut = 2,
+    CueTypeLoadPoint = 3,
+    CueTypeBeatAnchor = 4
+};
 
 struct CuePoint {
     char name[16] = "Cue";

@@ -24,4 +24,6 @@ void raiseEntryIdCounter(int32_t id) {
     }
 }
 
-int32_t lastEntryId() { return counter.load(std::memory_order_relaxed); }
+int32_t lastEntryId() {
+    return counter.load(std::memory_order_relaxed);
+}

@@ -19,7 +19,9 @@ constexpr uint32_t sines[64] = {
 
 constexpr int shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-uint32_t rotateLeft(uint32_t value, int count) { return (value << count) | (value >> (32 - count)); }
+uint32_t rotateLeft(uint32_t value, int count) {
+    return (value << count) | (value >> (32 - count));
+}
 
 uint32_t littleEndianWord(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -48,7 +50,8 @@ uint32_t mix(int i, uint32_t b, uint32_t c, uint32_t d, int& word) {
 
 void Md5::transform(const uint8_t* block) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = littleEndianWord(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        x[i] = littleEndianWord(block + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (int i = 0; i < 64; ++i) {
         int word = 0;
@@ -68,7 +71,8 @@ void Md5::transform(const uint8_t* block) {
 Md5Words Md5::digest(const uint8_t* bytes, size_t length) {
     state_ = initialState;
     size_t whole = length / 64 * 64;
-    for (size_t offset = 0; offset < whole; offset += 64) transform(bytes + offset);
+    for (size_t offset = 0; offset < whole; offset += 64)
+        transform(bytes + offset);
     uint8_t last[64] = {};
     if (length > whole) std::memcpy(last, bytes + whole, length - whole);
     transform(last);

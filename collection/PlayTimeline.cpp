@@ -70,7 +70,8 @@ bool PlayTimeline::removeAt(int32_t index, bool shiftLater) {
         if (current >= index) --current;
     }
     entries_.erase(entries_.begin() + index);
-    for (size_t i = index; i < entries_.size(); ++i) entries_[i].start = wrappingSub(entries_[i].start, gap);
+    for (size_t i = index; i < entries_.size(); ++i)
+        entries_[i].start = wrappingSub(entries_[i].start, gap);
     if (shiftLater && current >= 0 && current < count()) {
         if (current < index)
             realternate(current, count() - 1);

@@ -14,6 +14,8 @@ struct TimelineEntry {
     int32_t start = 0;
     int32_t knownLength = 0; // the length given, 0 when none was
     int32_t length = 0;      // the length used for the layout
+
+    bool operator==(const TimelineEntry&) const = default;
 };
 
 class PlayTimeline {

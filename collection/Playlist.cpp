@@ -16,9 +16,13 @@ Playlist::~Playlist() {
     resize(0);
 }
 
-void Playlist::setName(const char* text) { name_ = text != nullptr ? text : ""; }
+void Playlist::setName(const char* text) {
+    name_ = text != nullptr ? text : "";
+}
 
-Track* Playlist::track(int32_t index) const { return validRow(index) ? entries_[index].track : nullptr; }
+Track* Playlist::track(int32_t index) const {
+    return validRow(index) ? entries_[index].track : nullptr;
+}
 
 const PlaylistEntry* Playlist::entry(int32_t index) const {
     return validRow(index) ? &entries_[index] : nullptr;
@@ -48,7 +52,8 @@ void Playlist::resize(int32_t newCount) {
             entries_[i].id = nextEntryId();
         }
     } else {
-        for (int32_t i = count_ - 1; i >= newCount; --i) release(entries_[i]);
+        for (int32_t i = count_ - 1; i >= newCount; --i)
+            release(entries_[i]);
     }
     count_ = newCount;
 }
@@ -64,13 +69,17 @@ bool Playlist::isTrackPresent(int32_t index) const {
     return validRow(index) && entries_[index].track->present != 0;
 }
 
-bool Playlist::isLocked(int32_t index) const { return validRow(index) && entries_[index].locked != 0; }
+bool Playlist::isLocked(int32_t index) const {
+    return validRow(index) && entries_[index].locked != 0;
+}
 
 void Playlist::setLocked(int32_t index, bool locked) {
     if (validRow(index)) entries_[index].locked = locked ? 1 : 0;
 }
 
-int32_t Playlist::entryId(int32_t index) const { return validRow(index) ? entries_[index].id : 0; }
+int32_t Playlist::entryId(int32_t index) const {
+    return validRow(index) ? entries_[index].id : 0;
+}
 
 void Playlist::setEntryId(int32_t index, int32_t id) {
     if (!validRow(index) || id == 0) return;
@@ -90,7 +99,9 @@ void Playlist::clearRowChanged(int32_t index) {
     if (validRow(index)) entries_[index].rowChanged = 0;
 }
 
-bool Playlist::isSelected(int32_t index) const { return validRow(index) && entries_[index].selected != 0; }
+bool Playlist::isSelected(int32_t index) const {
+    return validRow(index) && entries_[index].selected != 0;
+}
 
 void Playlist::setSelected(int32_t index, bool selected) {
     if (!validRow(index) || (entries_[index].selected != 0) == selected) return;
@@ -123,7 +134,9 @@ void Playlist::deselectAll() {
     if (selectRows(entries_, count_, 0) && timeline != nullptr) timeline->dirty = 1;
 }
 
-int32_t Playlist::firstSelected() const { return nextSelected(-1); }
+int32_t Playlist::firstSelected() const {
+    return nextSelected(-1);
+}
 
 int32_t Playlist::nextSelected(int32_t index) const {
     if (index >= count_) return -1;

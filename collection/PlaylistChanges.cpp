@@ -5,7 +5,8 @@
 void Playlist::setChanged(bool allTracks) {
     changed = 1;
     if (!allTracks) return;
-    for (int32_t i = 0; i < count_; ++i) entries_[i].track->changeMask = Track::allViews;
+    for (int32_t i = 0; i < count_; ++i)
+        entries_[i].track->changeMask = Track::allViews;
 }
 
 void Playlist::clearTrackFlags(bool all) {
@@ -16,9 +17,13 @@ void Playlist::clearTrackFlags(bool all) {
     setChanged(true);
 }
 
-bool Playlist::isTrackChanged(const Track& track) const { return (track.changeMask & viewBit) != 0; }
+bool Playlist::isTrackChanged(const Track& track) const {
+    return (track.changeMask & viewBit) != 0;
+}
 
-void Playlist::clearTrackChanged(Track& track) const { track.changeMask &= ~viewBit; }
+void Playlist::clearTrackChanged(Track& track) const {
+    track.changeMask &= ~viewBit;
+}
 
 bool Playlist::collectChangedRows() {
     // A track in several rows is collected in its first row only: that clears its bit for the others.
@@ -46,5 +51,6 @@ void Playlist::rebuildBrowseSets() {
     albums.clear();
     labels.clear();
     genres.clear();
-    for (int32_t i = 0; i < count_; ++i) addToBrowseSets(*entries_[i].track);
+    for (int32_t i = 0; i < count_; ++i)
+        addToBrowseSets(*entries_[i].track);
 }

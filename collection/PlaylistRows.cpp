@@ -85,7 +85,8 @@ bool Playlist::insertTrack(int32_t index, Track* track, bool share) {
     if (index < 0 || index > count_ || track == nullptr) return false;
     int32_t row = addTrack(track, share, false, false, false, false);
     std::rotate(entries_.begin() + index, entries_.begin() + row, entries_.begin() + row + 1);
-    for (int32_t i = index; i <= row; ++i) entries_[i].track->changeMask = Track::allViews;
+    for (int32_t i = index; i <= row; ++i)
+        entries_[i].track->changeMask = Track::allViews;
     setChanged(true);
     return true;
 }
@@ -101,7 +102,8 @@ bool Playlist::removeEntry(int32_t index, bool force, bool alsoFromParent) {
     // The removed row goes to the end, so that shrinking releases its record and no other.
     int32_t id = entries_[index].id;
     std::rotate(entries_.begin() + index, entries_.begin() + index + 1, entries_.begin() + count_);
-    for (int32_t i = index; i < count_ - 1; ++i) entries_[i].rowChanged = 1;
+    for (int32_t i = index; i < count_ - 1; ++i)
+        entries_[i].rowChanged = 1;
     resize(count_ - 1);
 
     setChanged(true);
@@ -145,7 +147,8 @@ bool Playlist::reorder(const std::vector<int32_t>& ids) {
     if (ids.size() != static_cast<size_t>(count_)) return false;
     std::unordered_map<int32_t, int32_t> rowOfId;
     rowOfId.reserve(ids.size());
-    for (int32_t i = 0; i < count_; ++i) rowOfId.emplace(entries_[i].id, i);
+    for (int32_t i = 0; i < count_; ++i)
+        rowOfId.emplace(entries_[i].id, i);
     std::vector<PlaylistEntry> ordered;
     ordered.reserve(ids.size());
     std::vector<bool> used(ids.size(), false);

@@ -25,7 +25,8 @@ using FoldTable = std::array<const char*, 256>;
 
 FoldTable makeFoldTable() {
     FoldTable table{};
-    for (const FoldEntry& entry : foldEntries) table[entry.code] = entry.replacement;
+    for (const FoldEntry& entry : foldEntries)
+        table[entry.code] = entry.replacement;
     return table;
 }
 
@@ -34,7 +35,9 @@ const FoldTable& foldTable() {
     return table;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Appends the folded form of code point cp (0 to 0xFF) whose UTF-8 bytes are source.
 void appendFolded(uint32_t cp, std::string_view source, std::string& out) {

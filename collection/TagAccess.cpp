@@ -16,7 +16,9 @@ std::atomic<TagAccess*> installed{nullptr};
 
 std::atomic<int32_t> id3WriteMode{1};
 
-void setTagAccess(TagAccess* access) { installed.store(access, std::memory_order_release); }
+void setTagAccess(TagAccess* access) {
+    installed.store(access, std::memory_order_release);
+}
 
 TagAccess& tagAccess() {
     TagAccess* access = installed.load(std::memory_order_acquire);

@@ -1,7 +1,7 @@
 #pragma once
 // The seam through which the track record reads and writes ID3 tags. The ID3 reader and writer install
-// their implementation at start; until then every read and write fails. Install before use, on the main thread; the calls themselves run on whatever thread the
-// caller is (GUI or job thread).
+// their implementation at start; until then every read and write fails. Install before use, on the main
+// thread; the calls themselves run on whatever thread the caller is (GUI or job thread).
 
 #include <atomic>
 #include <cstdint>

@@ -11,7 +11,6 @@ std::string_view cutToCharacter(std::string_view text, size_t maxBytes);
 // Copies text into a field of size bytes (limit size - 1), terminated. A size of 0 writes nothing.
 void copyFieldText(char* field, size_t size, std::string_view text);
 
-template <size_t N>
-void setFieldText(char (&field)[N], std::string_view text) {
+template <size_t N> void setFieldText(char (&field)[N], std::string_view text) {
     copyFieldText(field, N, text);
 }

@@ -77,7 +77,9 @@ void Track::copyFields(const Track& other) {
 
 namespace {
 
-bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool sameText(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
 
 } // namespace
 
@@ -119,7 +121,9 @@ void Track::setAudioId(const uint8_t* bytes256) {
     changeMask = allViews;
 }
 
-bool Track::hasStripe() const { return stripeExists(audioId); }
+bool Track::hasStripe() const {
+    return stripeExists(audioId);
+}
 
 void Track::countPlay() {
     // Wraps like the stored 32-bit count rather than overflowing.
@@ -138,7 +142,9 @@ bool Track::getLocation(Path& out) const {
     return false;
 }
 
-void Track::setLocation(const Path& path) { file = path.fullPath(); }
+void Track::setLocation(const Path& path) {
+    file = path.fullPath();
+}
 
 int32_t Track::readTags() {
     Track copy(*this);
@@ -156,8 +162,7 @@ bool Track::writeTags(bool automatic) {
 
 namespace {
 
-template <size_t N>
-void foldField(char (&field)[N], std::string& scratch) {
+template <size_t N> void foldField(char (&field)[N], std::string& scratch) {
     foldSearchText(field, scratch);
     setFieldText(field, scratch);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number NN of a CD track named TrackNN.cda (any 11-character name with two digits at characters 6
 // and 7); -1 for any other name, so that a stray name never becomes a track index.

@@ -43,7 +43,9 @@ int32_t TrackSearch::findNext() {
     return -1;
 }
 
-bool TrackSearch::matches(const Track& track) { return text_.empty() ? matchesPattern(track) : matchesText(track); }
+bool TrackSearch::matches(const Track& track) {
+    return text_.empty() ? matchesPattern(track) : matchesText(track);
+}
 
 namespace {
 
@@ -60,9 +62,10 @@ constexpr size_t noLimit = std::string::npos;
 bool TrackSearch::matchesText(const Track& track) {
     joined_.clear();
     const std::pair<std::string_view, size_t> fields[] = {
-        {track.title, 63},     {track.artist, 63},    {track.album, 63},   {track.label, 63},
-        {track.genre, 31},     {track.comment, noLimit}, {track.file, noLimit}, {track.keyLyrics, noLimit},
-        {track.rating, noLimit}, {track.producer, noLimit}, {track.remixer, noLimit}};
+        {track.title, 63},         {track.artist, 63},         {track.album, 63},
+        {track.label, 63},         {track.genre, 31},          {track.comment, noLimit},
+        {track.file, noLimit},     {track.keyLyrics, noLimit}, {track.rating, noLimit},
+        {track.producer, noLimit}, {track.remixer, noLimit}};
     for (size_t i = 0; i < std::size(fields); ++i) {
         if (i > 0) joined_ += ' ';
         appendFolded(fields[i].first, fields[i].second, folded_, joined_);

@@ -14,7 +14,8 @@ namespace {
 
 TEST(TrackRecord, DefaultsAreTheUnsetValues) {
     Track t;
-    for (const char* text : {t.title, t.artist, t.album, t.label, t.genre, t.key}) EXPECT_STREQ(text, "");
+    for (const char* text : {t.title, t.artist, t.album, t.label, t.genre, t.key})
+        EXPECT_STREQ(text, "");
     for (const std::string* text : {&t.file, &t.comment, &t.keyLyrics, &t.rating, &t.remixer, &t.producer})
         EXPECT_TRUE(text->empty());
     for (const TrackDate* date : {&t.releaseDate, &t.lastPlayed, &t.importDate}) {
@@ -129,7 +130,8 @@ TEST(TrackRecord, FixedFieldsAreCutOnACharacterBoundary) {
     EXPECT_EQ(std::strlen(t.title), 63u);
     // 31 x "é" (2 bytes each) is 62 bytes; one more would split the 64th byte.
     std::string accents;
-    for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+    for (int i = 0; i < 40; ++i)
+        accents += "\xC3\xA9";
     setFieldText(t.title, accents);
     EXPECT_EQ(std::strlen(t.title), 62u);
     setFieldText(t.genre, accents);
@@ -167,7 +169,8 @@ TEST(AudioIdentity, SameAudioIdNeedsAgreeingFlagsAndBytes) {
     Track b;
     EXPECT_TRUE(a.sameAudioId(b)); // neither has one: the zero bytes agree
     uint8_t bytes[256];
-    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
     a.changeMask = 0;
     a.setAudioId(bytes);
     EXPECT_EQ(a.hasAudioId, 1);

@@ -9,13 +9,13 @@
 
 namespace {
 
-// The allocation size has always been a 32-bit count of bytes; nothing larger is asked for.
+// The allocation size has always been a 32-bit count of bytes, and coordinates are 32-bit numbers.
 constexpr uint64_t maxPictureBytes = std::numeric_limits<int32_t>::max();
+constexpr uint64_t maxPictureSide = std::numeric_limits<int32_t>::max();
 
 // Bytes for width x height pixels, or false when that is beyond what a picture may hold.
 bool pictureBytes(uint32_t width, uint32_t height, size_t& bytes) {
-    const uint64_t limit = std::numeric_limits<int32_t>::max();
-    if (width > limit || height > limit) return false;
+    if (width > maxPictureSide || height > maxPictureSide) return false;
     if (height != 0 && width > maxPictureBytes / 4 / height) return false;
     bytes = static_cast<size_t>(uint64_t{width} * height * 4);
     return true;

@@ -26,8 +26,8 @@ public:
     // Makes room for width x height pixels and takes that size; the pixels keep whatever they held.
     // False when the size is too large or memory is short: the picture then has no pixels.
     bool setSize(uint32_t width, uint32_t height, bool shrink);
-    // Keeps the block when it is large enough (exactly the size unless shrink is false); otherwise frees
-    // it and makes a new one. Does not set the size.
+    // Keeps the block when it has exactly the bytes needed, or more and shrink is false; otherwise frees it
+    // (size 0 x 0) and makes a new one. Does not set the size.
     virtual bool allocate(uint32_t width, uint32_t height, bool shrink);
 
     uint32_t width() const { return width_; }
@@ -38,9 +38,10 @@ public:
     uint32_t frameWidth() const;
     uint32_t frameHeight() const;
 
-    // Reads an uncompressed TGA image of 16, 24 or 32 bits. With detectTransparency the transparent
-    // property tells afterwards whether any pixel carries alpha. False, with the picture unchanged, for an
-    // unusable header or data shorter than the header promises.
+    // Reads an uncompressed TGA image of 16, 24 or 32 bits, rows top-down whatever order the file keeps.
+    // With detectTransparency the transparent property tells afterwards whether any pixel carries alpha.
+    // False, with the picture untouched, for an unusable header or data shorter than the header promises;
+    // false after resizing when the stream fails while the pixels are read.
     bool readTga(BinaryStream& stream, bool detectTransparency);
     void flipVertical();
 

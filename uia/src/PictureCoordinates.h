@@ -11,4 +11,6 @@ inline int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
-inline int32_t addClamped(int32_t a, int64_t b) { return clampToInt32(int64_t{a} + b); }
+inline int32_t addClamped(int32_t a, int64_t b) {
+    return clampToInt32(int64_t{a} + b);
+}

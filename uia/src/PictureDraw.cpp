@@ -10,7 +10,8 @@
 namespace {
 
 // Whether width x height pixels at (x, y) of the pixel grid lie inside a picture of that size.
-[[maybe_unused]] bool insidePicture(int64_t x, int64_t y, int64_t width, int64_t height, const Picture& picture) {
+[[maybe_unused]] bool insidePicture(int64_t x, int64_t y, int64_t width, int64_t height,
+                                    const Picture& picture) {
     return x >= 0 && y >= 0 && x + width <= picture.width() && y + height <= picture.height();
 }
 
@@ -30,11 +31,12 @@ void Picture::fillAreaUC(int32_t x, int32_t y, int32_t width, int32_t height, ui
         kernels_->fill(start, size_t(width) * size_t(height), colour);
         return;
     }
-    for (int32_t row = 0; row < height; ++row) kernels_->fill(start + size_t(row) * width_, size_t(width), colour);
+    for (int32_t row = 0; row < height; ++row)
+        kernels_->fill(start + size_t(row) * width_, size_t(width), colour);
 }
 
-void Picture::copyAreaUC(int32_t x, int32_t y, int32_t width, int32_t height, const Picture& source, int32_t sx,
-                         int32_t sy) {
+void Picture::copyAreaUC(int32_t x, int32_t y, int32_t width, int32_t height, const Picture& source,
+                         int32_t sx, int32_t sy) {
     if (width <= 0 || height <= 0) return;
     const int64_t px = int64_t{x} + origin_.x;
     const int64_t py = int64_t{y} + origin_.y;
@@ -89,7 +91,8 @@ void Picture::drawVerticalLineUC(int32_t x, int32_t y, int32_t length, uint32_t 
     const int64_t py = int64_t{y} + origin_.y;
     assert(insidePicture(px, py, 1, length, *this));
     uint32_t* pixel = pixels_ + py * width_ + px;
-    for (int32_t i = 0; i < length; ++i, pixel += width_) *pixel = fillPixel(*pixel, colour);
+    for (int32_t i = 0; i < length; ++i, pixel += width_)
+        *pixel = fillPixel(*pixel, colour);
 }
 
 void Picture::drawHorizontalLineUC(int32_t x, int32_t y, int32_t length, uint32_t colour) {

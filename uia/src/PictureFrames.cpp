@@ -116,5 +116,6 @@ void Picture::tileBand(const Rect& dest, int32_t y, int32_t height, const Pictur
         copyArea(clampToInt32(piece), y, width, height, source, middleColumn, from.y);
     }
     x = std::max(x, xEnd);
-    if (right > 0) copyArea(clampToInt32(x), y, right, height, source, addClamped(middleColumn, middle), from.y);
+    if (right > 0)
+        copyArea(clampToInt32(x), y, right, height, source, addClamped(middleColumn, middle), from.y);
 }

@@ -1,14 +1,20 @@
 #include "uia/src/PictureInfo.h"
 
-void PictureInfo::setTransparent(bool transparent) { transparent_ = transparent; }
+void PictureInfo::setTransparent(bool transparent) {
+    transparent_ = transparent;
+}
 
 void PictureInfo::setHorizontalFrames(bool horizontal) {
     layout_ = horizontal ? horizontalFrames : verticalFrames;
 }
 
-void PictureInfo::setFrameLayout(int32_t layout) { layout_ = layout; }
+void PictureInfo::setFrameLayout(int32_t layout) {
+    layout_ = layout;
+}
 
-void PictureInfo::setFrameCount(int32_t count) { frameCount_ = count; }
+void PictureInfo::setFrameCount(int32_t count) {
+    frameCount_ = count;
+}
 
 void PictureInfo::setTopBottomBorders(bool on) {
     borderFlags_ = on ? (borderFlags_ | topBottomBorders) : (borderFlags_ & ~topBottomBorders);
@@ -18,10 +24,18 @@ void PictureInfo::setLeftRightBorders(bool on) {
     borderFlags_ = on ? (borderFlags_ | leftRightBorders) : (borderFlags_ & ~leftRightBorders);
 }
 
-void PictureInfo::setTopBorder(int32_t size) { top_ = size; }
-void PictureInfo::setBottomBorder(int32_t size) { bottom_ = size; }
-void PictureInfo::setLeftBorder(int32_t size) { left_ = size; }
-void PictureInfo::setRightBorder(int32_t size) { right_ = size; }
+void PictureInfo::setTopBorder(int32_t size) {
+    top_ = size;
+}
+void PictureInfo::setBottomBorder(int32_t size) {
+    bottom_ = size;
+}
+void PictureInfo::setLeftBorder(int32_t size) {
+    left_ = size;
+}
+void PictureInfo::setRightBorder(int32_t size) {
+    right_ = size;
+}
 
 bool PictureInfo::read(BinaryStream& stream) {
     stream.readUInt32(); // the version tells nothing yet: there is only one

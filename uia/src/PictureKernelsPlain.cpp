@@ -11,11 +11,13 @@ void fillRunPlain(uint32_t* pixels, size_t count, uint32_t colour) {
         std::fill(pixels, pixels + count, colour);
         return;
     }
-    for (size_t i = 0; i < count; ++i) pixels[i] = fillPixel(pixels[i], colour);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = fillPixel(pixels[i], colour);
 }
 
 void blendRunPlain(uint32_t* destination, const uint32_t* source, size_t count) {
-    for (size_t i = 0; i < count; ++i) destination[i] = blendPixel(destination[i], source[i]);
+    for (size_t i = 0; i < count; ++i)
+        destination[i] = blendPixel(destination[i], source[i]);
 }
 
 const PictureKernels& plainPictureKernels() {

@@ -8,14 +8,17 @@
 
 namespace {
 
-// Stores that skip the cache suit large opaque fills; they need 16-byte aligned addresses.
+// Aligned 128-bit stores that stay in the cache: a picture is read back (blits, copies) right after it is
+// drawn, and stores that bypass the cache measured at less than half the speed for back-buffer sizes.
 void fillOpaqueSse2(uint32_t* pixels, size_t count, uint32_t colour) {
     size_t i = 0;
-    for (; i < count && (reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0; ++i) pixels[i] = colour;
+    for (; i < count && (reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0; ++i)
+        pixels[i] = colour;
     const __m128i value = _mm_set1_epi32(static_cast<int>(colour));
-    for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(pixels + i), value);
-    _mm_sfence();
-    for (; i < count; ++i) pixels[i] = colour;
+    for (; i + 4 <= count; i += 4)
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), value);
+    for (; i < count; ++i)
+        pixels[i] = colour;
 }
 
 // Four pixels by the fill rule; colourTimesAlpha holds colour x A per channel (alpha lane 0), keep 256 - A.
@@ -30,8 +33,8 @@ inline __m128i fillFour(__m128i pixels, __m128i colourTimesAlpha, __m128i keep, 
 
 void fillBlendSse2(uint32_t* pixels, size_t count, uint32_t colour) {
     const uint32_t alpha = colour >> 24;
-    const __m128i rgb = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)),
-                                          _mm_setzero_si128());
+    const __m128i rgb =
+        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), _mm_setzero_si128());
     const __m128i colourTimesAlpha = _mm_mullo_epi16(rgb, _mm_set1_epi16(static_cast<short>(alpha)));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - alpha));
     const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
@@ -103,6 +106,8 @@ const PictureKernels& vectorPictureKernels() {
 
 #else
 
-const PictureKernels& vectorPictureKernels() { return plainPictureKernels(); }
+const PictureKernels& vectorPictureKernels() {
+    return plainPictureKernels();
+}
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct TgaHeader {
-    static constexpr uint8_t topLeftOrigin = 0x20; // image descriptor: rows stored top-down
+    static constexpr uint8_t topLeftOrigin = 0x20;    // image descriptor: rows stored top-down
     static constexpr uint8_t runLengthEncoded = 0x08; // image type bit of the compressed forms
 
     uint8_t idLength = 0;

@@ -10,16 +10,22 @@ namespace {
 void makeNamedSource(Picture& source, uint32_t width, uint32_t height) {
     ASSERT_TRUE(source.setSize(width, height, true));
     for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) source.pixels()[y * width + x] = 0xFF000000 | x << 8 | y;
+        for (uint32_t x = 0; x < width; ++x)
+            source.pixels()[y * width + x] = 0xFF000000 | x << 8 | y;
 }
 
-uint32_t named(uint32_t x, uint32_t y) { return 0xFF000000 | x << 8 | y; }
+uint32_t named(uint32_t x, uint32_t y) {
+    return 0xFF000000 | x << 8 | y;
+}
 
-uint32_t at(const Picture& picture, uint32_t x, uint32_t y) { return picture.pixels()[y * picture.width() + x]; }
+uint32_t at(const Picture& picture, uint32_t x, uint32_t y) {
+    return picture.pixels()[y * picture.width() + x];
+}
 
 void clear(Picture& picture, uint32_t width, uint32_t height) {
     ASSERT_TRUE(picture.setSize(width, height, true));
-    for (size_t i = 0; i < size_t{width} * height; ++i) picture.pixels()[i] = 0;
+    for (size_t i = 0; i < size_t{width} * height; ++i)
+        picture.pixels()[i] = 0;
 }
 
 TEST(PictureDrawFrame, PicksTheFrameAndClampsItsNumber) {
@@ -30,8 +36,8 @@ TEST(PictureDrawFrame, PicksTheFrameAndClampsItsNumber) {
         uint32_t firstY;
     };
     // Three frames of 4 x 3 in a 12 x 3 strip, or 4 x 9 stacked.
-    const Case cases[] = {{2, 0, 0, 0}, {2, 1, 4, 0}, {2, 2, 8, 0}, {2, 7, 8, 0}, {2, -3, 0, 0},
-                          {1, 1, 0, 3}, {1, 9, 0, 6}};
+    const Case cases[] = {{2, 0, 0, 0},  {2, 1, 4, 0}, {2, 2, 8, 0}, {2, 7, 8, 0},
+                          {2, -3, 0, 0}, {1, 1, 0, 3}, {1, 9, 0, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.layout << " frame " << c.n);
         Picture source;
@@ -119,16 +125,19 @@ TEST(PictureDrawTiled, AllFourBordersAndAClip) {
 TEST(PictureDrawTiled, TransparentSourceOfTheSameSizeIsBlendedOnce) {
     Picture source;
     ASSERT_TRUE(source.setSize(6, 6, true));
-    for (uint32_t i = 0; i < 36; ++i) source.pixels()[i] = 0x80FF0000;
+    for (uint32_t i = 0; i < 36; ++i)
+        source.pixels()[i] = 0x80FF0000;
     source.setTransparent(true);
     source.setLeftRightBorders(true);
     source.setLeftBorder(2);
     source.setRightBorder(2);
     Picture target;
     ASSERT_TRUE(target.setSize(6, 6, true));
-    for (uint32_t i = 0; i < 36; ++i) target.pixels()[i] = 0xFF0000FF;
+    for (uint32_t i = 0; i < 36; ++i)
+        target.pixels()[i] = 0xFF0000FF;
     target.drawTiled(Rect{0, 0, 6, 6}, source, 0, nullptr);
-    for (uint32_t i = 0; i < 36; ++i) ASSERT_EQ(target.pixels()[i], 0x007F007Eu) << i;
+    for (uint32_t i = 0; i < 36; ++i)
+        ASSERT_EQ(target.pixels()[i], 0x007F007Eu) << i;
 }
 
 TEST(PictureDrawTiled, NothingWhenTheBordersLeaveNoMiddle) {
@@ -146,7 +155,8 @@ TEST(PictureDrawTiled, NothingWhenTheBordersLeaveNoMiddle) {
         Picture target;
         clear(target, 20, 4);
         target.drawTiled(Rect{0, 0, 20, 4}, source, 0, nullptr);
-        for (uint32_t i = 0; i < 80; ++i) ASSERT_EQ(target.pixels()[i], 0u) << c.left << "/" << c.right;
+        for (uint32_t i = 0; i < 80; ++i)
+            ASSERT_EQ(target.pixels()[i], 0u) << c.left << "/" << c.right;
     }
 }
 

@@ -20,7 +20,8 @@ uint32_t randomPixel(std::mt19937& random) {
 
 std::vector<uint32_t> randomPixels(std::mt19937& random, size_t count) {
     std::vector<uint32_t> pixels(count);
-    for (uint32_t& pixel : pixels) pixel = randomPixel(random);
+    for (uint32_t& pixel : pixels)
+        pixel = randomPixel(random);
     return pixels;
 }
 
@@ -41,8 +42,8 @@ TEST(PictureKernels, VectorFillGivesThePlainPixels) {
                 std::vector<uint32_t> byVector = original;
                 plain.fill(byPlain.data() + offset, length, colour);
                 vector.fill(byVector.data() + offset, length, colour);
-                ASSERT_EQ(byPlain, byVector) << "length " << length << " offset " << offset << " colour "
-                                             << std::hex << colour;
+                ASSERT_EQ(byPlain, byVector)
+                    << "length " << length << " offset " << offset << " colour " << std::hex << colour;
             }
 }
 

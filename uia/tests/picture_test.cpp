@@ -14,10 +14,13 @@ constexpr uint32_t opaqueBlue = 0xFF0000FF;
 // A picture of the given size with every pixel set to colour.
 void makePicture(Picture& picture, uint32_t width, uint32_t height, uint32_t colour) {
     ASSERT_TRUE(picture.setSize(width, height, true));
-    for (size_t i = 0; i < size_t{width} * height; ++i) picture.pixels()[i] = colour;
+    for (size_t i = 0; i < size_t{width} * height; ++i)
+        picture.pixels()[i] = colour;
 }
 
-uint32_t at(const Picture& picture, uint32_t x, uint32_t y) { return picture.pixels()[y * picture.width() + x]; }
+uint32_t at(const Picture& picture, uint32_t x, uint32_t y) {
+    return picture.pixels()[y * picture.width() + x];
+}
 
 // The pixels that differ from background, as (x, y) pairs in row order.
 std::vector<std::pair<uint32_t, uint32_t>> changed(const Picture& picture, uint32_t background) {
@@ -78,7 +81,8 @@ TEST(PictureColourRules, LinesUseTheFillRule) {
     picture.drawHorizontalLine(0, 0, 4, 0x80FF0000);
     picture.drawVerticalLine(0, 1, 3, 0x80FF0000);
     picture.drawLine(1, 1, 3, 3, 0x80FF0000);
-    for (auto [x, y] : changed(picture, opaqueBlue)) EXPECT_EQ(at(picture, x, y), 0x007F007Fu);
+    for (auto [x, y] : changed(picture, opaqueBlue))
+        EXPECT_EQ(at(picture, x, y), 0x007F007Fu);
     EXPECT_EQ(changed(picture, opaqueBlue).size(), 4u + 3u + 3u);
 }
 
@@ -149,9 +153,9 @@ TEST(PictureClip, SetClipRectStaysInsideThePictureInDrawingCoordinates) {
         {{5, 2}, {-50, -50, 50, 50}, {0, 0, 15, 8}},
         {{10, 10}, {-50, -50, 50, 50}, {0, 0, 0, 0}}, // negative drawing coordinates never count
         {{-5, -2}, {0, 0, 100, 100}, {5, 2, 25, 12}},
-        {{0, 0}, {30, 0, 40, 5}, {0, 0, 0, 0}},      // beside the picture
-        {{30, 0}, {-100, 0, 100, 5}, {0, 0, 0, 0}},  // the origin pushes everything out
-        {{0, 0}, {6, 7, 2, 3}, {0, 0, 0, 0}},        // reversed
+        {{0, 0}, {30, 0, 40, 5}, {0, 0, 0, 0}},     // beside the picture
+        {{30, 0}, {-100, 0, 100, 5}, {0, 0, 0, 0}}, // the origin pushes everything out
+        {{0, 0}, {6, 7, 2, 3}, {0, 0, 0, 0}},       // reversed
     };
     for (const Case& c : cases) {
         Picture picture;
@@ -233,14 +237,16 @@ TEST(PictureClip, ClippedPrimitivesDrawOnlyInsideTheClip) {
     picture.fillArea(3, 3, -2, 5, 0xFFFFFFFF); // a negative size fills nothing
     std::vector<std::pair<uint32_t, uint32_t>> expected;
     for (uint32_t y = 2; y < 4; ++y)
-        for (uint32_t x = 2; x < 5; ++x) expected.emplace_back(x, y);
+        for (uint32_t x = 2; x < 5; ++x)
+            expected.emplace_back(x, y);
     EXPECT_EQ(changed(picture, 0), expected);
 }
 
 TEST(PictureCopy, ClippedCopyShiftsTheSourceWithTheClip) {
     Picture source;
     ASSERT_TRUE(source.setSize(8, 8, true));
-    for (uint32_t i = 0; i < 64; ++i) source.pixels()[i] = 0xFF000000 | i;
+    for (uint32_t i = 0; i < 64; ++i)
+        source.pixels()[i] = 0xFF000000 | i;
     Picture target;
     makePicture(target, 8, 8, 0);
     target.setClipRect(Rect{2, 3, 8, 8});
@@ -256,7 +262,8 @@ TEST(PictureCopy, ClippedCopyShiftsTheSourceWithTheClip) {
 TEST(PictureCopy, SourceOriginPicksTheSourcePixel) {
     Picture source;
     ASSERT_TRUE(source.setSize(4, 4, true));
-    for (uint32_t i = 0; i < 16; ++i) source.pixels()[i] = 0xFF000000 | i;
+    for (uint32_t i = 0; i < 16; ++i)
+        source.pixels()[i] = 0xFF000000 | i;
     source.setOrigin(Point{1, 2});
     Picture target;
     makePicture(target, 2, 1, 0);
@@ -275,7 +282,8 @@ TEST(PictureCopy, OverlappingCopyWithinOnePictureMovesTheOriginal) {
             SCOPED_TRACE(testing::Message() << transparent << " " << shift.x << "," << shift.y);
             Picture picture;
             ASSERT_TRUE(picture.setSize(width, 8, true));
-            for (uint32_t i = 0; i < width * 8; ++i) picture.pixels()[i] = (i % 3 == 0 ? 0x40000000 : 0xFF000000) | i;
+            for (uint32_t i = 0; i < width * 8; ++i)
+                picture.pixels()[i] = (i % 3 == 0 ? 0x40000000 : 0xFF000000) | i;
             picture.setTransparent(transparent);
             std::vector<uint32_t> before(picture.pixels(), picture.pixels() + width * 8);
             const int32_t sx = 75;
@@ -312,8 +320,8 @@ TEST(PictureLine, StepsAlongTheLongerAxisAndTruncates) {
         Picture picture;
         makePicture(picture, 8, 8, 0);
         picture.drawLine(c.from.x, c.from.y, c.to.x, c.to.y, opaqueBlue);
-        EXPECT_EQ(changed(picture, 0), c.expected) << c.from.x << "," << c.from.y << " to " << c.to.x << ","
-                                                   << c.to.y;
+        EXPECT_EQ(changed(picture, 0), c.expected)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
     }
 }
 
@@ -323,7 +331,8 @@ TEST(PictureLine, EveryPixelIsTestedEvenWithClippingOff) {
     picture.setOrigin(Point{4, 4});
     picture.drawLineUC(-10, 0, 10, 0, opaqueBlue); // reaches beyond both picture edges
     std::vector<std::pair<uint32_t, uint32_t>> expected;
-    for (uint32_t x = 4; x < 8; ++x) expected.emplace_back(x, 4);
+    for (uint32_t x = 4; x < 8; ++x)
+        expected.emplace_back(x, 4);
     EXPECT_EQ(changed(picture, 0), expected);
 }
 
@@ -331,10 +340,12 @@ TEST(PictureFlip, RowsSwapAroundTheMiddle) {
     for (uint32_t height : {1u, 4u, 5u}) {
         Picture picture;
         ASSERT_TRUE(picture.setSize(3, height, true));
-        for (uint32_t i = 0; i < 3 * height; ++i) picture.pixels()[i] = i;
+        for (uint32_t i = 0; i < 3 * height; ++i)
+            picture.pixels()[i] = i;
         picture.flipVertical();
         for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < 3; ++x) EXPECT_EQ(at(picture, x, y), (height - 1 - y) * 3 + x);
+            for (uint32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(at(picture, x, y), (height - 1 - y) * 3 + x);
     }
 }
 

@@ -21,6 +21,7 @@ public:
     bool openResult = true;
     int opens = 0;
     std::vector<bool> closes; // the initResult of every close
+    std::vector<std::string> reports;
 
     bool open() override {
         ++opens;
@@ -30,6 +31,7 @@ public:
         closes.push_back(initResult);
         Module::close(initResult);
     }
+    void report(const char* text, int32_t) override { reports.push_back(text ? text : "(null)"); }
     bool handleEvent(int32_t id, void* data) override {
         if (onEvent && onEvent(id, data)) return true;
         return Module::handleEvent(id, data);

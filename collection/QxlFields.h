@@ -1,0 +1,34 @@
+#pragma once
+// The value forms of the QXL format that the writer and the reader share: dates, the BPM quality as a
+// percentage, and locations split into FILE, PATH, DIR and VOLUME. Pure functions, any thread.
+
+#include "collection/TrackDate.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Path;
+class XmlElement;
+
+// "%i/%i/%i" of year, month and day, without leading zeros.
+std::string formatQxlDate(const TrackDate& date);
+// Three decimal numbers separated by "/" (blanks before each allowed); false, and date untouched, when the
+// text does not hold them. Month and day keep the low byte as the record does.
+bool parseQxlDate(std::string_view text, TrackDate& date);
+
+// The truncated percentage of a quality of 0.0 to 1.0. A tolerance far below one percent keeps a value
+// that was read as n * 0.01 at n when it is written again, so a save never lowers it.
+int32_t qxlQualityPercent(float quality);
+// A stored percentage as a quality, clamped to 0.0 to 1.0.
+float qxlQualityFromPercent(int32_t percent);
+
+// Backslashes written as "/" (DIR), and back.
+std::string qxlSlashes(std::string text);
+std::string qxlBackslashes(std::string text);
+
+// FILE (name and extension), PATH (drive and directory), DIR and VOLUME of a path that splits.
+void setQxlLocation(XmlElement& location, const Path& path);
+
+// A double as a float, clamped to the float range (a huge stored number never overflows the record).
+float qxlFloat(double value);

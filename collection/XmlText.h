@@ -1,0 +1,22 @@
+#pragma once
+// Text crossing between the XML library's 16-bit characters and the program's UTF-8 texts. The conversion is
+// done here, explicitly, never through the process locale, so a collection reads the same under any LANG.
+// Bytes that are not valid UTF-8 (texts of older Latin-1 files and tags) are taken as Latin-1 characters;
+// characters that XML 1.0 cannot carry become U+FFFD so that a document always serialises.
+// Pure functions, any thread.
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include <string>
+#include <string_view>
+
+// Null and "" give "". A lone surrogate becomes U+FFFD.
+std::string xmlToLocal(const XMLCh* text);
+void xmlToLocal(const XMLCh* text, std::string& out);
+
+// A zero-terminated 16-bit text for the XML library.
+std::u16string xmlFromLocal(std::string_view text);
+
+inline const XMLCh* xmlChars(const std::u16string& text) {
+    return reinterpret_cast<const XMLCh*>(text.c_str());
+}

@@ -1,0 +1,6 @@
+#include "engine/turntable/PlatterboxWorkerExit.h"
+
+Event& platterboxWorkerExitEvent() {
+    static Event event;
+    return event;
+}
