@@ -29,7 +29,8 @@ void readComment(const std::string& line, Pending& pending) {
 }
 
 bool hasDrive(const std::string& line) {
-    return line.size() >= 2 && line[1] == ':' && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
+    return line.size() >= 2 && line[1] == ':' &&
+           ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
 }
 
 void addEntry(Playlist& list, const std::string& line, const std::string& folder, const Pending& pending) {
@@ -47,6 +48,7 @@ void addEntry(Playlist& list, const std::string& line, const std::string& folder
 
 Path m3uEntryPath(const std::string& line, const std::string& folder) {
     Path path;
+    if (line.empty()) return path;
     if (line[0] == '/' && fromNative(line, path)) return path;
     if (hasDrive(line) || line[0] == '\\' || line[0] == '/') {
         path.assign(line);

@@ -149,7 +149,8 @@ void readLoops(const XmlElement& loops, Track& track) {
         XmlValue value;
         if (attribute(loop, "START", value)) track.loopStart[slot] = value.toDouble();
         if (attribute(loop, "END", value)) track.loopEnd[slot] = value.toDouble();
-        if (attribute(loop, "REPEATS", value)) track.loopRepeats[slot] = static_cast<uint8_t>(value.toInt() & 0xFF);
+        if (attribute(loop, "REPEATS", value))
+            track.loopRepeats[slot] = static_cast<uint8_t>(value.toInt() & 0xFF);
         ++slot;
     } while (slot < Track::loopCount && loop.nextElement());
 }

@@ -16,7 +16,9 @@ std::atomic<QxlServices*> installed{nullptr};
 
 } // namespace
 
-void setQxlServices(QxlServices* services) { installed.store(services, std::memory_order_release); }
+void setQxlServices(QxlServices* services) {
+    installed.store(services, std::memory_order_release);
+}
 
 QxlServices& qxlServices() {
     QxlServices* services = installed.load(std::memory_order_acquire);

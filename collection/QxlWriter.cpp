@@ -119,8 +119,7 @@ void writeTempoAndLoudness(XmlElement& entry, const Track& track) {
     }
 }
 
-template <size_t N>
-bool anyPositive(const double (&positions)[N]) {
+template <size_t N> bool anyPositive(const double (&positions)[N]) {
     for (double position : positions)
         if (position > 0.0) return true;
     return false;

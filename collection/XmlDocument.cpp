@@ -50,8 +50,7 @@ struct DropUnlessClosed {
     ~DropUnlessClosed() { file.fail(); }
 };
 
-template <typename T>
-struct Released {
+template <typename T> struct Released {
     T* object;
     ~Released() {
         if (object != nullptr) object->release();
@@ -62,7 +61,9 @@ struct Released {
 
 XmlDocument::XmlDocument() = default;
 
-XmlDocument::~XmlDocument() { release(); }
+XmlDocument::~XmlDocument() {
+    release();
+}
 
 void XmlDocument::release() {
     parser_.reset();
@@ -135,7 +136,8 @@ bool XmlDocument::save(const Path& file) {
     try {
         DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(loadSave);
         if (implementation != nullptr) {
-            Released<DOMLSSerializer> serialiser{static_cast<DOMImplementationLS*>(implementation)->createLSSerializer()};
+            Released<DOMLSSerializer> serialiser{
+                static_cast<DOMImplementationLS*>(implementation)->createLSSerializer()};
             Released<DOMLSOutput> target{static_cast<DOMImplementationLS*>(implementation)->createLSOutput()};
             DOMConfiguration* config = serialiser.object->getDomConfig();
             config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);

@@ -10,7 +10,8 @@ using namespace XERCES_CPP_NAMESPACE;
 namespace {
 
 DOMNode* nextElementFrom(DOMNode* node) {
-    while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE) node = node->getNextSibling();
+    while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE)
+        node = node->getNextSibling();
     return node;
 }
 

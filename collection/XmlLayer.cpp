@@ -31,4 +31,6 @@ void xmlExit() {
     XMLPlatformUtils::Terminate();
 }
 
-bool xmlReady() { return starts.load(std::memory_order_acquire) > 0; }
+bool xmlReady() {
+    return starts.load(std::memory_order_acquire) > 0;
+}

@@ -53,15 +53,15 @@ TEST(XmlValueTest, NumbersAreReadAsTheCLibraryReadsThemInTheCLocale) {
         double asDouble;
     };
     const Case cases[] = {
-        {"       1.500000", 1, 1.5},    // leading blanks of "%15f"
-        {"  120.000000", 120, 120.0},   // "%9f"
-        {"08", 8, 8.0},                 // decimal, never octal
-        {"+7x", 7, 7.0},                // a sign, then digits up to the first other character
-        {"abc", 0, 0.0},                // not a number
-        {"", 0, 0.0},                   //
+        {"       1.500000", 1, 1.5},               // leading blanks of "%15f"
+        {"  120.000000", 120, 120.0},              // "%9f"
+        {"08", 8, 8.0},                            // decimal, never octal
+        {"+7x", 7, 7.0},                           // a sign, then digits up to the first other character
+        {"abc", 0, 0.0},                           // not a number
+        {"", 0, 0.0},                              //
         {"99999999999", INT32_MAX, 99999999999.0}, // clamped, never wrapped
         {"-99999999999", INT32_MIN, -99999999999.0},
-        {"nan", 0, 0.0},                // no poisoned positions
+        {"nan", 0, 0.0}, // no poisoned positions
         {"1e999", 1, 0.0},
         {"128,5", 128, 128.0},
     };
@@ -109,7 +109,8 @@ TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
     // (more than one line of the library's output) has no line feeds.
     for (size_t length : {1, 2, 3, 4, 5, 100, 256}) {
         std::vector<uint8_t> bytes(length);
-        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 37 + 11);
         std::string encoded = base64Encode(bytes.data(), length);
         EXPECT_EQ(encoded.find_first_of("\n="), std::string::npos) << length;
         std::vector<uint8_t> back(length, 0);
@@ -176,17 +177,18 @@ TEST_F(XmlDocumentTest, TheRootIsTheDocumentElementBehindADocumentType) {
 }
 
 TEST_F(XmlDocumentTest, DamagedOrHostileFilesFailToLoad) {
-    const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
-                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                               "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                               "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
-                               "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">"
-                               "]><l>&i;</l>";
-    const std::string quadratic = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"" + std::string(100000, 'a') +
-                                  "\">]><l>&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;</l>";
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+        "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">"
+        "]><l>&i;</l>";
+    const std::string quadratic = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"" +
+                                  std::string(100000, 'a') + "\">]><l>&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;</l>";
     const std::string cases[] = {
         "<QXL VERSION=\"5\"><PLAYLIST TITLE=\"x\"><ENTRY TITLE=\"a\"/><ENTRY TI", // truncated
-        "<QXL VERSION=\"5\"><PLAYLIST></QXL>",                                     // mismatched
+        "<QXL VERSION=\"5\"><PLAYLIST></QXL>",                                    // mismatched
         "not xml at all",
         "",
         "<A>\x01</A>",

@@ -31,8 +31,10 @@ DspResult createPhaseVocoder(PhaseVocoder** out, int blockFrames, int channels, 
 
 DspResult PhaseVocoder::setUp() {
     for (int c = 0; c < channels_; ++c)
-        if (!input_[c].allocate(kCapacity) || !output_[c].allocate(kHeadroom + kCapacity)) return DSP_NO_MEMORY;
-    const DspResult result = createVocoderCore(&core_, kChunk, kChunk, 1024, 1024, 2, 100.0f, channels_, road_);
+        if (!input_[c].allocate(kCapacity) || !output_[c].allocate(kHeadroom + kCapacity))
+            return DSP_NO_MEMORY;
+    const DspResult result =
+        createVocoderCore(&core_, kChunk, kChunk, 1024, 1024, 2, 100.0f, channels_, road_);
     return result == DSP_OK ? DSP_OK : DSP_NO_MEMORY;
 }
 

@@ -39,7 +39,6 @@ public:
     int analysisHop() const { return analysisHop_; }
     int synthesisHop() const { return synthesisHop_; }
     int outputPerChunk() const { return outputPerChunk_; }
-    const VocoderCore* core() const { return core_; }
 
     static constexpr int kChunk = 2048;
     static constexpr int kCapacity = 65536;
@@ -76,4 +75,5 @@ private:
 
 // The deck passes 128 and 2. DSP_PARAM_OUT_OF_RANGE for block frames outside 0..kMaxOutputFrames or
 // channels outside 1..2; DSP_NO_MEMORY when the buffers or the core cannot be made (no object then).
-DspResult createPhaseVocoder(PhaseVocoder** out, int blockFrames, int channels, DspRoad road = defaultDspRoad());
+DspResult createPhaseVocoder(PhaseVocoder** out, int blockFrames, int channels,
+                             DspRoad road = defaultDspRoad());

@@ -13,7 +13,8 @@ namespace {
 
 bool validHops(int window, int outputPerChunk, int analysisHop, int synthesisHop) {
     if (window != kVocoderWindow) return false;
-    if (analysisHop < kVocoderMinAnalysisHop || analysisHop > window || window % analysisHop != 0) return false;
+    if (analysisHop < kVocoderMinAnalysisHop || analysisHop > window || window % analysisHop != 0)
+        return false;
     if (synthesisHop < 1 || synthesisHop > window) return false;
     return outputPerChunk == window / analysisHop * synthesisHop;
 }
@@ -35,21 +36,23 @@ void fillAdvance(VocoderCore* core, int analysisHop) {
 
 void fillNorm(VocoderCore* core, int synthesisHop) {
     for (int i = 0; i < synthesisHop; ++i)
-        core->normTable.data()[i] = 1.0f / vocoderOverlap(core->windowTable.data(), core->window, synthesisHop, i);
+        core->normTable.data()[i] =
+            1.0f / vocoderOverlap(core->windowTable.data(), core->window, synthesisHop, i);
 }
 
 bool allocateChannel(VocoderChannel& ch, int window, int fftSize, int bins) {
-    return ch.history.allocate(2 * window) && ch.spectrum.allocate(fftSize) && ch.outputSpectrum.allocate(fftSize) &&
-           ch.accumulator.allocate(window) && ch.analysisPhase.allocate(bins) && ch.synthesisPhase.allocate(bins);
+    return ch.history.allocate(2 * window) && ch.spectrum.allocate(fftSize) &&
+           ch.outputSpectrum.allocate(fftSize) && ch.accumulator.allocate(window) &&
+           ch.analysisPhase.allocate(bins) && ch.synthesisPhase.allocate(bins);
 }
 
 bool allocateWork(VocoderCore* c) {
     const int b = c->bins;
     return c->fftBuffer.allocate(c->fftSize) && c->real.allocate(b + 1) && c->imag.allocate(b + 1) &&
-           c->magnitude.allocate(b + 1) && c->previousMagnitude.allocate(b) && c->earlierMagnitude.allocate(b) &&
-           c->phase.allocate(b + 1) && c->frequency.allocate(b + 1) && c->rotationCos.allocate(b) &&
-           c->rotationSin.allocate(b) && c->peakRotation.allocate(b) && c->peakCos.allocate(b) &&
-           c->peakSin.allocate(b) && c->peakWork.allocate(b);
+           c->magnitude.allocate(b + 1) && c->previousMagnitude.allocate(b) &&
+           c->earlierMagnitude.allocate(b) && c->phase.allocate(b + 1) && c->frequency.allocate(b + 1) &&
+           c->rotationCos.allocate(b) && c->rotationSin.allocate(b) && c->peakRotation.allocate(b) &&
+           c->peakCos.allocate(b) && c->peakSin.allocate(b) && c->peakWork.allocate(b);
 }
 
 bool allocateAll(VocoderCore* c) {
@@ -78,8 +81,8 @@ float vocoderOverlap(const float* window, int windowLength, int synthesisHop, in
     return sum;
 }
 
-DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, int analysisHop, int synthesisHop,
-                            int zeroPad, float ratioPercent, int channels, DspRoad road) {
+DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, int analysisHop,
+                            int synthesisHop, int zeroPad, float ratioPercent, int channels, DspRoad road) {
     *out = nullptr;
     if (!validHops(window, outputPerChunk, analysisHop, synthesisHop) || zeroPad != kVocoderZeroPad ||
         channels < 1 || channels > 2 || !std::isfinite(ratioPercent))
@@ -107,8 +110,8 @@ DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, i
     return DSP_OK;
 }
 
-DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk, int analysisHop, int synthesisHop,
-                               float ratioPercent) {
+DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk, int analysisHop,
+                               int synthesisHop, float ratioPercent) {
     if (!validHops(window, outputPerChunk, analysisHop, synthesisHop)) return DSP_PARAM_OUT_OF_RANGE;
     if (ratioPercent == core->ratioPercent) return DSP_OK;
     if (analysisHop != core->analysisHop) fillAdvance(core, analysisHop);
@@ -116,7 +119,8 @@ DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk
     if (std::abs(analysisHop - core->analysisHop) > 64) {
         for (int c = 0; c < core->channels; ++c) {
             float* acc = core->channel[c].accumulator.data();
-            for (int i = 0; i < synthesisHop; ++i) acc[i] /= core->normTable.data()[i];
+            for (int i = 0; i < synthesisHop; ++i)
+                acc[i] /= core->normTable.data()[i];
         }
     }
     core->outputPerChunk = outputPerChunk;
@@ -139,7 +143,8 @@ void resetVocoderCore(VocoderCore* core) {
     zero(core->magnitude);
     zero(core->previousMagnitude);
     zero(core->earlierMagnitude);
-    for (VocoderFrameDecision& d : core->decision) d.clear(core->bins);
+    for (VocoderFrameDecision& d : core->decision)
+        d.clear(core->bins);
 }
 
 void freeVocoderCore(VocoderCore* core) {

@@ -16,47 +16,47 @@
 
 class RealFft;
 
-constexpr int kVocoderWindow = 2048;    // W, also the chunk
-constexpr int kVocoderZeroPad = 2;      // N = W x 2
-constexpr int kVocoderMaxFrames = 16;   // F at the smallest analysis hop
+constexpr int kVocoderWindow = 2048;  // W, also the chunk
+constexpr int kVocoderZeroPad = 2;    // N = W x 2
+constexpr int kVocoderMaxFrames = 16; // F at the smallest analysis hop
 constexpr int kVocoderMinAnalysisHop = kVocoderWindow / kVocoderMaxFrames;
 
 // The channel's own spectral state.
 struct VocoderChannel {
-    FloatBuffer history;           // 2 W frames; the first W are the frame being analysed
-    FloatBuffer spectrum;          // the last analysed spectrum, in the road's packed layout
-    FloatBuffer outputSpectrum;    // N values, packed
-    FloatBuffer accumulator;       // W frames of overlap-add
-    FloatBuffer analysisPhase;     // previous analysis phase per bin (B)
-    FloatBuffer synthesisPhase;    // previous synthesis phase per bin (B)
+    FloatBuffer history;        // 2 W frames; the first W are the frame being analysed
+    FloatBuffer spectrum;       // the last analysed spectrum, in the road's packed layout
+    FloatBuffer outputSpectrum; // N values, packed
+    FloatBuffer accumulator;    // W frames of overlap-add
+    FloatBuffer analysisPhase;  // previous analysis phase per bin (B)
+    FloatBuffer synthesisPhase; // previous synthesis phase per bin (B)
 };
 
 struct VocoderCore {
-    int window = 0;           // W
-    int fftSize = 0;          // N
-    int bins = 0;             // B = N / 2
+    int window = 0;  // W
+    int fftSize = 0; // N
+    int bins = 0;    // B = N / 2
     int outputPerChunk = 0;
-    int analysisHop = 0;      // Ha
-    int synthesisHop = 0;     // Hs
-    int frames = 0;           // F = W / Ha
+    int analysisHop = 0;  // Ha
+    int synthesisHop = 0; // Hs
+    int frames = 0;       // F = W / Ha
     int channels = 0;
     float ratioPercent = 0.0f; // x: the ratio in force times 100
     DspRoad road = DspRoad::Generic;
 
-    FloatBuffer windowTable;   // w, W values
-    FloatBuffer normTable;     // 1 / S(i), the first Hs used
-    FloatBuffer advance;       // 2 pi k Ha / N, N values
+    FloatBuffer windowTable; // w, W values
+    FloatBuffer normTable;   // 1 / S(i), the first Hs used
+    FloatBuffer advance;     // 2 pi k Ha / N, N values
     VocoderChannel channel[2];
     VocoderFrameDecision decision[kVocoderMaxFrames];
 
     // Work arrays shared by the channels.
-    FloatBuffer fftBuffer;     // N
-    FloatBuffer real, imag;    // the unpacked spectrum, B + 1 each
-    FloatBuffer magnitude;     // B + 1
+    FloatBuffer fftBuffer;                           // N
+    FloatBuffer real, imag;                          // the unpacked spectrum, B + 1 each
+    FloatBuffer magnitude;                           // B + 1
     FloatBuffer previousMagnitude, earlierMagnitude; // B each
-    FloatBuffer phase, frequency;                     // B + 1 each
-    FloatBuffer rotationCos, rotationSin;             // per bin, B each
-    FloatBuffer peakRotation, peakCos, peakSin;       // per peak, B each
+    FloatBuffer phase, frequency;                    // B + 1 each
+    FloatBuffer rotationCos, rotationSin;            // per bin, B each
+    FloatBuffer peakRotation, peakCos, peakSin;      // per peak, B each
     VocoderPeakWork peakWork;
 
     RealFft* fft = nullptr; // size N, both directions
@@ -65,13 +65,14 @@ struct VocoderCore {
 // Builds a core for W = 2048 and zero-pad factor 2 (the only sizes it is made for) on the given road.
 // DSP_PARAM_OUT_OF_RANGE for other sizes, hops that do not fit or channels outside 1..2; DSP_NO_MEMORY
 // when an array or the FFT cannot be made. *out is null unless DSP_OK.
-DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, int analysisHop, int synthesisHop,
-                            int zeroPad, float ratioPercent, int channels, DspRoad road = defaultDspRoad());
+DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, int analysisHop,
+                            int synthesisHop, int zeroPad, float ratioPercent, int channels,
+                            DspRoad road = defaultDspRoad());
 
 // New hops and ratio; nothing happens when ratioPercent equals the stored one. DSP_PARAM_OUT_OF_RANGE
 // (nothing changed) for hops the core cannot run.
-DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk, int analysisHop, int synthesisHop,
-                               float ratioPercent);
+DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk, int analysisHop,
+                               int synthesisHop, float ratioPercent);
 
 // One chunk: input[c] holds W frames, output[c] receives F x Hs frames.
 DspResult runVocoderCore(VocoderCore* core, const float* const* input, float* const* output);

@@ -34,7 +34,8 @@ void analyse(VocoderCore* core, VocoderChannel& ch, const float* input) {
     binPhases(re, core->imag.data(), phase, b, core->road);
     phase[0] = re[0] < 0.0f ? kPi : 0.0f;
     phase[b] = re[b] < 0.0f ? kPi : 0.0f;
-    binFrequencies(phase, ch.analysisPhase.data(), core->advance.data(), core->frequency.data(), b, core->road);
+    binFrequencies(phase, ch.analysisPhase.data(), core->advance.data(), core->frequency.data(), b,
+                   core->road);
     core->magnitude.data()[0] = std::fabs(re[0]) * 0.5f;
     core->magnitude.data()[b] = std::fabs(re[b]) * 0.5f;
 }
@@ -60,8 +61,8 @@ void decide(VocoderCore* core, VocoderFrameDecision& d) {
     // more than one short hop.
     const float* reference =
         core->ratioPercent > 80.0f ? core->previousMagnitude.data() : core->earlierMagnitude.data();
-    peakMultipliers(mag, reference, b, d.peaks.get(), d.peakCount, d.binPeak.get(), core->ratioPercent / 100.0f,
-                    d.multiplier.get());
+    peakMultipliers(mag, reference, b, d.peaks.get(), d.peakCount, d.binPeak.get(),
+                    core->ratioPercent / 100.0f, d.multiplier.get());
 }
 
 // The rotation of every peak: its phase advances by its measured frequency times its multiplier from
@@ -124,7 +125,8 @@ void overlapAdd(VocoderCore* core, VocoderChannel& ch, float* output) {
         acc[half + i] += 0.5f * y[i] * window[half + i];
     }
     const float* norm = core->normTable.data();
-    for (int i = 0; i < hs; ++i) output[i] = acc[i] * norm[i];
+    for (int i = 0; i < hs; ++i)
+        output[i] = acc[i] * norm[i];
     std::memmove(acc, acc + hs, sizeof(float) * static_cast<size_t>(w - hs));
     std::fill(acc + w - hs, acc + w, 0.0f);
 }
@@ -139,7 +141,8 @@ DspResult runVocoderCore(VocoderCore* core, const float* const* input, float* co
             analyse(core, ch, input[c] + f * core->analysisHop);
             if (c == 0) decide(core, d);
             synthesiseSpectrum(core, ch, d);
-            std::memcpy(ch.analysisPhase.data(), core->phase.data(), sizeof(float) * static_cast<size_t>(core->bins));
+            std::memcpy(ch.analysisPhase.data(), core->phase.data(),
+                        sizeof(float) * static_cast<size_t>(core->bins));
             overlapAdd(core, ch, output[c] + f * core->synthesisHop);
         }
     }

@@ -17,8 +17,8 @@ void packSpectrum(const float* re, const float* im, float* packed, int n, DspRoa
 // phase[k] = atan2(im[k], re[k]).
 void binPhases(const float* re, const float* im, float* phase, int bins, DspRoad road);
 // frequency[k] = advance[k] + princarg(phase[k] - previous[k] - advance[k]).
-void binFrequencies(const float* phase, const float* previous, const float* advance, float* frequency, int bins,
-                    DspRoad road);
+void binFrequencies(const float* phase, const float* previous, const float* advance, float* frequency,
+                    int bins, DspRoad road);
 // magnitude[k] = sqrt(re^2 + im^2).
 void binMagnitudes(const float* re, const float* im, float* magnitude, int bins, DspRoad road);
 // Turns bin k by the angle whose cosine and sine are given; in place.

@@ -3,8 +3,8 @@
 #include "engine/dsp/VocoderKernels.h"
 
 #include <cmath>
-#include <xmmintrin.h>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -45,11 +45,12 @@ __m128 arctan2(__m128 y, __m128 x) {
     const __m128 ax = absolute(x), ay = absolute(y);
     const __m128 larger = _mm_max_ps(ax, ay);
     // Both parts zero: angle 0.
-    const __m128 ratio = _mm_and_ps(_mm_cmpgt_ps(larger, _mm_setzero_ps()), _mm_div_ps(_mm_min_ps(ax, ay), larger));
+    const __m128 ratio =
+        _mm_and_ps(_mm_cmpgt_ps(larger, _mm_setzero_ps()), _mm_div_ps(_mm_min_ps(ax, ay), larger));
     __m128 angle = arctanUnit(ratio);
     angle = select(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(_mm_set1_ps(static_cast<float>(M_PI / 2)), angle), angle);
-    angle = select(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_sub_ps(_mm_set1_ps(static_cast<float>(M_PI)), angle),
-                   angle);
+    angle = select(_mm_cmplt_ps(x, _mm_setzero_ps()),
+                   _mm_sub_ps(_mm_set1_ps(static_cast<float>(M_PI)), angle), angle);
     return _mm_or_ps(angle, _mm_and_ps(y, kSignBit));
 }
 

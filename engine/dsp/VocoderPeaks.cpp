@@ -13,13 +13,16 @@ template <class T> bool allocateZeroed(std::unique_ptr<T[]>& array, int n) {
 }
 
 // Low candidates (below bin 64) in order; answers the index of the first candidate not examined.
-int acceptLowCandidates(const float* magnitude, const int* candidates, int count, int* peaks, int& peakCount) {
+int acceptLowCandidates(const float* magnitude, const int* candidates, int count, int* peaks,
+                        int& peakCount) {
     float loudest = 0.0f;
-    for (int i = 0; i < kVocoderLowBins; ++i) loudest = std::max(loudest, magnitude[i]);
+    for (int i = 0; i < kVocoderLowBins; ++i)
+        loudest = std::max(loudest, magnitude[i]);
     int k = 0;
     for (; k < count && candidates[k] < kVocoderLowBins; ++k) {
         const int c = candidates[k];
-        const bool inDip = c >= 2 && magnitude[c - 2] > magnitude[c - 1] && magnitude[c + 2] > magnitude[c + 1];
+        const bool inDip =
+            c >= 2 && magnitude[c - 2] > magnitude[c - 1] && magnitude[c + 2] > magnitude[c + 1];
         const bool risingFromFirst = c == 1 && magnitude[1] < magnitude[2];
         if (inDip || risingFromFirst) continue;
         if (magnitude[c] > 0.05f * loudest) peaks[peakCount++] = c;
@@ -95,14 +98,15 @@ void mapBinsToPeaks(const int* reassigned, int bins, const int* peaks, int peakC
     for (int j = 0; j < bins; ++j) {
         const int o = reassigned[j];
         int pair = start;
-        while (pair < peakCount && std::abs(o - peaks[pair]) < std::abs(o - peaks[pair - 1])) ++pair;
+        while (pair < peakCount && std::abs(o - peaks[pair]) < std::abs(o - peaks[pair - 1]))
+            ++pair;
         binPeak[j] = pair - 1;
         start = std::max(1, pair - 2);
     }
 }
 
-void peakMultipliers(const float* magnitude, const float* reference, int bins, const int* peaks, int peakCount,
-                     const int* binPeak, float ratio, float* multiplier) {
+void peakMultipliers(const float* magnitude, const float* reference, int bins, const int* peaks,
+                     int peakCount, const int* binPeak, float ratio, float* multiplier) {
     float loudest = 0.0f;
     for (int p = 0; p < peakCount; ++p) {
         multiplier[p] = ratio;

@@ -9,8 +9,8 @@
 // One frame's decisions, B entries each.
 struct VocoderFrameDecision {
     int peakCount = 0;
-    std::unique_ptr<int[]> peaks;      // bin numbers, ascending
-    std::unique_ptr<int[]> binPeak;    // index into peaks for every bin
+    std::unique_ptr<int[]> peaks;        // bin numbers, ascending
+    std::unique_ptr<int[]> binPeak;      // index into peaks for every bin
     std::unique_ptr<float[]> multiplier; // per peak: 1.0 resets the phase, else the ratio
 
     bool allocate(int bins);
@@ -40,5 +40,5 @@ void mapBinsToPeaks(const int* reassigned, int bins, const int* peaks, int peakC
 
 // The transient test: multiplier 1.0 where the energy of a peak's bins changed by more than the energy
 // of the reference frame, else ratio. Peaks at or below 0.005 of the loudest keep ratio.
-void peakMultipliers(const float* magnitude, const float* reference, int bins, const int* peaks, int peakCount,
-                     const int* binPeak, float ratio, float* multiplier);
+void peakMultipliers(const float* magnitude, const float* reference, int bins, const int* peaks,
+                     int peakCount, const int* binPeak, float ratio, float* multiplier);

@@ -22,6 +22,10 @@ void writeSample(uint8_t* at, int16_t value) {
 
 } // namespace
 
+PlatterboxRing::PlatterboxRing() {
+    reset();
+}
+
 void PlatterboxRing::reset() {
     writePosition_ = 0.0f;
     step_ = kStartStep;
@@ -38,12 +42,19 @@ int16_t PlatterboxRing::toSample(float value) {
 
 bool PlatterboxRing::store(int16_t left, int16_t right) {
     const auto index = static_cast<int32_t>(writePosition_);
-    frames_[2 * index] = left;
-    frames_[2 * index + 1] = right;
     const float next = writePosition_ + step_;
     if (next >= static_cast<float>(kFrames)) {
+        frames_[2 * index] = left;
+        frames_[2 * index + 1] = right;
         writePosition_ = static_cast<float>(kFrames - 1);
         return false;
+    }
+    // A step above 1 passes over a place now and then: the frame fills it too, so that no stale frame from
+    // an earlier turn is played there.
+    const auto end = static_cast<int32_t>(next);
+    for (int32_t i = index; i < end || i == index; ++i) {
+        frames_[2 * i] = left;
+        frames_[2 * i + 1] = right;
     }
     writePosition_ = next;
     return true;

@@ -20,7 +20,7 @@ public:
     static constexpr float kMinStep = 0.9f;
     static constexpr float kMaxStep = 1.01f;
 
-    PlatterboxRing() { reset(); }
+    PlatterboxRing();
 
     // An empty ring at the start step.
     void reset();
@@ -53,9 +53,9 @@ private:
     bool store(int16_t left, int16_t right);
     void removeFront(int32_t count);
 
-    int16_t frames_[kFrames * 2];
-    float left_[kFrames];
-    float right_[kFrames];
+    int16_t frames_[kFrames * 2] = {};
+    float left_[kFrames] = {};
+    float right_[kFrames] = {};
     float writePosition_ = 0.0f;
     float step_ = kStartStep;
     uint32_t processed_ = 0;

@@ -2,7 +2,8 @@
 // A simulated device's output written to a 16-bit stereo WAV file at 44100 Hz. consume() runs on the
 // streaming thread: it only copies into a lock-free ring (about three seconds; frames that find no room are
 // counted as lost); a writer thread of its own moves them to the file. The file is written beside its target
-// and put in place when the output is closed. open and close belong to one owner thread.
+// and put in place when the output is closed. open and close belong to one owner thread, and close comes
+// only after the streaming has stopped.
 
 #include "platform/usb/SimUsbSignal.h"
 

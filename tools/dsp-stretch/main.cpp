@@ -1,8 +1,9 @@
-// dsp-stretch --mode marker|grid --ratio R in.wav out.wav
+// dsp-stretch --mode marker|grid|pv --ratio R in.wav out.wav
 // Stretches a 16-bit WAV file to R times its length with the deck's marker stretcher, fed in 128-frame
 // blocks exactly as a deck feeds it ("grid" places a marker every 1024 frames instead of analysing), so
-// that the result can be listened to.
+// that the result can be listened to. "pv" uses the deck's key-lock stretcher (the phase vocoder).
 
+#include "VocoderFeed.h"
 #include "support/DeckStretchFeed.h"
 #include "tools/common/WavFile.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +24,15 @@ constexpr int kBlock = 128;
 
 struct Options {
     bool grid = false;
+    bool pv = false;
     float ratio = 0.0f;
     std::string in;
     std::string out;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: dsp-stretch --mode marker|grid --ratio R in.wav out.wav\n"
-                         "  R: output length / input length, from 0.125 to 8\n");
+    std::fprintf(stderr, "usage: dsp-stretch --mode marker|grid|pv --ratio R in.wav out.wav\n"
+                         "  R: output length / input length, from 0.125 to 8 (pv: 0.25 to 4.2)\n");
     return 2;
 }
 
@@ -47,10 +50,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.grid = false;
         else if (std::strcmp(argv[i], "--mode") == 0 && std::strcmp(argv[i + 1], "grid") == 0)
             o.grid = true;
+        else if (std::strcmp(argv[i], "--mode") == 0 && std::strcmp(argv[i + 1], "pv") == 0)
+            o.pv = true;
         else if (std::strcmp(argv[i], "--ratio") != 0 || !parseRatio(argv[i + 1], o.ratio))
             return false;
     }
     if (i + 2 != argc || o.ratio == 0.0f) return false;
+    if (o.pv && (o.ratio < PhaseVocoder::kMinRatio || o.ratio > PhaseVocoder::kMaxRatio)) return false;
     o.in = argv[i];
     o.out = argv[i + 1];
     return true;
@@ -92,7 +98,11 @@ int main(int argc, char** argv) {
     const int64_t inputFrames = static_cast<int64_t>(left.size());
     const int64_t outputFrames = std::llround(static_cast<double>(inputFrames) * options.ratio);
     DeckStretchFeed feed(left.data(), right.data(), inputFrames, options.grid);
-    if (!feed.ok()) {
+    std::unique_ptr<VocoderFeed> vocoder;
+    if (options.pv)
+        vocoder = std::make_unique<VocoderFeed>(left.data(), right.data(), inputFrames, options.ratio,
+                                                defaultDspRoad());
+    if (!feed.ok() || (vocoder && !vocoder->ok())) {
         std::fprintf(stderr, "dsp-stretch: cannot make the stretcher\n");
         return 1;
     }
@@ -103,7 +113,7 @@ int main(int argc, char** argv) {
     float l[kBlock], r[kBlock];
     // Past the input's end the feed reads silence, which carries the last segments out.
     for (int64_t at = 0; at < outputFrames; at += kBlock) {
-        if (!feed.renderBlock(options.ratio, l, r)) {
+        if (!(vocoder ? vocoder->renderBlock(options.ratio, l, r) : feed.renderBlock(options.ratio, l, r))) {
             std::fprintf(stderr, "dsp-stretch: the stretcher refused a block at output frame %lld\n",
                          static_cast<long long>(at));
             return 1;

@@ -15,6 +15,12 @@ namespace {
 
 class ApplicationTest : public HeadlessAppTest {};
 
+class LambdaReceiver : public EventReceiver {
+public:
+    std::function<bool(int32_t, void*)> handler;
+    bool handleEvent(int32_t id, void* data) override { return handler(id, data); }
+};
+
 bool sendQuit(Module& module) {
     CommandEventData command{CommandQuit};
     return module.event(EventCommand, &command);
@@ -112,17 +118,18 @@ TEST_F(ApplicationTest, RunGuardsEachStep) {
         MessageCapture messages;
         std::string step = c.throwIn;
         bool exited = false;
+        // A plain receiver: its events reach the loop unguarded, as a window's do.
+        LambdaReceiver ticker;
+        ticker.handler = [&](int32_t id, void*) {
+            if (id != EventTimer) return false;
+            if (step == "loop") throw std::bad_alloc();
+            currentModule()->quit();
+            return true;
+        };
         app.onInit = [&] {
             if (step == "init") throw std::bad_alloc();
-            auto* module = new TestModule;
-            module->onEvent = [&step, module](int32_t id, void*) -> bool {
-                if (id != EventTimer) return false;
-                if (step == "loop") throw std::bad_alloc();
-                module->quit();
-                return true;
-            };
-            if (!app.registerMainModule(module)) return false;
-            module->startTimer(0, 0);
+            if (!app.registerMainModule(new TestModule)) return false;
+            ticker.startTimer(0, 0);
             return true;
         };
         app.onExit = [&](bool) {

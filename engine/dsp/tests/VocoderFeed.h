@@ -17,7 +17,8 @@ public:
                 int channels = 2)
         : left_(left), right_(right), frames_(frames), channels_(channels) {
         if (createPhaseVocoder(&vocoder_, 128, channels, road) != DSP_OK) return;
-        if (!work_[0].allocate(PhaseVocoder::kCapacity) || !work_[1].allocate(PhaseVocoder::kCapacity)) return;
+        if (!work_[0].allocate(PhaseVocoder::kCapacity) || !work_[1].allocate(PhaseVocoder::kCapacity))
+            return;
         float* work[2] = {work_[0].data(), work_[1].data()};
         vocoder_->setOutputFrames(128);
         vocoder_->process(work, 128, work);

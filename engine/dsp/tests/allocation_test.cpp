@@ -1,6 +1,7 @@
 // Counts every allocation made through operator new while the audio-thread operations run: they must make
 // none. The replaced operator new lives in this test program only.
 
+#include "CountingAllocator.h"
 #include "DspTestObjects.h"
 #include "support/DeckStretchFeed.h"
 #include "support/TestSignals.h"
@@ -19,58 +20,6 @@
 #include <vector>
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment) {
-    if (counting.load()) allocations.fetch_add(1);
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t))
-        p = std::malloc(size);
-    else if (posix_memalign(&p, alignment, size) != 0)
-        p = nullptr;
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size, 0)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = allocate(size, static_cast<std::size_t>(alignment))) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size, 0);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return allocate(size, static_cast<std::size_t>(alignment));
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-// Counts the allocations made by work().
-template <class Work> long allocationsDuring(Work work) {
-    allocations = 0;
-    counting = true;
-    work();
-    counting = false;
-    return allocations.load();
-}
 
 TEST(RealTime, TheCounterSeesAllocations) {
     EXPECT_GE(allocationsDuring([] { delete new int(1); }), 1);

@@ -32,8 +32,8 @@ struct Stretched {
 };
 
 // Renders outputFrames frames of source at ratio in 128-frame deck blocks.
-Stretched stretch(const StereoSignal& source, float ratio, int64_t outputFrames, DspRoad road = defaultDspRoad(),
-                  int channels = 2) {
+Stretched stretch(const StereoSignal& source, float ratio, int64_t outputFrames,
+                  DspRoad road = defaultDspRoad(), int channels = 2) {
     Stretched s;
     VocoderFeed feed(source.left.data(), source.right.data(), source.frames(), ratio, road, channels);
     EXPECT_TRUE(feed.ok());
@@ -53,13 +53,15 @@ Stretched stretch(const StereoSignal& source, float ratio, int64_t outputFrames,
 
 double rms(const float* x, int n) {
     double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += double{x[i]} * x[i];
+    for (int i = 0; i < n; ++i)
+        sum += double{x[i]} * x[i];
     return std::sqrt(sum / n);
 }
 
 double rmsDifference(const float* a, const float* b, int n) {
     double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
+    for (int i = 0; i < n; ++i)
+        sum += (double{a[i]} - b[i]) * (double{a[i]} - b[i]);
     return std::sqrt(sum / n);
 }
 
@@ -70,7 +72,8 @@ double dominantFrequency(const float* x) {
     EXPECT_EQ(createRealFft(&f, n, DspRoad::Generic), DSP_OK);
     DspPtr<RealFft> fft(f);
     std::vector<float> buffer(n);
-    for (int i = 0; i < n; ++i) buffer[i] = x[i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+    for (int i = 0; i < n; ++i)
+        buffer[i] = x[i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
     fft->forward(buffer.data(), buffer.data());
     int best = 1;
     double bestPower = 0.0;
@@ -92,10 +95,10 @@ TEST(PhaseVocoderRatio, HopsFollowTheRatioThresholds) {
         float inForce;
     };
     const Case cases[] = {
-        {1.0f, 1024, 1024, 1.0f},    {0.9f, 1024, 920, 0.8984375f}, {0.25f, 1024, 256, 0.25f},
-        {1.65f, 1024, 1688, 1.6484375f}, {1.66f, 512, 848, 1.65625f},  {2.0f, 512, 1024, 2.0f},
-        {2.2f, 512, 1126, 2.19921875f}, {2.5f, 256, 640, 2.5f},       {3.2f, 256, 818, 3.1953125f},
-        {3.3f, 128, 422, 3.296875f},  {4.2f, 128, 536, 4.1875f},
+        {1.0f, 1024, 1024, 1.0f},        {0.9f, 1024, 920, 0.8984375f}, {0.25f, 1024, 256, 0.25f},
+        {1.65f, 1024, 1688, 1.6484375f}, {1.66f, 512, 848, 1.65625f},   {2.0f, 512, 1024, 2.0f},
+        {2.2f, 512, 1126, 2.19921875f},  {2.5f, 256, 640, 2.5f},        {3.2f, 256, 818, 3.1953125f},
+        {3.3f, 128, 422, 3.296875f},     {4.2f, 128, 536, 4.1875f},
     };
     auto vocoder = makeVocoder();
     for (const Case& c : cases) {
@@ -188,7 +191,8 @@ TEST(PhaseVocoderSound, RatioOneGivesTheInputBackAligned) {
     StereoSignal tones;
     tones.left = sineWave(kRate * 3, kRate / 440.0, 0.4f);
     tones.right = sineWave(kRate * 3, kRate / 1234.5, 0.3f, 1.0);
-    for (size_t i = 0; i < tones.left.size(); ++i) tones.left[i] += 0.2f * tones.right[i];
+    for (size_t i = 0; i < tones.left.size(); ++i)
+        tones.left[i] += 0.2f * tones.right[i];
     for (DspRoad road : {DspRoad::Generic, DspRoad::Sse}) {
         for (int channels : {1, 2}) {
             const Stretched out = stretch(tones, 1.0f, kRate * 2, road, channels);
@@ -211,7 +215,8 @@ TEST(PhaseVocoderSound, RatioOneStaysExactOverLongPlay) {
     tones.right = sineWave(kRate * 62, kRate / 15000.0, 0.2f);
     for (double hz : {3000.0, 9000.0, 18000.0}) {
         const std::vector<float> more = sineWave(kRate * 62, kRate / hz, 0.1f);
-        for (size_t i = 0; i < more.size(); ++i) tones.left[i] += more[i];
+        for (size_t i = 0; i < more.size(); ++i)
+            tones.left[i] += more[i];
     }
     const Stretched out = stretch(tones, 1.0f, kRate * 61);
     const int from = kRate * 60, n = kRate / 2;
@@ -256,9 +261,11 @@ TEST(PhaseVocoderSound, DurationAndTimingFollowTheRatio) {
         const Stretched out = stretch(s, ratio, outputFrames);
         const double expected = static_cast<double>(outputFrames) / out.ratio;
         EXPECT_NEAR(static_cast<double>(out.consumed), expected, 2048 + 2560) << ratio;
-        const auto loud = std::find_if(out.left.begin(), out.left.end(), [](float v) { return std::fabs(v) > 0.4f; });
+        const auto loud =
+            std::find_if(out.left.begin(), out.left.end(), [](float v) { return std::fabs(v) > 0.4f; });
         ASSERT_NE(loud, out.left.end()) << ratio;
-        EXPECT_NEAR(static_cast<double>(loud - out.left.begin()), attackAt * out.ratio, 1024.0 * out.ratio + 256)
+        EXPECT_NEAR(static_cast<double>(loud - out.left.begin()), attackAt * out.ratio,
+                    1024.0 * out.ratio + 256)
             << ratio;
     }
 }
@@ -273,7 +280,8 @@ std::vector<std::vector<double>> spectrogram(const std::vector<float>& x) {
     std::vector<float> buffer(n);
     for (size_t at = 0; at + n <= x.size(); at += n / 2) {
         for (int i = 0; i < n; ++i)
-            buffer[i] = x[at + static_cast<size_t>(i)] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+            buffer[i] =
+                x[at + static_cast<size_t>(i)] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
         fft->forward(buffer.data(), buffer.data());
         std::vector<double> magnitude(n / 2);
         for (int k = 1; k < n / 2; ++k)
@@ -308,7 +316,8 @@ TEST(PhaseVocoderSound, BothRoadsAgree) {
         const Stretched sse = stretch(music, ratio, frames, DspRoad::Sse);
         if (ratio == 1.0f) {
             const int n = static_cast<int>(frames);
-            EXPECT_LT(rmsDifference(generic.left.data(), sse.left.data(), n), 1e-4 * rms(generic.left.data(), n));
+            EXPECT_LT(rmsDifference(generic.left.data(), sse.left.data(), n),
+                      1e-4 * rms(generic.left.data(), n));
         }
         EXPECT_LT(spectralDistance(generic.left, sse.left), 0.02) << ratio;
         EXPECT_LT(spectralDistance(generic.right, sse.right), 0.02) << ratio;

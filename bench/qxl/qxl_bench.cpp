@@ -1,0 +1,186 @@
+// Load and save of a generated QXL collection. Time is per operation; the counter peak_MB is the largest
+// amount of heap the operation held above what was in use before it (the DOM included, which the XML
+// library allocates through the global operator new), and file_MB the size of the file.
+#include "collection/CollectionFileTypes.h"
+#include "collection/Playlist.h"
+#include "collection/Qxl.h"
+#include "collection/TextField.h"
+#include "collection/Track.h"
+#include "collection/XmlDocument.h"
+#include "collection/XmlLayer.h"
+#include "gp/src/Common/FileType.h"
+#include "gp/src/Common/NativePath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+// g++ takes the replaced global operators below for the library's and warns about free() in delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<size_t> inUse{0};
+std::atomic<size_t> peak{0};
+
+void noteAllocated(void* p) {
+    size_t now = inUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+    size_t seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    noteAllocated(p);
+    return p;
+}
+
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    inUse.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+
+namespace {
+
+struct Setup {
+    Setup() {
+        xmlInit();
+        initFileTypes();
+        FileTypeRegistration token = beginFileTypeRegistration();
+        registerCollectionFileTypes();
+        endFileTypeRegistration(token);
+        folder = std::filesystem::temp_directory_path() / ("selvane-qxl-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    ~Setup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    Path file(int tracks) const {
+        Path path;
+        fromNative((folder / ("collection" + std::to_string(tracks) + ".qxl")).string(), path);
+        path.setType(qxlPlaylistFileType);
+        return path;
+    }
+    std::filesystem::path folder;
+};
+
+Setup& setup() {
+    static Setup instance;
+    return instance;
+}
+
+// A collection whose tracks carry what a real analysed collection carries: texts, dates, tempo,
+// loudness, a fingerprint, four cue points and one loop.
+void fill(Playlist& list, int tracks) {
+    for (int n = 0; n < tracks; ++n) {
+        Track t;
+        setFieldText(t.title, "Title of track number " + std::to_string(n));
+        setFieldText(t.artist, "Artist " + std::to_string(n % 997));
+        setFieldText(t.album, "Album " + std::to_string(n % 5003));
+        setFieldText(t.genre, "House");
+        t.file = "C:\\home\\dj\\Music\\Artist " + std::to_string(n % 997) + "\\Track " + std::to_string(n) +
+                 ".mp3";
+        t.comment = "A comment of ordinary length for this track";
+        t.releaseDate = {2001 + n % 20, 5, 17};
+        t.importDate = {2003, 1, 1};
+        t.bitrate = 320;
+        t.playtime = 180 + n % 240;
+        t.bpm = 120.0f + static_cast<float>(n % 400) / 10.0f;
+        t.bpmQuality = 0.9f;
+        t.perceivedDb = -11.5f;
+        t.peakDb = -0.3f;
+        uint8_t id[AudioId::size];
+        for (int i = 0; i < AudioId::size; ++i)
+            id[i] = static_cast<uint8_t>(n * 31 + i);
+        t.setAudioId(id);
+        for (int c = 0; c < 4; ++c)
+            t.cuePos[c] = 1000.0 * (c + 1) + n;
+        t.loopStart[0] = 30000.0;
+        t.loopEnd[0] = 34000.0;
+        list.addTrack(&t, false, false, false, false, false);
+    }
+}
+
+double megabytes(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+void BM_SaveCollection(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    Playlist list;
+    fill(list, tracks);
+    size_t most = 0;
+    for (auto _ : state) {
+        size_t before = inUse.load();
+        peak.store(before);
+        bool ok = writeQxl(list, file, nullptr, nullptr);
+        most = std::max(most, peak.load() - before);
+        if (!ok) state.SkipWithError("save failed");
+    }
+    state.counters["peak_MB"] = megabytes(most);
+    state.counters["file_MB"] = megabytes(std::filesystem::file_size(toNative(file)));
+}
+
+void BM_LoadCollection(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    {
+        Playlist list;
+        fill(list, tracks);
+        if (!writeQxl(list, file, nullptr, nullptr)) state.SkipWithError("save failed");
+    }
+    size_t most = 0;
+    for (auto _ : state) {
+        Playlist list;
+        size_t before = inUse.load();
+        peak.store(before);
+        bool ok = readQxl(list, file, false, nullptr, nullptr, false, nullptr, false, false);
+        most = std::max(most, peak.load() - before);
+        if (!ok || list.count() != tracks) state.SkipWithError("load failed");
+    }
+    state.counters["peak_MB"] = megabytes(most);
+}
+
+// The parse alone, without building tracks: the share of the XML library in the load.
+void BM_ParseCollection(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    {
+        Playlist list;
+        fill(list, tracks);
+        if (!writeQxl(list, file, nullptr, nullptr)) state.SkipWithError("save failed");
+    }
+    size_t most = 0;
+    for (auto _ : state) {
+        XmlDocument document;
+        size_t before = inUse.load();
+        peak.store(before);
+        if (!document.load(file)) state.SkipWithError("parse failed");
+        most = std::max(most, peak.load() - before);
+    }
+    state.counters["peak_MB"] = megabytes(most);
+}
+
+BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseCollection)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

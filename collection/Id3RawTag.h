@@ -1,0 +1,28 @@
+#pragma once
+// A structural check of the ID3v2 tag at the start of a file, made without the tag library: the header,
+// the tag's size against the file, and every frame header inside it. The tag library is old and trusts
+// these sizes; the reader and the writer ask this check first. Any thread; no state.
+
+#include <cstdint>
+
+struct Id3RawTag {
+    // An ID3v2 header ("ID3", version, flags, size) stands at the start of the file.
+    bool present = false;
+    // 2, 3 or 4 for ID3v2.2, v2.3 and v2.4.
+    uint8_t major = 0;
+    // Header, body and footer: where the audio begins.
+    uint64_t totalSize = 0;
+    // Frames found before the padding.
+    uint32_t frameCount = 0;
+    // The header is valid, the tag lies within the file and every frame lies within the tag.
+    bool wellFormed = false;
+};
+
+// The largest tag body read into memory for the check; larger tags count as malformed.
+constexpr uint32_t maxId3TagBytes = 64u * 1024u * 1024u;
+// The largest size that a compressed frame may claim for its expanded data.
+constexpr uint32_t maxId3FrameExpansion = 16u * 1024u * 1024u;
+
+// Checks the tag of the open file (read from offset 0, the file position untouched). False only when the
+// file cannot be read; a file without a tag gives present false and wellFormed true.
+bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out);

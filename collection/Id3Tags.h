@@ -1,0 +1,24 @@
+#pragma once
+// Reading a track's ID3 tags into its record and writing the record back into the tags of its MP3 file:
+// the standard frames, the program's own user text frames and its private stripe frame. Called on a copy
+// of the track by the GUI thread, the import and file-check workers (reading) and job threads (writing);
+// each call makes and destroys its own tag object under the id3lib lock.
+
+#include <id3/tag.h>
+
+class Track;
+
+// Reads the tags of the file at track.file into track. Always true: a file that cannot be opened or
+// carries no tag leaves the track as it was. restoreStripe allows writing a missing stripe file from
+// the private frame.
+bool readId3Tags(Track& track, bool restoreStripe);
+
+// Writes the track into its MP3 file (ID3v2.3 and ID3v1). Unless automatic, the standard frames are
+// rewritten; ownFrames adds the program's user text frames (else removes them and the private frame);
+// withStripe adds the private stripe frame. The file is rewritten through a checked copy beside it and
+// keeps its times and permissions. False, with the file untouched, when it is not an MP3 file, cannot be
+// taken exclusively, holds a tag that cannot be rewritten safely, or the write fails.
+bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic);
+
+// The program's own frames into an open tag (the caller holds the id3lib lock).
+void writeOwnId3Frames(const Track& track, ID3_Tag& tag, bool withStripe);
