@@ -45,9 +45,12 @@ void readCueEntries(std::string_view text, Track& track) {
         track.cueType[i] = 0;
     }
     scanEntries(text, [&track](int32_t entry, int32_t state, const std::string& field) {
-        if (state == 0) track.cueType[entry] = static_cast<uint8_t>(parseXmlInt(field));
-        else if (state == 1) track.cuePos[entry] = parseXmlDouble(field);
-        else setFieldText(track.cueName[entry], field);
+        if (state == 0)
+            track.cueType[entry] = static_cast<uint8_t>(parseXmlInt(field));
+        else if (state == 1)
+            track.cuePos[entry] = parseXmlDouble(field);
+        else
+            setFieldText(track.cueName[entry], field);
     });
 }
 
@@ -58,9 +61,12 @@ void readLoopEntries(std::string_view text, Track& track) {
         track.loopRepeats[i] = 255;
     }
     scanEntries(text, [&track](int32_t entry, int32_t state, const std::string& field) {
-        if (state == 0) track.loopStart[entry] = parseXmlDouble(field);
-        else if (state == 1) track.loopEnd[entry] = parseXmlDouble(field);
-        else track.loopRepeats[entry] = static_cast<uint8_t>(parseXmlInt(field));
+        if (state == 0)
+            track.loopStart[entry] = parseXmlDouble(field);
+        else if (state == 1)
+            track.loopEnd[entry] = parseXmlDouble(field);
+        else
+            track.loopRepeats[entry] = static_cast<uint8_t>(parseXmlInt(field));
     });
 }
 

@@ -47,10 +47,11 @@ std::string latin1Field(const ID3_Field& field) {
     return latin1ToUtf8(std::string_view(raw, ::strnlen(raw, field.Size())));
 }
 
+// Size() counts bytes; Get() would copy that many units and read past the text, so the raw units are
+// taken instead.
 std::string unicodeField(const ID3_Field& field) {
-    std::vector<unicode_t> units(field.Size() + 1, 0);
-    size_t count = field.Get(units.data(), units.size());
-    return libraryUnitsToUtf8(units.data(), count < units.size() ? count : units.size());
+    const unicode_t* units = field.GetRawUnicodeText();
+    return libraryUnitsToUtf8(units, units == nullptr ? 0 : field.Size() / 2);
 }
 
 // ISO-8859-1 where every text fits, else UTF-16.
@@ -85,7 +86,8 @@ std::string fieldText(const ID3_Frame& frame, ID3_FieldID id) {
         return unicodeField(*field);
     case ID3TE_UTF8: {
         const char* raw = field->GetRawText();
-        return raw == nullptr ? std::string() : sanitizeUtf8(std::string_view(raw, ::strnlen(raw, field->Size())));
+        return raw == nullptr ? std::string()
+                              : sanitizeUtf8(std::string_view(raw, ::strnlen(raw, field->Size())));
     }
     default:
         return latin1Field(*field);

@@ -45,4 +45,5 @@ void removeFrames(ID3_Tag& tag, ID3_FrameID id);
 void removeComments(ID3_Tag& tag, std::string_view description);
 // A new frame of the id with the encoding and the texts set (main text, and a description where the
 // frame has one), attached to the tag, which owns it.
-ID3_Frame* addTextFrame(ID3_Tag& tag, ID3_FrameID id, std::string_view text, const char* description = nullptr);
+ID3_Frame* addTextFrame(ID3_Tag& tag, ID3_FrameID id, std::string_view text,
+                        const char* description = nullptr);

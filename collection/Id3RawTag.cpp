@@ -74,9 +74,12 @@ bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, uin
         for (size_t i = 0; i < idLength; ++i)
             if (!frameIdChar(p[i])) return false;
         uint32_t size = 0;
-        if (major == 2) size = bigEndian(p + 3, 3);
-        else if (major == 3) size = bigEndian(p + 4, 4);
-        else if (!syncSafe(p + 4, size)) return false;
+        if (major == 2)
+            size = bigEndian(p + 3, 3);
+        else if (major == 3)
+            size = bigEndian(p + 4, 4);
+        else if (!syncSafe(p + 4, size))
+            return false;
         if (size > body.size() - pos - frameHeader) return false;
         // A compressed v2.3 frame names the size it expands to; the library allocates it at once.
         bool compressed = major == 3 && (p[9] & 0x80) != 0;

@@ -1,9 +1,9 @@
+#include "collection/Id3Entries.h"
 #include "collection/Id3Frames.h"
 #include "collection/Id3Genres.h"
 #include "collection/Id3Library.h"
 #include "collection/Id3Source.h"
 #include "collection/Id3Tags.h"
-#include "collection/Id3Entries.h"
 #include "collection/Id3Text.h"
 #include "collection/StripeFiles.h"
 #include "collection/TextField.h"
@@ -35,12 +35,12 @@ bool scanFloat(const std::string& text, float& value) {
 
 // The genre number of a text that starts "(n)", capped at 255; 255 for any other text.
 int32_t genreNumber(const std::string& text) {
-    if (text.size() < 3 || text[0] != '(') return 255;
-    size_t end = 0;
-    int32_t value = parseXmlInt(std::string_view(text).substr(1), end);
-    if (end == 0 || text[0] != '(' || text[1] == '-' || text[1] == '+' || text[1] == ' ' || end + 1 >= text.size() ||
-        text[end + 1] != ')')
-        return 255;
+    if (text.empty() || text[0] != '(') return 255;
+    size_t i = 1;
+    int32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < 1000) value = value * 10 + (text[i] - '0');
+    if (i == 1 || i >= text.size() || text[i] != ')') return 255;
     return value > 255 ? 255 : value;
 }
 
@@ -221,7 +221,8 @@ private:
     void readLoudness() {
         std::string text;
         if (getUserText(tag_, "SelvanePeakDB", text) && scanFloat(text, track_.peakDb)) changed_ = true;
-        if (getUserText(tag_, "SelvanePerceivedDB", text) && scanFloat(text, track_.perceivedDb)) changed_ = true;
+        if (getUserText(tag_, "SelvanePerceivedDB", text) && scanFloat(text, track_.perceivedDb))
+            changed_ = true;
     }
 
     const ID3_Tag& tag_;

@@ -1,5 +1,10 @@
 #include "collection/Id3Text.h"
 
+#include <bit>
+
+// The tag library's unit order is that of this machine's bytes read the other way round.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
@@ -16,9 +21,11 @@ bool isContinuation(unsigned char byte) {
 // its own value.
 char32_t decodeUtf8(std::string_view text, size_t& i) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4                                    ? 4
-                                                                                                    : 0;
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
     if (length <= 1 || i + length > text.size()) {
         ++i;
         return lead;
@@ -92,14 +99,13 @@ bool utf8ToLatin1(std::string_view utf8, std::string& latin1) {
     return true;
 }
 
-std::string libraryUnitsToUtf8(const uint16_t* units, size_t count) {
+std::string utf16ToUtf8(const char16_t* units, size_t count) {
     std::string out;
-    if (units == nullptr) return out;
-    for (size_t i = 0; i < count; ++i) {
-        char32_t unit = swapUnit(units[i]);
+    for (size_t i = 0; units != nullptr && i < count; ++i) {
+        char32_t unit = units[i];
         if (unit == 0) break;
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
-            char32_t low = swapUnit(units[i + 1]);
+            char32_t low = units[i + 1];
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
@@ -111,18 +117,32 @@ std::string libraryUnitsToUtf8(const uint16_t* units, size_t count) {
     return out;
 }
 
-std::u16string utf8ToLibraryUnits(std::string_view utf8) {
+std::u16string utf8ToUtf16(std::string_view utf8) {
     std::u16string units;
     for (size_t i = 0; i < utf8.size();) {
         char32_t code = decodeUtf8(utf8, i);
         if (code >= 0x10000) {
             code -= 0x10000;
-            units += static_cast<char16_t>(swapUnit(static_cast<uint16_t>(0xD800 + (code >> 10))));
-            units += static_cast<char16_t>(swapUnit(static_cast<uint16_t>(0xDC00 + (code & 0x3FF))));
+            units += static_cast<char16_t>(0xD800 + (code >> 10));
+            units += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         } else {
-            units += static_cast<char16_t>(swapUnit(static_cast<uint16_t>(code)));
+            units += static_cast<char16_t>(code);
         }
     }
+    return units;
+}
+
+std::string libraryUnitsToUtf8(const uint16_t* units, size_t count) {
+    std::u16string swapped;
+    for (size_t i = 0; units != nullptr && i < count && units[i] != 0; ++i)
+        swapped += static_cast<char16_t>(swapUnit(units[i]));
+    return utf16ToUtf8(swapped.data(), swapped.size());
+}
+
+std::u16string utf8ToLibraryUnits(std::string_view utf8) {
+    std::u16string units = utf8ToUtf16(utf8);
+    for (char16_t& unit : units)
+        unit = static_cast<char16_t>(swapUnit(unit));
     return units;
 }
 

@@ -18,6 +18,10 @@ bool utf8ToLatin1(std::string_view utf8, std::string& latin1);
 std::string libraryUnitsToUtf8(const uint16_t* units, size_t count);
 // UTF-8 as the tag library's UTF-16 units, zero-terminated.
 std::u16string utf8ToLibraryUnits(std::string_view utf8);
+// UTF-16 code units in their true values (up to the first zero unit or count) as UTF-8.
+std::string utf16ToUtf8(const char16_t* units, size_t count);
+// UTF-8 as UTF-16 code units in their true values.
+std::u16string utf8ToUtf16(std::string_view utf8);
 // Valid UTF-8 kept, every invalid byte taken as an ISO-8859-1 character (v2.4 UTF-8 text).
 std::string sanitizeUtf8(std::string_view text);
 

@@ -23,6 +23,9 @@ class PlayTimeline;
 class Track;
 class TrackSearch;
 
+class QxlMix;
+class XmlElement;
+
 class Playlist {
 public:
     Playlist();
@@ -104,6 +107,17 @@ public:
                         bool replaceDuplicate);
     // Rows whose file the collection holds take the collection's record values.
     void refreshFromCollection(const Playlist& collection);
+
+    // The list's files (Qxl.h and M3u.h say what each does).
+    bool writeQxl(const Path& file, QxlMix* mix, FileProgress* progress);
+    bool readQxl(const Path& file, bool append, QxlMix* mix, const char* folderOverride, bool setAsFile,
+                 FileProgress* progress, bool lookupParent, bool checkFiles);
+    int32_t readQxlEntry(const XmlElement& entry, const char* folder, bool newFormat, bool lookupParent,
+                         bool checkFiles);
+    bool readQxlMix(const XmlElement& mixElement, QxlMix& mix, bool newFormat);
+    bool readM3u(const Path& file, bool append);
+    // Writes the list over its own file when it has one; false when it has none or the write failed.
+    bool saveToFile();
 
     PlayTimeline* timeline = nullptr; // not owned
     uint8_t keepsBrowseSets = 0;

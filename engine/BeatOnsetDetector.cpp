@@ -52,10 +52,15 @@ void BeatOnsetDetector::setRate(int32_t rate) {
     if (rate <= 0) rate = 44100;
     rate_.store(rate, std::memory_order_relaxed);
     const float r = static_cast<float>(rate);
-    settings_[0] = {twoPi * 140.0f / r, 0.5f,    1.0f - 30.0f / r, 1.0f - 0.9f / r, 24000.0f,
-                    static_cast<float>(60 * rate / 800), 0.0f};
+    settings_[0] = {twoPi * 140.0f / r,
+                    0.5f,
+                    1.0f - 30.0f / r,
+                    1.0f - 0.9f / r,
+                    24000.0f,
+                    static_cast<float>(60 * rate / 800),
+                    0.0f};
     settings_[0].maxHold = 3.0f * settings_[0].minGap;
-    settings_[1] = {twoPi * 7000.0f / 44100.0f, 0.4f,   1.0f - 40.0f / r, 1.0f - 2.4f / r, 12000.0f,
+    settings_[1] = {twoPi * 7000.0f / 44100.0f,           0.4f, 1.0f - 40.0f / r, 1.0f - 2.4f / r, 12000.0f,
                     static_cast<float>(60 * rate / 6400), 0.0f};
     settings_[1].maxHold = 6.0f * settings_[1].minGap;
     smoothing_ = twoPi * 300.0f / r;
@@ -100,13 +105,15 @@ bool BeatOnsetDetector::detect(const BandSettings& s, BandState& st, float x) co
         }
     } else {
         st.threshold = std::max(st.threshold, st.envelope);
-        if (st.hold > s.minGap && (st.smoothed < 0.125f * st.threshold || st.hold > s.maxHold)) st.inOnset = false;
+        if (st.hold > s.minGap && (st.smoothed < 0.125f * st.threshold || st.hold > s.maxHold))
+            st.inOnset = false;
     }
     st.hold += 1.0f;
     return started;
 }
 
-void BeatOnsetDetector::process(uint32_t framePos, const int16_t* left, const int16_t* right, uint32_t frames) {
+void BeatOnsetDetector::process(uint32_t framePos, const int16_t* left, const int16_t* right,
+                                uint32_t frames) {
     for (uint32_t i = 0; i < frames; ++i) {
         float x = static_cast<float>(int32_t{left[i]} + int32_t{right[i]});
         for (int32_t band = 0; band < 2; ++band)

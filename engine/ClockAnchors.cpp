@@ -13,11 +13,11 @@ void ClockAnchors::advance(float clockDelta, int32_t frame) {
     uint32_t current = std::isfinite(next) ? static_cast<uint32_t>(static_cast<int64_t>(next)) : anchorClock_;
     uint32_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    previousClock_.store(anchorClock_, std::memory_order_relaxed);
-    previousFrame_.store(anchorFrame_, std::memory_order_relaxed);
-    currentClock_.store(current, std::memory_order_relaxed);
-    currentFrame_.store(frame, std::memory_order_relaxed);
+    // Release on every word: a reader that sees any new word also sees the odd count before it.
+    previousClock_.store(anchorClock_, std::memory_order_release);
+    previousFrame_.store(anchorFrame_, std::memory_order_release);
+    currentClock_.store(current, std::memory_order_release);
+    currentFrame_.store(frame, std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
 }
 
@@ -26,9 +26,9 @@ ClockAnchors::Pair ClockAnchors::read() const {
     // A writer publishes once per audio block; a handful of retries always finds a quiet moment.
     for (int attempt = 0; attempt < 64; ++attempt) {
         uint32_t before = sequence_.load(std::memory_order_acquire);
-        pair = {previousClock_.load(std::memory_order_relaxed), currentClock_.load(std::memory_order_relaxed),
-                previousFrame_.load(std::memory_order_relaxed), currentFrame_.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
+        pair = {previousClock_.load(std::memory_order_acquire), currentClock_.load(std::memory_order_acquire),
+                previousFrame_.load(std::memory_order_acquire),
+                currentFrame_.load(std::memory_order_acquire)};
         if ((before & 1) == 0 && sequence_.load(std::memory_order_relaxed) == before) break;
     }
     return pair;

@@ -7,9 +7,8 @@
 #include <new>
 
 DeckPlayer::DeckPlayer(MsClock clock)
-    : tapTempo_(std::move(clock)), sourceFactory_([](TrackSourceKind kind, const Path&) {
-          return makeTrackSource(kind);
-      }) {
+    : tapTempo_(std::move(clock)),
+      sourceFactory_([](TrackSourceKind kind, const Path&) { return makeTrackSource(kind); }) {
     if (!workLeft_.init(workFrames, 44100) || !workRight_.init(workFrames, 44100) ||
         !fadeLeft_.init(fadeFrames, 44100) || !fadeRight_.init(fadeFrames, 44100))
         throw std::bad_alloc();

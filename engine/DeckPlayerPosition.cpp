@@ -9,8 +9,9 @@ double DeckPlayer::positionMs(bool interpolate, uint32_t clock) const {
     if (rate <= 0) return 0.0;
     double target = seekTargetMs_.load(std::memory_order_relaxed);
     if (target >= 0.0) return target;
-    double frame = interpolate ? anchors_.frameAt(clock)
-                               : sampleMemory_.position() + double(positionError_.load(std::memory_order_relaxed));
+    double frame = interpolate
+                       ? anchors_.frameAt(clock)
+                       : sampleMemory_.position() + double(positionError_.load(std::memory_order_relaxed));
     return frame * 1000.0 / rate;
 }
 
@@ -35,8 +36,8 @@ float DeckPlayer::positionSeconds() const {
 
 float DeckPlayer::lengthSeconds() const {
     if (!isLoaded()) return 0.0f;
-    return format_.msPerBlock.load(std::memory_order_relaxed) * format_.blockCount.load(std::memory_order_relaxed) /
-           1000.0f;
+    return format_.msPerBlock.load(std::memory_order_relaxed) *
+           format_.blockCount.load(std::memory_order_relaxed) / 1000.0f;
 }
 
 float DeckPlayer::remainingSeconds() const {

@@ -85,7 +85,8 @@ DeckSampleMemory::Window DeckSampleMemory::window() const {
 
 // A frame counts only inside the window; backwards the window's first frame is never read and the frame
 // at its end is not held, so a reverse fetch cannot reach outside what the read-ahead has committed.
-int64_t DeckSampleMemory::fetchFrom(int64_t p, bool reverse, uint32_t count, float* left, float* right) const {
+int64_t DeckSampleMemory::fetchFrom(int64_t p, bool reverse, uint32_t count, float* left,
+                                    float* right) const {
     Window w = window();
     if (!reverse) {
         for (uint32_t i = 0; i < count; ++i) {
@@ -109,7 +110,7 @@ int64_t DeckSampleMemory::fetchFrom(int64_t p, bool reverse, uint32_t count, flo
 
 bool DeckSampleMemory::fetch(uint32_t count, float* left, float* right) {
     int64_t p = fetchFrom(position(), isReverse(), count, left, right);
-    readPosition_.store(static_cast<uint32_t>(p), std::memory_order_relaxed);
+    readPosition_.store(static_cast<uint32_t>(p), std::memory_order_release);
     return p >= int64_t{blockSize()} * blockCount();
 }
 
@@ -158,9 +159,10 @@ void DeckSampleMemory::planLoad(int32_t* first, int32_t* count, int32_t minBlock
     int64_t n = 0;
     plannedReverse_ = isReverse();
     if (size != 0) {
-        int64_t b = position() / size;
+        int64_t b = readPosition_.load(std::memory_order_acquire) / size;
         int64_t want = std::max(maxBlocks, minBlocks);
-        int64_t limit = static_cast<int64_t>(capacityBlocks() * aheadFraction_.load(std::memory_order_relaxed));
+        int64_t limit =
+            static_cast<int64_t>(capacityBlocks() * aheadFraction_.load(std::memory_order_relaxed));
         if (!plannedReverse_) {
             planForwards(b, want, limit, start, n);
             n = std::min(n, want);
@@ -196,10 +198,12 @@ void DeckSampleMemory::commitLoad() {
     if (!plannedReverse_) {
         end = planned + plannedCount_;
         // The ring has overwritten the oldest blocks: they leave the window before the new ones enter it.
-        if (end - capacity > first) firstBlock_.store(static_cast<int32_t>(end - capacity), std::memory_order_release);
+        if (end - capacity > first)
+            firstBlock_.store(static_cast<int32_t>(end - capacity), std::memory_order_release);
         endBlock_.store(static_cast<int32_t>(end), std::memory_order_release);
     } else {
-        if (planned + capacity < end) endBlock_.store(static_cast<int32_t>(planned + capacity), std::memory_order_release);
+        if (planned + capacity < end)
+            endBlock_.store(static_cast<int32_t>(planned + capacity), std::memory_order_release);
         firstBlock_.store(static_cast<int32_t>(planned), std::memory_order_release);
     }
     plannedFirst_.store(-1, std::memory_order_relaxed);

@@ -7,8 +7,10 @@
 // real-time render fetches and moves the position (under the render lock); the GUI reads overviews and
 // positions. There is no common lock: the writer only fills blocks outside the window and publishes them
 // by moving the window (release), the reader takes the window once per fetch (acquire) and reads only what
-// it holds; everything else comes out as silence. clear and setFormat belong to the deck's load and
-// unload, which hold both deck locks. The object is 8 MB: it lives inside a heap-allocated deck.
+// it holds; everything else comes out as silence. The reader publishes its position after its reads
+// (release) and the planner takes it (acquire), so slots the reader has left are free for the writer. clear
+// and setFormat belong to the deck's load and unload, which hold both deck locks. The object is 8 MB: it
+// lives inside a heap-allocated deck.
 
 #include <atomic>
 #include <cstdint>
@@ -32,7 +34,7 @@ public:
 
     void setReverse(bool reverse) { reverse_.store(reverse, std::memory_order_relaxed); }
     bool isReverse() const { return reverse_.load(std::memory_order_relaxed); }
-    void setPosition(uint32_t frame) { readPosition_.store(frame, std::memory_order_relaxed); }
+    void setPosition(uint32_t frame) { readPosition_.store(frame, std::memory_order_release); }
     uint32_t position() const { return readPosition_.load(std::memory_order_relaxed); }
     // min(position / blockSize, blockCount).
     uint32_t currentBlock() const;
@@ -55,7 +57,9 @@ public:
     // overview. Columns outside the window are left as they are.
     void readOverview(int32_t kind, double startMs, uint8_t* out, uint32_t columns) const;
     // 32768 / the largest sample written since setFormat.
-    float peakGain() const { return 32768.0f * (1.0f / static_cast<float>(peak_.load(std::memory_order_relaxed))); }
+    float peakGain() const {
+        return 32768.0f * (1.0f / static_cast<float>(peak_.load(std::memory_order_relaxed)));
+    }
     void setFullBand(bool fullBand) { fullBand_.store(fullBand, std::memory_order_relaxed); }
 
     int32_t sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }

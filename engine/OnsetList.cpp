@@ -30,7 +30,8 @@ bool OnsetList::insert(int32_t frame, int32_t& previous) {
     previous = n > 0 ? at(n - 1) : -1;
     count_.store(n, std::memory_order_release);
     if (!reserve(n + 1)) return false;
-    chunks_[n / chunkEntries].load(std::memory_order_relaxed)[n % chunkEntries].store(frame, std::memory_order_relaxed);
+    chunks_[n / chunkEntries].load(std::memory_order_relaxed)[n % chunkEntries].store(
+        frame, std::memory_order_relaxed);
     count_.store(n + 1, std::memory_order_release);
     return true;
 }

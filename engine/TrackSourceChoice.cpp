@@ -6,8 +6,10 @@
 
 TrackSourceKind chooseTrackSource(const Path& path) {
     if (compareNoCase(path.extension(), std::string_view(".cda")) == 0) return TrackSourceKind::Cd;
-    if (!path.type().isNone() && path.type() == standardFileType(WavFileTypeIndex)) return TrackSourceKind::Wav;
-    if (!path.type().isNone() && path.type() == standardFileType(AiffFileTypeIndex)) return TrackSourceKind::Aiff;
+    if (!path.type().isNone() && path.type() == standardFileType(WavFileTypeIndex))
+        return TrackSourceKind::Wav;
+    if (!path.type().isNone() && path.type() == standardFileType(AiffFileTypeIndex))
+        return TrackSourceKind::Aiff;
     return TrackSourceKind::Mp3;
 }
 
@@ -20,7 +22,8 @@ std::unique_ptr<TrackSource> makeTrackSource(TrackSourceKind kind) {
     case TrackSourceKind::Mp3:
         return std::make_unique<Mp3Source>();
     case TrackSourceKind::Cd:
-        // The audio-CD reader is not part of this build yet: the load fails as for a source that cannot be made.
+        // The audio-CD reader is not part of this build yet: the load fails as for a source that cannot be
+        // made.
         break;
     }
     return nullptr;

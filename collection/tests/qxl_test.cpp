@@ -159,6 +159,24 @@ TEST_F(QxlTest, AListWithEveryFieldSurvivesARoundTrip) {
         EXPECT_TRUE(*third.track(i) == *back.track(i));
 }
 
+TEST_F(QxlTest, AListSavesOverItsOwnFile) {
+    Playlist list;
+    EXPECT_FALSE(list.saveToFile()); // no file of its own yet
+    Track t = fullTrack(1);
+    list.addTrack(&t, false, false, false, false, false);
+    ASSERT_TRUE(list.writeQxl(file("own.qxl"), nullptr, nullptr));
+
+    Playlist back;
+    ASSERT_TRUE(back.readQxl(file("own.qxl"), false, nullptr, nullptr, true, nullptr, false, false));
+    Track u = fullTrack(2);
+    back.addTrack(&u, false, false, false, false, false);
+    ASSERT_TRUE(back.saveToFile());
+
+    Playlist third;
+    ASSERT_TRUE(third.readQxl(file("own.qxl"), false, nullptr, nullptr, false, nullptr, false, false));
+    EXPECT_EQ(third.count(), 2);
+}
+
 TEST_F(QxlTest, TheWrittenFileHasTheFormatsShape) {
     Playlist list;
     Track t;
@@ -495,7 +513,6 @@ TEST_F(QxlTest, ProgressSeesEveryRowAndCanCancelAWrite) {
 }
 
 TEST_F(QxlTest, XmllintAcceptsAWrittenCollection) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     Playlist list;
     for (int n = 1; n <= 3; ++n) {
         Track t = fullTrack(n);
@@ -505,8 +522,9 @@ TEST_F(QxlTest, XmllintAcceptsAWrittenCollection) {
     TestMix mix;
     mix.location_ = "D:\\Mixes\\a.qxm";
     ASSERT_TRUE(writeQxl(list, file("lint.qxl"), &mix, nullptr));
-    std::string command = "xmllint --noout '" + tree.native("lint.qxl") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    int verdict = xmllint(tree.native("lint.qxl"));
+    if (verdict == -1) GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(verdict, 0);
 }
 
 } // namespace

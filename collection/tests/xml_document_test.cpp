@@ -4,6 +4,7 @@
 #include "xml_test_env.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,15 +80,21 @@ TEST(XmlValueTest, NumbersAreReadAsTheCLibraryReadsThemInTheCLocale) {
 }
 
 TEST(XmlValueTest, NumbersIgnoreTheUserLocale) {
-    // A decimal comma locale, when the system has one; the C locale test above covers the rest.
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-    const char* found = nullptr;
-    for (const char* name : names)
-        if (std::setlocale(LC_ALL, name) != nullptr) found = name;
-    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+    // A locale with a decimal comma, made for the test when the system has none installed.
+    TempTree tree;
+    setenv("LOCPATH", tree.root().c_str(), 1);
+    runProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", tree.native("de_DE.utf8")});
+    bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 1.5);
+    EXPECT_STREQ(check, "1,5") << "the locale is active";
     XmlValue value;
     value.setDouble(1.5);
     EXPECT_STREQ(value.value(), "       1.500000");
+    value.setFloat(128.5f);
+    EXPECT_STREQ(value.value(), "128.500000");
     value.setValue("128.5");
     EXPECT_DOUBLE_EQ(value.toDouble(), 128.5);
     std::setlocale(LC_ALL, "C");
@@ -295,7 +302,6 @@ TEST_F(XmlDocumentTest, AFailedSaveLeavesTheOldFile) {
 }
 
 TEST_F(XmlDocumentTest, XmllintAcceptsWhatIsWritten) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     ASSERT_TRUE(document.create("QXL"));
     XmlElement root;
     ASSERT_TRUE(document.root(root, 0));
@@ -305,8 +311,9 @@ TEST_F(XmlDocumentTest, XmllintAcceptsWhatIsWritten) {
     value.setValue("\"q\" \x01 \xE4");
     child.setAttribute("V", value);
     ASSERT_TRUE(document.save(qxlPath(tree, "lint.xml")));
-    std::string command = "xmllint --noout '" + tree.native("lint.xml") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    int verdict = xmllint(tree.native("lint.xml"));
+    if (verdict == -1) GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(verdict, 0);
 }
 
 } // namespace

@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 class XmlEnvironment : public ::testing::Environment {
 public:
@@ -35,4 +41,23 @@ inline Path qxlPath(const TempTree& tree, const std::string& relative) {
     Path path = tree.path(relative);
     path.setType(qxlPlaylistFileType);
     return path;
+}
+
+// Runs a program by name with its arguments (no shell) and returns its exit status; -1 when it cannot be
+// started or does not end normally.
+inline int runProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// xmllint's verdict on a file: 0 well-formed, -1 when xmllint is not installed.
+inline int xmllint(const std::string& native) {
+    return runProgram({"xmllint", "--noout", native});
 }

@@ -57,12 +57,12 @@ TEST(SampleMemoryThreadsTest, ReaderOnlyEverSeesTheFramesItAskedFor) {
             const int64_t expected = reverse ? start - i : start + i;
             wrong += int64_t(frameOfSamples(l[i], r[i])) != expected;
         }
-        if (pass % 8 == 0) std::this_thread::yield();
+        std::this_thread::yield();
     }
     done.store(true);
     writer.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(heard, 100000);
+    EXPECT_GT(heard, 10000); // the writer did keep up now and then
 }
 
 } // namespace

@@ -45,7 +45,8 @@ bool PlatterboxDevice::start(int32_t deckIndex, PlatterboxListener* listener) {
     return start(deckIndex, listener, PlatterboxHardwareIds::fromSettings());
 }
 
-bool PlatterboxDevice::start(int32_t deckIndex, PlatterboxListener* listener, const PlatterboxHardwareIds& ids) {
+bool PlatterboxDevice::start(int32_t deckIndex, PlatterboxListener* listener,
+                             const PlatterboxHardwareIds& ids) {
     if (threadOwned_.load()) return startThread(); // refused: the running worker keeps its deck
     deckIndex_ = deckIndex;
     listener_ = listener;

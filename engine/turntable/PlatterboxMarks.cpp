@@ -56,7 +56,8 @@ int32_t PlatterboxMarks::recent(PlatterboxMark* out, int32_t max) const {
     if (available > static_cast<uint32_t>(max)) available = static_cast<uint32_t>(max);
     const uint32_t first = end - available;
     for (uint32_t i = 0; i < available; ++i)
-        out[i] = static_cast<PlatterboxMark>(history_[(first + i) % kHistory].load(std::memory_order_relaxed));
+        out[i] =
+            static_cast<PlatterboxMark>(history_[(first + i) % kHistory].load(std::memory_order_relaxed));
     return static_cast<int32_t>(available);
 }
 
@@ -67,6 +68,7 @@ void platterboxConsole(const char* format, ...) {
     const int length = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
     if (length <= 0) return;
-    const size_t size = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
+    const size_t size =
+        static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
     writeConsole(line, size);
 }

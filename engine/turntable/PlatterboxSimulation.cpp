@@ -27,7 +27,8 @@ bool parseSpeed(const char* text, double& speed) {
 
 PlatterboxSimulation::Options PlatterboxSimulation::optionsFromEnvironment() {
     Options options;
-    if (const char* speed = std::getenv("SELVANECX_PLATTERBOX_SPEED"); speed && !parseSpeed(speed, options.speed))
+    if (const char* speed = std::getenv("SELVANECX_PLATTERBOX_SPEED");
+        speed && !parseSpeed(speed, options.speed))
         std::fprintf(stderr, "SELVANECX_PLATTERBOX_SPEED: not a speed from -10 to 10, nominal speed taken\n");
     if (const char* input = std::getenv("SELVANECX_PLATTERBOX_INPUT")) options.inputWav = input;
     if (const char* output = std::getenv("SELVANECX_PLATTERBOX_OUTPUT")) options.outputFolder = output;
@@ -35,10 +36,12 @@ PlatterboxSimulation::Options PlatterboxSimulation::optionsFromEnvironment() {
 }
 
 std::unique_ptr<PlatterboxSimulation> PlatterboxSimulation::fromEnvironment() {
-    return std::make_unique<PlatterboxSimulation>(PlatterboxHardwareIds::fromSettings(), optionsFromEnvironment());
+    return std::make_unique<PlatterboxSimulation>(PlatterboxHardwareIds::fromSettings(),
+                                                  optionsFromEnvironment());
 }
 
-std::unique_ptr<platform::SimUsbSignal> PlatterboxSimulation::makeSignal(const Options& options, int32_t channel) {
+std::unique_ptr<platform::SimUsbSignal> PlatterboxSimulation::makeSignal(const Options& options,
+                                                                         int32_t channel) {
     if (!options.inputWav.empty()) {
         auto wav = std::make_unique<platform::SimWavInput>();
         std::string error;
@@ -58,7 +61,8 @@ PlatterboxSimulation::PlatterboxSimulation(const PlatterboxHardwareIds& ids, con
         if (!options.outputFolder.empty()) {
             auto output = std::make_unique<platform::SimWavOutput>();
             std::string error;
-            const std::string path = options.outputFolder + "/platterbox-" + static_cast<char>('A' + c) + ".wav";
+            const std::string path =
+                options.outputFolder + "/platterbox-" + static_cast<char>('A' + c) + ".wav";
             if (output->open(path, error))
                 outputs_[c] = std::move(output);
             else
@@ -70,5 +74,6 @@ PlatterboxSimulation::PlatterboxSimulation(const PlatterboxHardwareIds& ids, con
 
 PlatterboxSimulation::~PlatterboxSimulation() {
     for (auto& output : outputs_)
-        if (output && !output->close()) std::fprintf(stderr, "Platterbox simulation: output file not written\n");
+        if (output && !output->close())
+            std::fprintf(stderr, "Platterbox simulation: output file not written\n");
 }

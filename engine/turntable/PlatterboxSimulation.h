@@ -4,8 +4,8 @@
 // channel's input is our timecode record at a constant speed (SELVANECX_PLATTERBOX_SPEED, nominal when
 // unset) or a WAV file played in a loop (SELVANECX_PLATTERBOX_INPUT); its output is written to
 // "platterbox-A.wav" and "platterbox-B.wav" in the folder SELVANECX_PLATTERBOX_OUTPUT, or dropped. A value
-// that cannot be used is reported on stderr and the default taken. Owns its signals and sinks; destroy it only
-// after the devices on it have stopped.
+// that cannot be used is reported on stderr and the default taken. Owns its signals and sinks; destroy it
+// only after the devices on it have stopped.
 
 #include "engine/turntable/PlatterboxHardwareIds.h"
 #include "platform/usb/SimUsbBus.h"

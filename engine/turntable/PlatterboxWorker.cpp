@@ -53,7 +53,11 @@ void PlatterboxDevice::workerLoop() {
     errorCount_ = 0;
     while (!stop_.load(std::memory_order_acquire)) {
         if (reconfigure_.exchange(false, std::memory_order_acq_rel)) restartStreams();
-        if (!(configured_.load() && open_.load()) && !openChannel()) continue;
+        if (!(configured_.load() && open_.load())) {
+            // Streaming begins on the next turn, from the empty ring the reconfigure flag asks for.
+            openChannel();
+            continue;
+        }
         streamingTurn();
     }
     shutDown();
@@ -70,7 +74,8 @@ void PlatterboxDevice::restartStreams() {
 bool PlatterboxDevice::openChannel() {
     marks_.note(PlatterboxMark::Open);
     int32_t presence = platterboxPresence(host_, ids_, false, &stop_);
-    if (presence != platterboxReady && deckIndex_ != 1) presence = platterboxPresence(host_, ids_, true, &stop_);
+    if (presence != platterboxReady && deckIndex_ != 1)
+        presence = platterboxPresence(host_, ids_, true, &stop_);
     if (presence != platterboxReady) {
         pause(kPresenceRetryMs);
         return false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -195,6 +197,18 @@ TEST_F(FileTest, WriteReplacesTheOldFileOnlyWhenClosed) {
     ASSERT_EQ(stat(native("c.wav").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(othersThan("c.wav"), 0);
+}
+
+TEST_F(FileTest, ExceptionDuringWriteKeepsTheOldFile) {
+    put("e.wav", "old contents");
+    try {
+        File file;
+        ASSERT_TRUE(file.open(typed("e.wav"), FileMode::Write));
+        file.write("new", 3);
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(get("e.wav"), "old contents");
 }
 
 TEST_F(FileTest, FailedWriteKeepsTheOldFile) {

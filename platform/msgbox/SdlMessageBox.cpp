@@ -13,20 +13,29 @@ namespace {
 
 const char* label(MessageBoxAnswer answer) {
     switch (answer) {
-    case MessageBoxAnswer::Ok: return "OK";
-    case MessageBoxAnswer::Cancel: return "Cancel";
-    case MessageBoxAnswer::Yes: return "Yes";
-    case MessageBoxAnswer::No: return "No";
-    case MessageBoxAnswer::Abort: return "Abort";
-    case MessageBoxAnswer::Retry: return "Retry";
-    case MessageBoxAnswer::Ignore: return "Ignore";
-    default: return "Close";
+    case MessageBoxAnswer::Ok:
+        return "OK";
+    case MessageBoxAnswer::Cancel:
+        return "Cancel";
+    case MessageBoxAnswer::Yes:
+        return "Yes";
+    case MessageBoxAnswer::No:
+        return "No";
+    case MessageBoxAnswer::Abort:
+        return "Abort";
+    case MessageBoxAnswer::Retry:
+        return "Retry";
+    case MessageBoxAnswer::Ignore:
+        return "Ignore";
+    default:
+        return "Close";
     }
 }
 
 // Escape and the close box answer Cancel where the box has one, as the system box did.
 MessageBoxAnswer answerOf(const MessageBoxRequest& request, int buttonId) {
-    if (buttonId >= 0 && static_cast<size_t>(buttonId) < request.buttons.size()) return request.buttons[buttonId];
+    if (buttonId >= 0 && static_cast<size_t>(buttonId) < request.buttons.size())
+        return request.buttons[buttonId];
     for (MessageBoxAnswer a : request.buttons)
         if (a == MessageBoxAnswer::Cancel) return a;
     return MessageBoxAnswer::Closed;
@@ -63,6 +72,8 @@ void installSdlMessageBox() {
     });
 }
 
-void removeSdlMessageBox() { setMessageBoxBackend({}); }
+void removeSdlMessageBox() {
+    setMessageBoxBackend({});
+}
 
 } // namespace platform

@@ -10,7 +10,8 @@ void SimUsbBus::addLoader(UsbDeviceId id, bool present) {
 }
 
 SimUsbChannel& SimUsbBus::addChannel(UsbDeviceId id, SimUsbSignal* signal, SimUsbSink* sink, bool present) {
-    channels_.push_back(std::make_unique<SimUsbChannel>(clock_, id, SimUsbChannel::Endpoints{}, signal, sink));
+    channels_.push_back(
+        std::make_unique<SimUsbChannel>(clock_, id, SimUsbChannel::Endpoints{}, signal, sink));
     channels_.back()->setPresent(present);
     return *channels_.back();
 }

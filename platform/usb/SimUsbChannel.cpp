@@ -213,8 +213,10 @@ void SimUsbChannel::fillInputLocked(SimIsoRequest& request) {
             request.setPacketResult(k, kPacketError, 0);
             continue;
         }
-        if (signal_) signal_->fill(frames, count);
-        else std::memset(frames, 0, sizeof frames);
+        if (signal_)
+            signal_->fill(frames, count);
+        else
+            std::memset(frames, 0, sizeof frames);
         std::memcpy(request.packetData(k), frames, static_cast<size_t>(count) * 4);
         inputFrames_ += count;
         int32_t reported = count * 4;

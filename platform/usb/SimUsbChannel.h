@@ -35,7 +35,8 @@ public:
         uint8_t output = 0x04;
     };
 
-    SimUsbChannel(SimUsbClock& clock, UsbDeviceId id, Endpoints endpoints, SimUsbSignal* signal, SimUsbSink* sink);
+    SimUsbChannel(SimUsbClock& clock, UsbDeviceId id, Endpoints endpoints, SimUsbSignal* signal,
+                  SimUsbSink* sink);
 
     UsbDeviceId id() const { return id_; }
 
@@ -75,7 +76,8 @@ public:
     bool isInput(uint8_t endpoint) const { return endpoint == endpoints_.input; }
     bool configure(uint32_t generation, uint8_t configIndex, const UsbAlternate* settings, int32_t count);
     bool control(uint32_t generation, const SimControlRequest& request);
-    bool submit(uint32_t generation, SimIsoRequest& request, bool input, int32_t packets, int32_t packetBytes);
+    bool submit(uint32_t generation, SimIsoRequest& request, bool input, int32_t packets,
+                int32_t packetBytes);
     UsbWait wait(SimIsoRequest& request, uint32_t timeoutMs);
     bool busy(const SimIsoRequest& request) const;
     void cancel(SimIsoRequest& request);

@@ -17,7 +17,8 @@ void SimUsbClock::advanceTo(uint64_t targetNs) {
     }
 }
 
-void SimUsbClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, uint64_t targetNs) {
+void SimUsbClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                            uint64_t targetNs) {
     if (kind_ == Kind::Virtual) {
         advanceTo(targetNs);
         return;

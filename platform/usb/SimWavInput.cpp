@@ -55,7 +55,8 @@ bool readAll(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxB
 
 bool SimWavInput::parse(const std::vector<uint8_t>& bytes, std::vector<int16_t>& stereo, std::string& error) {
     error = "not a RIFF WAVE file";
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0)
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(&bytes[8], "WAVE", 4) != 0)
         return false;
     Format format;
     size_t at = 12;

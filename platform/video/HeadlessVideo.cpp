@@ -35,7 +35,9 @@ WindowHandle HeadlessVideo::createWindow(const WindowDesc& desc) {
     return nextHandle_++;
 }
 
-void HeadlessVideo::destroyWindow(WindowHandle window) { windows_.erase(window); }
+void HeadlessVideo::destroyWindow(WindowHandle window) {
+    windows_.erase(window);
+}
 
 void HeadlessVideo::showWindow(WindowHandle window, bool visible) {
     Window* w = find(window);
@@ -85,7 +87,8 @@ void HeadlessVideo::present(WindowHandle window, const uint32_t* pixels, int pic
     for (int row = 0; row < a.height; ++row) {
         const uint32_t* from = pixels + static_cast<size_t>(a.srcY + row) * strideInPixels + a.srcX;
         uint32_t* to = w->pixels.data() + static_cast<size_t>(a.destY + row) * w->width + a.destX;
-        for (int x = 0; x < a.width; ++x) to[x] = from[x] | 0xFF000000u; // the screen has no alpha
+        for (int x = 0; x < a.width; ++x)
+            to[x] = from[x] | 0xFF000000u; // the screen has no alpha
     }
     ++w->presents;
 }
@@ -128,7 +131,8 @@ void HeadlessVideo::post(const VideoEvent& event, uint64_t atMs) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         uint64_t at = std::max(atMs, clockMs_);
-        auto later = std::find_if(queue_.begin(), queue_.end(), [at](const Queued& q) { return q.atMs > at; });
+        auto later =
+            std::find_if(queue_.begin(), queue_.end(), [at](const Queued& q) { return q.atMs > at; });
         queue_.insert(later, Queued{at, event});
     }
     arrived_.notify_one();

@@ -59,16 +59,25 @@ bool fromWheel(const SDL_MouseWheelEvent& wheel, VideoEvent& out) {
 bool fromWindow(const SDL_WindowEvent& window, VideoEvent& out) {
     out.window = window.windowID;
     switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE: out.type = VideoEventType::Close; return true;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.type = VideoEventType::Close;
+        return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.type = VideoEventType::Resized;
         out.x = window.data1;
         out.y = window.data2;
         return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = VideoEventType::FocusGained; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: out.type = VideoEventType::FocusLost; return true;
-    case SDL_WINDOWEVENT_LEAVE: out.type = VideoEventType::MouseLeave; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.type = VideoEventType::FocusGained;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        out.type = VideoEventType::FocusLost;
+        return true;
+    case SDL_WINDOWEVENT_LEAVE:
+        out.type = VideoEventType::MouseLeave;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -76,10 +85,14 @@ bool fromWindow(const SDL_WindowEvent& window, VideoEvent& out) {
 
 uint32_t mouseButtonFromSdl(int sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return MouseLeft;
-    case SDL_BUTTON_RIGHT: return MouseRight;
-    case SDL_BUTTON_MIDDLE: return MouseMiddle;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return MouseLeft;
+    case SDL_BUTTON_RIGHT:
+        return MouseRight;
+    case SDL_BUTTON_MIDDLE:
+        return MouseMiddle;
+    default:
+        return 0;
     }
 }
 
@@ -87,10 +100,14 @@ bool videoEventFromSdl(const SDL_Event& sdl, uint16_t keyboardMod, VideoEvent& o
     out = VideoEvent{};
     out.modifiers = modifiersFromSdl(keyboardMod);
     switch (sdl.type) {
-    case SDL_QUIT: out.type = VideoEventType::Quit; return true;
+    case SDL_QUIT:
+        out.type = VideoEventType::Quit;
+        return true;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: return fromKey(sdl.key, out);
-    case SDL_TEXTINPUT: return fromText(sdl.text, out);
+    case SDL_KEYUP:
+        return fromKey(sdl.key, out);
+    case SDL_TEXTINPUT:
+        return fromText(sdl.text, out);
     case SDL_MOUSEMOTION:
         out.type = VideoEventType::MouseMove;
         out.window = sdl.motion.windowID;
@@ -98,10 +115,14 @@ bool videoEventFromSdl(const SDL_Event& sdl, uint16_t keyboardMod, VideoEvent& o
         out.y = sdl.motion.y;
         return true;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return fromButton(sdl.button, out);
-    case SDL_MOUSEWHEEL: return fromWheel(sdl.wheel, out);
-    case SDL_WINDOWEVENT: return fromWindow(sdl.window, out);
-    default: return false;
+    case SDL_MOUSEBUTTONUP:
+        return fromButton(sdl.button, out);
+    case SDL_MOUSEWHEEL:
+        return fromWheel(sdl.wheel, out);
+    case SDL_WINDOWEVENT:
+        return fromWindow(sdl.window, out);
+    default:
+        return false;
     }
 }
 

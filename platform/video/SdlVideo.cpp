@@ -27,9 +27,12 @@ std::unique_ptr<SdlVideo> SdlVideo::start() {
 }
 
 SdlVideo::~SdlVideo() {
-    for (auto& [handle, w] : windows_) release(w);
+    for (auto& [handle, w] : windows_)
+        release(w);
     windows_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last user of SDL lets it release what it keeps process-wide (its D-Bus connection among it).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 SdlVideo::Window* SdlVideo::find(WindowHandle window) {
@@ -170,19 +173,25 @@ bool SdlVideo::readWindowPixels(WindowHandle window, std::vector<uint32_t>& pixe
     if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return false;
     pixels.assign(static_cast<size_t>(outW) * static_cast<size_t>(outH), 0);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
-    bool ok = SDL_RenderReadPixels(w->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), outW * 4) == 0;
+    bool ok =
+        SDL_RenderReadPixels(w->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), outW * 4) == 0;
     SDL_RenderPresent(w->renderer);
     w->needsFlip = false;
     if (!ok) return false;
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    for (uint32_t& p : pixels)
+        p |= 0xFF000000u;
     width = outW;
     height = outH;
     return true;
 }
 
-uint64_t SdlVideo::nowMs() const { return monotonicNanoseconds() / 1000000u; }
+uint64_t SdlVideo::nowMs() const {
+    return monotonicNanoseconds() / 1000000u;
+}
 
-uint32_t SdlVideo::modifierState() const { return modifiersFromSdl(static_cast<uint16_t>(SDL_GetModState())); }
+uint32_t SdlVideo::modifierState() const {
+    return modifiersFromSdl(static_cast<uint16_t>(SDL_GetModState()));
+}
 
 uint32_t SdlVideo::mouseButtonState() const {
     uint32_t state = SDL_GetMouseState(nullptr, nullptr);
@@ -242,7 +251,8 @@ WaitResult SdlVideo::waitEvent(VideoEvent& event, uint64_t deadlineMs) {
         }
         if (takePaint(event)) return WaitResult::Event;
         flushPaints();
-        int timeout = deadlineMs == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX));
+        int timeout =
+            deadlineMs == kNoDeadline ? -1 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX));
         if (SDL_WaitEventTimeout(&sdl, timeout) && translate(sdl, event)) return WaitResult::Event;
     }
 }

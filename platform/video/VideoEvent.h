@@ -13,20 +13,20 @@ constexpr WindowHandle kNoWindow = 0;
 
 enum class VideoEventType {
     None,
-    Quit,        // the session asks the program to end
-    Wake,        // wake() was called
-    Paint,       // paintRect of window needs drawing
-    Close,       // the user closed the window
-    Resized,     // new client size in x, y
+    Quit,    // the session asks the program to end
+    Wake,    // wake() was called
+    Paint,   // paintRect of window needs drawing
+    Close,   // the user closed the window
+    Resized, // new client size in x, y
     FocusGained,
     FocusLost,
     KeyDown,
     KeyUp,
-    Text,        // text holds UTF-8, at most kMaxEventText bytes
+    Text, // text holds UTF-8, at most kMaxEventText bytes
     MouseMove,
     MouseDown,
     MouseUp,
-    MouseWheel,  // wheelDelta in 120ths of a notch, positive away from the user
+    MouseWheel, // wheelDelta in 120ths of a notch, positive away from the user
     MouseLeave,
 };
 

@@ -33,7 +33,7 @@ bool clipBlit(const uint32_t* pixels, int pictureWidth, int pictureHeight, int s
     ex = std::min<int64_t>(ex, sx + (clientWidth - dx));
     ey = std::min<int64_t>(ey, sy + (clientHeight - dy));
     if (ex <= sx || ey <= sy) return false;
-    area = {static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(dx),
+    area = {static_cast<int>(sx), static_cast<int>(sy),      static_cast<int>(dx),
             static_cast<int>(dy), static_cast<int>(ex - sx), static_cast<int>(ey - sy)};
     return true;
 }

@@ -16,13 +16,14 @@ struct Segment {
 };
 
 // Segments a to g of a 24 x 40 cell, before scaling.
-constexpr Segment segments[7] = {{4, 0, 16, 5},   {19, 4, 5, 15}, {19, 21, 5, 15}, {4, 35, 16, 5},
-                                 {0, 21, 5, 15},  {0, 4, 5, 15},  {4, 17, 16, 5}};
+constexpr Segment segments[7] = {{4, 0, 16, 5},  {19, 4, 5, 15}, {19, 21, 5, 15}, {4, 35, 16, 5},
+                                 {0, 21, 5, 15}, {0, 4, 5, 15},  {4, 17, 16, 5}};
 constexpr uint8_t digitSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
 Segment placed(int position, int segment) {
     const Segment& s = segments[segment];
-    return {digitLeft + position * digitPitch + s.x * scale, digitTop + s.y * scale, s.w * scale, s.h * scale};
+    return {digitLeft + position * digitPitch + s.x * scale, digitTop + s.y * scale, s.w * scale,
+            s.h * scale};
 }
 
 } // namespace
@@ -52,9 +53,12 @@ int64_t readCounter(const std::vector<uint32_t>& pixels, int width, int height) 
         uint8_t lit = 0;
         for (int segment = 0; segment < 7; ++segment) {
             Segment s = placed(position, segment);
-            uint32_t centre = pixels[static_cast<size_t>(s.y + s.h / 2) * width + s.x + s.w / 2] | 0xFF000000u;
-            if (centre == segmentOn) lit |= 1 << segment;
-            else if (centre != segmentOff) return -1;
+            uint32_t centre =
+                pixels[static_cast<size_t>(s.y + s.h / 2) * width + s.x + s.w / 2] | 0xFF000000u;
+            if (centre == segmentOn)
+                lit |= 1 << segment;
+            else if (centre != segmentOff)
+                return -1;
         }
         int digit = -1;
         for (int d = 0; d < 10; ++d)

@@ -74,14 +74,19 @@ public:
 
     bool handleVideoEvent(const platform::VideoEvent& event) override {
         switch (event.type) {
-        case platform::VideoEventType::Paint: paint(event); return true;
-        case platform::VideoEventType::Close: requestQuit(); return true;
+        case platform::VideoEventType::Paint:
+            paint(event);
+            return true;
+        case platform::VideoEventType::Close:
+            requestQuit();
+            return true;
         case platform::VideoEventType::KeyDown: {
             KeyDownEventData key{};
             if (keyDownFromVideo(event, key) && key.keyCode == 1) requestQuit();
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -96,8 +101,8 @@ private:
         if (!video || event.window != window_.handle()) return;
         Painter painter;
         painter.attach(*video, event.window);
-        painter.setPaintRect(Rect{event.paintRect.left, event.paintRect.top, event.paintRect.right,
-                                  event.paintRect.bottom});
+        painter.setPaintRect(
+            Rect{event.paintRect.left, event.paintRect.top, event.paintRect.right, event.paintRect.bottom});
         painter.drawPicture(picture_);
         painter.detach();
         video->endPaint(event.window);
@@ -116,8 +121,8 @@ private:
             return;
         }
         int64_t read = readCounter(shown, width, height);
-        std::printf("uia-demo: counter %u, screen shows %lld (%dx%d)\n", counter_, static_cast<long long>(read),
-                    width, height);
+        std::printf("uia-demo: counter %u, screen shows %lld (%dx%d)\n", counter_,
+                    static_cast<long long>(read), width, height);
         if (options_.verify && (read != counter_ || !sameAsPicture(shown, width, height))) {
             fail("the screen does not show the picture");
             return;

@@ -22,7 +22,9 @@ Application::~Application() {
     if (singleton == this) singleton = nullptr;
 }
 
-Application* Application::instance() { return singleton; }
+Application* Application::instance() {
+    return singleton;
+}
 
 bool Application::startUp() {
     started_ = true;
@@ -55,7 +57,9 @@ Module* Application::unregisterMainModule() {
     return module;
 }
 
-void Application::deleteMainModule() { delete unregisterMainModule(); }
+void Application::deleteMainModule() {
+    delete unregisterMainModule();
+}
 
 ResourceStream* Application::openResource(int32_t id, const char* type, int32_t byteOrder) {
     if (!type) return nullptr;

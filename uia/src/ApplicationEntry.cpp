@@ -54,4 +54,6 @@ Module* currentModule() {
     return application ? application->mainModule() : nullptr;
 }
 
-Application* KyUIAEntry(void*, int32_t index) { return index <= 0 ? Application::instance() : nullptr; }
+Application* KyUIAEntry(void*, int32_t index) {
+    return index <= 0 ? Application::instance() : nullptr;
+}

@@ -10,7 +10,9 @@ EventReceiver::~EventReceiver() {
     if (module && static_cast<EventReceiver*>(module) != this) module->removeTimersOf(this);
 }
 
-bool EventReceiver::handleEvent(int32_t, void*) { return false; }
+bool EventReceiver::handleEvent(int32_t, void*) {
+    return false;
+}
 
 Timer* EventReceiver::startTimer(int32_t period, int32_t priority) {
     Module* module = currentModule();

@@ -18,7 +18,9 @@ bool startWindowSystem() {
     return false;
 }
 
-bool startSteps() { return initKeyTables() && startWindowSystem(); }
+bool startSteps() {
+    return initKeyTables() && startWindowSystem();
+}
 
 } // namespace
 
@@ -44,4 +46,6 @@ void uiaExit() {
     initialised = false;
 }
 
-bool uiaInitialised() { return initialised; }
+bool uiaInitialised() {
+    return initialised;
+}

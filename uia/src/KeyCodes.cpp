@@ -13,11 +13,11 @@ constexpr std::array<KeyTableEntry, keyTableCount> buildTable() {
     std::array<KeyTableEntry, keyTableCount> t{};
     int n = 0;
     constexpr KeyTableEntry listed[] = {
-        {1, 27, 1},     {2, 192, 41},   {3, 189, 12},   {4, 187, 13},   {5, 8, 14},     {6, 9, 15},
-        {7, 219, 26},   {8, 221, 27},   {10, 186, 39},  {11, 222, 40},  {12, 220, 43},  {13, 13, 28},
-        {15, 188, 51},  {16, 190, 52},  {17, 191, 53},  {19, 32, 57},   {20, 45, 82},   {21, 46, 83},
-        {22, 36, 71},   {23, 35, 79},   {24, 33, 73},   {25, 34, 81},   {128, 144, 197}, {129, 38, 72},
-        {130, 40, 80},  {131, 37, 75},  {132, 39, 77},  {154, 111, 181}, {155, 106, 183}, {156, 109, 202},
+        {1, 27, 1},      {2, 192, 41},  {3, 189, 12},  {4, 187, 13},    {5, 8, 14},      {6, 9, 15},
+        {7, 219, 26},    {8, 221, 27},  {10, 186, 39}, {11, 222, 40},   {12, 220, 43},   {13, 13, 28},
+        {15, 188, 51},   {16, 190, 52}, {17, 191, 53}, {19, 32, 57},    {20, 45, 82},    {21, 46, 83},
+        {22, 36, 71},    {23, 35, 79},  {24, 33, 73},  {25, 34, 81},    {128, 144, 197}, {129, 38, 72},
+        {130, 40, 80},   {131, 37, 75}, {132, 39, 77}, {154, 111, 181}, {155, 106, 183}, {156, 109, 202},
         {157, 107, 206},
     };
     constexpr int digitScan[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -25,14 +25,20 @@ constexpr std::array<KeyTableEntry, keyTableCount> buildTable() {
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     constexpr int keypadScan[10] = {210, 207, 208, 209, 203, 204, 205, 199, 200, 201};
     constexpr int functionScan[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
-    for (const KeyTableEntry& e : listed) t[n++] = e;
-    for (int i = 0; i < 10; ++i) t[n++] = {48 + i, 48 + i, digitScan[i]};
-    for (int i = 0; i < 26; ++i) t[n++] = {65 + i, 65 + i, letterScan[i]};
-    for (int i = 0; i < 10; ++i) t[n++] = {144 + i, 96 + i, keypadScan[i]};
-    for (int i = 0; i < 12; ++i) t[n++] = {161 + i, 112 + i, functionScan[i]};
+    for (const KeyTableEntry& e : listed)
+        t[n++] = e;
+    for (int i = 0; i < 10; ++i)
+        t[n++] = {48 + i, 48 + i, digitScan[i]};
+    for (int i = 0; i < 26; ++i)
+        t[n++] = {65 + i, 65 + i, letterScan[i]};
+    for (int i = 0; i < 10; ++i)
+        t[n++] = {144 + i, 96 + i, keypadScan[i]};
+    for (int i = 0; i < 12; ++i)
+        t[n++] = {161 + i, 112 + i, functionScan[i]};
     // Code order, so that the table reads like the key list.
     for (int i = 1; i < n; ++i)
-        for (int j = i; j > 0 && t[j - 1].code > t[j].code; --j) std::swap(t[j - 1], t[j]);
+        for (int j = i; j > 0 && t[j - 1].code > t[j].code; --j)
+            std::swap(t[j - 1], t[j]);
     return t;
 }
 
@@ -59,7 +65,9 @@ bool isKeypadKey(int32_t vk, bool extended) {
 
 } // namespace
 
-const KeyTableEntry* keyTable() { return table.data(); }
+const KeyTableEntry* keyTable() {
+    return table.data();
+}
 
 bool initKeyTables() {
     if (lookups.ready) return true;
@@ -85,9 +93,13 @@ int32_t scanToCode(int32_t scanCode) {
     return lookups.ready ? at(lookups.scanToCode, lookupSize, scanCode) : -1;
 }
 
-int32_t codeToVk(int32_t code) { return lookups.ready ? at(lookups.codeToVk, keyCodeCount, code) : -1; }
+int32_t codeToVk(int32_t code) {
+    return lookups.ready ? at(lookups.codeToVk, keyCodeCount, code) : -1;
+}
 
-int32_t codeToScan(int32_t code) { return lookups.ready ? at(lookups.codeToScan, keyCodeCount, code) : -1; }
+int32_t codeToScan(int32_t code) {
+    return lookups.ready ? at(lookups.codeToScan, keyCodeCount, code) : -1;
+}
 
 int32_t translateKey(int32_t virtualKey, uint32_t parameter, int32_t& scanKey) {
     return translateKeyWith(virtualKey, parameter, modifierState(), scanKey);

@@ -21,7 +21,9 @@ WindowEventSink* setWindowEventSink(WindowEventSink* sink) {
     return previous;
 }
 
-WindowEventSink* windowEventSink() { return installedSink; }
+WindowEventSink* windowEventSink() {
+    return installedSink;
+}
 
 void MessageLoop::startSystemTimer() {
     if (timerId_ != 0) return;
@@ -30,7 +32,9 @@ void MessageLoop::startSystemTimer() {
     timerId_ = theSystemTimer;
 }
 
-void MessageLoop::stopSystemTimer() { timerId_ = 0; }
+void MessageLoop::stopSystemTimer() {
+    timerId_ = 0;
+}
 
 uint64_t MessageLoop::nextTickMs() const {
     return timerId_ != 0 ? nextTickMs_ : platform::VideoBackend::kNoDeadline;

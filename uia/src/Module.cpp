@@ -31,7 +31,8 @@ bool Module::event(int32_t id, void* data) {
 }
 
 bool Module::handleEvent(int32_t id, void* data) {
-    if (id != EventCommand || !data || static_cast<CommandEventData*>(data)->command != CommandQuit) return false;
+    if (id != EventCommand || !data || static_cast<CommandEventData*>(data)->command != CommandQuit)
+        return false;
     bool allow = true;
     handleEvent(EventQueryQuit, &allow);
     if (allow) {
@@ -47,7 +48,9 @@ void Module::close(bool) {
 
 void Module::report(const char*, int32_t) {}
 
-bool Module::dispatch(int32_t id, void* data, Window*) { return handleEvent(id, data); }
+bool Module::dispatch(int32_t id, void* data, Window*) {
+    return handleEvent(id, data);
+}
 
 void Module::run() {
     messageLoop_->runUntil([] { return false; });
@@ -57,7 +60,8 @@ Timer* Module::addTimer(EventReceiver* owner, int32_t period, int32_t priority) 
     bool wasEmpty = first_ == nullptr;
     auto* timer = new Timer(owner, period, priority);
     Timer* before = first_;
-    while (before && before->priority_ >= priority) before = before->next_;
+    while (before && before->priority_ >= priority)
+        before = before->next_;
     timer->next_ = before;
     timer->previous_ = before ? before->previous_ : last_;
     (timer->previous_ ? timer->previous_->next_ : first_) = timer;

@@ -4,7 +4,9 @@
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Module.h"
 
-Window::~Window() { Window::destroy(); }
+Window::~Window() {
+    Window::destroy();
+}
 
 bool Window::create(const platform::WindowDesc& desc) {
     platform::VideoBackend* video = platform::videoBackend();

@@ -14,7 +14,8 @@ namespace {
 class KeyCodeTest : public HeadlessAppTest {
 protected:
     // One synthetic SDL key event through the headless back-end and the window layer's key translation.
-    bool pressKey(SDL_Keycode sym, SDL_Scancode scan, uint16_t mod, KeyDownEventData& down, bool repeat = false) {
+    bool pressKey(SDL_Keycode sym, SDL_Scancode scan, uint16_t mod, KeyDownEventData& down,
+                  bool repeat = false) {
         SDL_Event sdl{};
         sdl.type = SDL_KEYDOWN;
         sdl.key.windowID = 1;
@@ -31,7 +32,8 @@ protected:
 
 TEST_F(KeyCodeTest, TableHoldsEightyNineKeysAndNamesNoOthers) {
     std::set<int32_t> codes;
-    for (int i = 0; i < keyTableCount; ++i) codes.insert(keyTable()[i].code);
+    for (int i = 0; i < keyTableCount; ++i)
+        codes.insert(keyTable()[i].code);
     EXPECT_EQ(codes.size(), 89u);
     auto gap = [](int32_t c) {
         return c == 0 || c == 9 || c == 14 || c == 18 || (c >= 26 && c <= 47) || (c >= 58 && c <= 64) ||
@@ -58,10 +60,10 @@ TEST_F(KeyCodeTest, TableSamples) {
     struct Row {
         int32_t code, vk, scan;
     };
-    const Row rows[] = {{1, 27, 1},      {13, 13, 28},   {19, 32, 57},    {48, 48, 11},   {49, 49, 2},
-                        {65, 65, 30},    {81, 81, 16},   {90, 90, 44},    {128, 144, 197}, {129, 38, 72},
-                        {144, 96, 210},  {152, 104, 200}, {154, 111, 181}, {157, 107, 206}, {161, 112, 59},
-                        {170, 121, 68},  {171, 122, 87}, {172, 123, 88}};
+    const Row rows[] = {{1, 27, 1},     {13, 13, 28},    {19, 32, 57},    {48, 48, 11},    {49, 49, 2},
+                        {65, 65, 30},   {81, 81, 16},    {90, 90, 44},    {128, 144, 197}, {129, 38, 72},
+                        {144, 96, 210}, {152, 104, 200}, {154, 111, 181}, {157, 107, 206}, {161, 112, 59},
+                        {170, 121, 68}, {171, 122, 87},  {172, 123, 88}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
         EXPECT_EQ(codeToVk(r.code), r.vk);
@@ -148,8 +150,9 @@ TEST_F(KeyCodeTest, TranslatesSdlKeyEvents) {
 
 TEST_F(KeyCodeTest, KeysWithoutCodeGiveNoEvent) {
     const std::pair<SDL_Keycode, SDL_Scancode> keys[] = {
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT}, {SDLK_RCTRL, SDL_SCANCODE_RCTRL}, {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK},
-        {SDLK_LGUI, SDL_SCANCODE_LGUI},     {SDLK_PAUSE, SDL_SCANCODE_PAUSE}, {SDLK_F13, SDL_SCANCODE_F13},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT},       {SDLK_RCTRL, SDL_SCANCODE_RCTRL},
+        {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK},   {SDLK_LGUI, SDL_SCANCODE_LGUI},
+        {SDLK_PAUSE, SDL_SCANCODE_PAUSE},         {SDLK_F13, SDL_SCANCODE_F13},
         {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY},
     };
     for (auto& [sym, scan] : keys) {
@@ -206,15 +209,15 @@ TEST_F(KeyCodeTest, WheelNotchTowardsTheUserIsMinus120) {
 TEST_F(KeyCodeTest, TypedTextArrivesInWindows1252) {
     const std::pair<const char*, std::string> cases[] = {
         {"a", "a"},
-        {"\xC3\xA9", "\xE9"},                 // é
-        {"\xE2\x82\xAC", "\x80"},             // €
-        {"\xE2\x80\x94", "\x97"},             // em dash
-        {"\xC5\xB8", "\x9F"},                 // Ÿ
-        {"\xE6\x97\xA5\xC3\xBC", "?\xFC"},    // a CJK character has no byte; ü has
-        {"\xF0\x9F\x8E\xB5", "?"},            // outside the basic plane
-        {"\xC3", "?"},                        // cut short
-        {"\xC0\xAF", "??"},                   // overlong
-        {"\xED\xA0\x80", "?"},                // a surrogate
+        {"\xC3\xA9", "\xE9"},              // é
+        {"\xE2\x82\xAC", "\x80"},          // €
+        {"\xE2\x80\x94", "\x97"},          // em dash
+        {"\xC5\xB8", "\x9F"},              // Ÿ
+        {"\xE6\x97\xA5\xC3\xBC", "?\xFC"}, // a CJK character has no byte; ü has
+        {"\xF0\x9F\x8E\xB5", "?"},         // outside the basic plane
+        {"\xC3", "?"},                     // cut short
+        {"\xC0\xAF", "??"},                // overlong
+        {"\xED\xA0\x80", "?"},             // a surrogate
     };
     for (auto& [utf8, expected] : cases) {
         SCOPED_TRACE(utf8);

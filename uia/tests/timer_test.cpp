@@ -62,14 +62,14 @@ struct FiringCase {
 
 TEST_F(TimerTest, FiresOnTheTicksItsPeriodFallsDueOn) {
     const FiringCase cases[] = {
-        {0, {1, 2, 3, 4}},       // the module's tick
-        {40, {1, 2, 3, 4}},      //
-        {100, {3, 6, 9, 12}},    // 20 ms left at the due tick
-        {110, {3, 6, 9, 12}},    // 30 ms left
-        {1500, {38, 76}},        //
-        {50, {2, 4, 6, 8}},      // 10 ms left at the due tick: fires late rather than never
-        {130, {4, 8, 12, 16}},   //
-        {60, {2, 4, 6, 8}},      // exactly half a tick left
+        {0, {1, 2, 3, 4}},     // the module's tick
+        {40, {1, 2, 3, 4}},    //
+        {100, {3, 6, 9, 12}},  // 20 ms left at the due tick
+        {110, {3, 6, 9, 12}},  // 30 ms left
+        {1500, {38, 76}},      //
+        {50, {2, 4, 6, 8}},    // 10 ms left at the due tick: fires late rather than never
+        {130, {4, 8, 12, 16}}, //
+        {60, {2, 4, 6, 8}},    // exactly half a tick left
     };
     for (const FiringCase& c : cases) {
         SCOPED_TRACE(c.period);
@@ -93,7 +93,8 @@ TEST_F(TimerTest, TicksByPriorityThenByStartOrder) {
     Timer* high = recorder.startTimer(0, 5);
     runTicks(recorder, 1);
     std::vector<Timer*> order;
-    for (auto& [t, n] : recorder.fired) order.push_back(t);
+    for (auto& [t, n] : recorder.fired)
+        order.push_back(t);
     EXPECT_EQ(order, (std::vector<Timer*>{high, first, second, low}));
     EXPECT_EQ(module->firstTimer(), high);
 }

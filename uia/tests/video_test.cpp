@@ -84,7 +84,8 @@ TEST_F(HeadlessVideoTest, DeadlineComesFirstEvenWhileEventsWait) {
 TEST_F(HeadlessVideoTest, PresentCopiesTheClippedPicture) {
     platform::WindowHandle window = openWindow(8, 4);
     std::vector<uint32_t> picture(6 * 3);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0x00010000u * static_cast<uint32_t>(i + 1);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0x00010000u * static_cast<uint32_t>(i + 1);
     struct Case {
         VideoRect src;
         int destX, destY;
@@ -106,7 +107,8 @@ TEST_F(HeadlessVideoTest, PresentCopiesTheClippedPicture) {
         int width = 0, height = 0;
         ASSERT_TRUE(video->readWindowPixels(window, shown, width, height));
         std::vector<uint32_t> expected(8 * 4, 0xFF000000u);
-        for (auto& [at, index] : c.changed) expected[at] = picture[index] | 0xFF000000u;
+        for (auto& [at, index] : c.changed)
+            expected[at] = picture[index] | 0xFF000000u;
         EXPECT_EQ(shown, expected) << c.src.left << "," << c.src.top << " at " << c.destX << "," << c.destY;
     }
     video->present(window, nullptr, 6, 3, 6, 0, 0, VideoRect{0, 0, 6, 3});
@@ -147,7 +149,7 @@ TEST_F(HeadlessVideoTest, LoopHandsEventsToTheWindowLayer) {
     module->run(); // the sink leaves Quit to the loop, which asks the module to quit
     setWindowEventSink(previous);
     EXPECT_EQ(sink.seen, (std::vector<VideoEventType>{VideoEventType::Paint, VideoEventType::MouseDown,
-                                                     VideoEventType::Quit}));
+                                                      VideoEventType::Quit}));
 }
 
 TEST_F(HeadlessVideoTest, DestroyingTheMainWindowEndsTheLoop) {

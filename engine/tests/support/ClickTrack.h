@@ -10,4 +10,5 @@
 std::vector<uint32_t> beatFrames(double bpm, uint32_t beats, uint32_t firstFrame, int32_t jitterFrames,
                                  uint32_t seed = 1);
 // amplitude is the burst's peak; quiet bursts let each detector fall back to its floor between beats.
-std::vector<int16_t> clickTrack(const std::vector<uint32_t>& onsets, uint32_t frames, double amplitude = 26000.0);
+std::vector<int16_t> clickTrack(const std::vector<uint32_t>& onsets, uint32_t frames,
+                                double amplitude = 26000.0);

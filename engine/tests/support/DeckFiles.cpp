@@ -32,7 +32,10 @@ void writeFile(const std::string& native, const std::vector<uint8_t>& bytes) {
 
 void writeWav(const std::string& native, const std::vector<int16_t>& interleaved) {
     std::vector<uint8_t> bytes;
-    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(t[i]));
+    };
     auto u16 = [&](uint32_t v) {
         bytes.push_back(uint8_t(v));
         bytes.push_back(uint8_t(v >> 8));

@@ -80,7 +80,8 @@ TEST(PlatterboxThreads, TwoChannelsShareTheAudioLock) {
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
         }
     });
-    const bool both = rig.eventually([&] { return rig.listener.calls.load() >= 10 && second.calls.load() >= 10; });
+    const bool both =
+        rig.eventually([&] { return rig.listener.calls.load() >= 10 && second.calls.load() >= 10; });
     done = true;
     controls.join();
     EXPECT_TRUE(both);

@@ -49,7 +49,8 @@ TEST_F(PlatterboxStreaming, ConfiguresTheChannelAndStreams) {
     EXPECT_EQ(device().marks().count(PlatterboxMark::InputError), 0u);
 }
 
-// In latency mode 2 (32 packets, 4 in flight) the ring holds near 45 * 32 + 128 frames, the step near 44 / 44.1.
+// In latency mode 2 (32 packets, 4 in flight) the ring holds near 45 * 32 + 128 frames, the step near 44
+// / 44.1.
 TEST_F(PlatterboxStreaming, RingLevelSettlesNearItsTarget) {
     ASSERT_TRUE(rig.start(0));
     ASSERT_TRUE(rig.streamFor(20.0));
@@ -142,11 +143,11 @@ TEST_F(PlatterboxStreaming, LatencyChangeRestartsTheStreams) {
     device().setLatencyMode(7); // not a mode: ignored
     EXPECT_EQ(device().latencyMode(), 0);
     ASSERT_TRUE(rig.streamFor(3.0));
-    ASSERT_TRUE(device().stopThread());
     EXPECT_EQ(rig.channelA->inputAborts(), abortsBefore + 1);
+    ASSERT_TRUE(device().stopThread());
     EXPECT_GT(device().requestsSent(), sentBefore);
     // The ring now holds near 45 * 12 + 128 frames.
-    EXPECT_NEAR(rig.listener.levels.back(), 45 * 12 + 128, 24.0);
+    EXPECT_NEAR(device().ringLevel(), 45 * 12 + 128, 24.0);
     EXPECT_EQ(rig.listener.badSamples.load(), 0u);
     EXPECT_EQ(rig.listener.badSizes.load(), 0u);
 }
@@ -158,13 +159,17 @@ TEST_F(PlatterboxStreaming, FailedWaitsClimbTheLadder) {
     ASSERT_TRUE(rig.streamFor(1.0));
     const int32_t configurations = rig.channelA->configurations();
     rig.channelA->failWaits(11);
-    ASSERT_TRUE(rig.eventually([&] { return device().marks().count(PlatterboxMark::WaitFailed4) == 1; }));
+    const bool c4 = rig.eventually([&] { return device().marks().count(PlatterboxMark::WaitFailed4) == 1; });
+    ASSERT_TRUE(c4) << markText(device().marks()) << " "
+                    << device().marks().count(PlatterboxMark::WaitFailed4);
     ASSERT_TRUE(rig.eventually([&] { return rig.channelA->configurations() > configurations; }));
     const uint64_t calls = rig.listener.calls.load();
     ASSERT_TRUE(rig.eventually([&] { return rig.listener.calls.load() > calls + 10; }));
     rig.channelA->failWaits(3);
-    ASSERT_TRUE(rig.eventually([&] { return device().marks().count(PlatterboxMark::WaitFailed3) == 5 &&
-                                            device().marks().count(PlatterboxMark::WaitFailed2) == 6; }));
+    ASSERT_TRUE(rig.eventually([&] {
+        return device().marks().count(PlatterboxMark::WaitFailed3) == 5 &&
+               device().marks().count(PlatterboxMark::WaitFailed2) == 6;
+    }));
     const uint64_t later = rig.listener.calls.load();
     ASSERT_TRUE(rig.eventually([&] { return rig.listener.calls.load() > later + 10; }));
     ASSERT_TRUE(device().stopThread());
@@ -197,7 +202,9 @@ TEST_F(PlatterboxStreaming, DeviceFaultsLeaveTheirMarks) {
          [&] { return marks.count(PlatterboxMark::InputError); }},
         {"overlong packets", [&] { rig.channelA->oversizePackets(40); }, nullptr},
         {"refused submission", [&] { rig.channelA->refuseSubmits(1); },
-         [&] { return marks.count(PlatterboxMark::ReadRefused) + marks.count(PlatterboxMark::WriteRefused); }},
+         [&] {
+             return marks.count(PlatterboxMark::ReadRefused) + marks.count(PlatterboxMark::WriteRefused);
+         }},
         {"output held", [&] { rig.channelA->holdOutput(1); },
          [&] { return marks.count(PlatterboxMark::OutputBusy) + marks.count(PlatterboxMark::TooFew); }},
     };
@@ -205,13 +212,15 @@ TEST_F(PlatterboxStreaming, DeviceFaultsLeaveTheirMarks) {
         const uint32_t before = fault.count ? fault.count() : 0;
         const int64_t frames = rig.channelA->inputFrames();
         fault.inject();
-        ASSERT_TRUE(rig.eventually([&] { return rig.channelA->inputFrames() > frames + 44100; })) << fault.name;
+        ASSERT_TRUE(rig.eventually([&] { return rig.channelA->inputFrames() > frames + 44100; }))
+            << fault.name;
         if (fault.count) {
             EXPECT_GT(fault.count(), before) << fault.name;
         }
     }
     ASSERT_TRUE(device().stopThread());
-    // Overlong packets are cut to their room: the ring never overflowed and the listener saw only counter frames.
+    // Overlong packets are cut to their room: the ring never overflowed and the listener saw only counter
+    // frames.
     EXPECT_EQ(rig.listener.badSizes.load(), 0u);
     EXPECT_EQ(rig.listener.badSamples.load(), 0u);
     EXPECT_EQ(rig.channelA->minOutputPacketBytes(), 176);

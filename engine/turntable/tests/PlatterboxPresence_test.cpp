@@ -2,7 +2,13 @@
 #include "engine/turntable/PlatterboxPresence.h"
 #include "platform/usb/SimUsbBus.h"
 
+#include "gp/src/Common/RegistrySettings.h"
+#include "gp/src/Common/SettingsStore.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -81,6 +87,26 @@ TEST(PlatterboxHardwareIds, DefaultsNameTheChannelsAndTheLoader) {
     EXPECT_EQ(ids.channelB->product, 0x0101);
     EXPECT_EQ(ids.channelA->vendor, ids.channelB->vendor);
     EXPECT_EQ(*ids.loader, (platform::UsbDeviceId{0x0416, 0x5518}));
+}
+
+// The ids come from the settings, in any letter case; a missing value takes its default.
+TEST(PlatterboxHardwareIds, ComeFromTheSettings) {
+    char pattern[] = "/tmp/selvane-platterbox-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    auto* store = new RegistrySettings();
+    store->openFolders(root + "/user", "");
+    ASSERT_TRUE(setSettingsStore(store));
+    settingsStore->writeString(platterboxChannelASetting, "usb\\vid_1d2c&pid_0100", false);
+    settingsStore->writeString(platterboxLoaderSetting, "not an id", false);
+    const PlatterboxHardwareIds ids = PlatterboxHardwareIds::fromSettings();
+    releaseSettingsStore();
+    std::filesystem::remove_all(root);
+
+    ASSERT_TRUE(ids.channelA);
+    EXPECT_EQ(*ids.channelA, (platform::UsbDeviceId{0x1d2c, 0x0100}));
+    EXPECT_EQ(ids.channelB, PlatterboxHardwareIds::defaults().channelB);
+    EXPECT_FALSE(ids.loader);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ TEST(PlatterboxRing, UnprocessedFramesAreOnlyRescaled) {
         ASSERT_GT(m, 0u);
         for (uint32_t i = 0; i < m; ++i) {
             const int32_t x = before[i];
-            ASSERT_EQ(ring->left(static_cast<int32_t>(i)), static_cast<int16_t>(std::trunc(x * 32767.0 / 32768.0)));
-            ASSERT_EQ(ring->right(static_cast<int32_t>(i)), PlatterboxRing::toSample(beforeRight[i] / 32768.0f));
+            ASSERT_EQ(ring->left(static_cast<int32_t>(i)),
+                      static_cast<int16_t>(std::trunc(x * 32767.0 / 32768.0)));
+            ASSERT_EQ(ring->right(static_cast<int32_t>(i)),
+                      PlatterboxRing::toSample(beforeRight[i] / 32768.0f));
         }
     }
 }
@@ -75,8 +77,9 @@ TEST(PlatterboxRing, ListenerOutputIsLimitedAndNanIsSilence) {
         float in;
         int16_t out;
     };
-    const Case cases[] = {{1.0f, 32767}, {2.5f, 32767}, {-1.0f, -32767}, {-3.0f, -32768}, {0.5f, 16383},
-                          {-0.5f, -16383}, {NAN, 0}, {INFINITY, 32767}, {-INFINITY, -32768}};
+    const Case cases[] = {{1.0f, 32767},   {2.5f, 32767},     {-1.0f, -32767},
+                          {-3.0f, -32768}, {0.5f, 16383},     {-0.5f, -16383},
+                          {NAN, 0},        {INFINITY, 32767}, {-INFINITY, -32768}};
     for (const Case& c : cases)
         EXPECT_EQ(PlatterboxRing::toSample(c.in), c.out) << c.in;
 }
@@ -182,7 +185,8 @@ TEST(PlatterboxRing, FramesLeaveInOrderWithoutStaleFrames) {
     }
 }
 
-// Fed 44.1 frames a millisecond and drained 44, the level settles near 45 n + 128 with a step of about 0.9977.
+// Fed 44.1 frames a millisecond and drained 44, the level settles near 45 n + 128 with a step of about
+// 0.9977.
 TEST(PlatterboxRing, LevelSettlesNearItsTarget) {
     for (int32_t n : {12, 20, 32}) {
         auto ring = std::make_unique<PlatterboxRing>();

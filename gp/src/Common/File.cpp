@@ -1,5 +1,6 @@
 #include "gp/src/Common/File.h"
 
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -8,6 +9,8 @@
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required for files beyond 2 GiB");
 
 File::~File() {
+    // Unwinding past a half-written file must not install it over the user's file.
+    if (std::uncaught_exceptions() > exceptionsAtOpen_) writeLost_ = true;
     close();
 }
 
@@ -28,6 +31,7 @@ bool File::open(const Path& path, FileMode mode) {
         return false;
     }
     path_ = path;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     setMode(mode);
     setState(ByteStreamState::Ok);
     return true;

@@ -3,7 +3,8 @@
 // stream with 64-bit positions. Read and Update open existing regular files in place (Update creates a
 // missing one first). Write replaces the file as a whole: the bytes go to a temporary file beside it,
 // which close renames over the old file only when every write succeeded, so a failed or interrupted write
-// leaves the old file untouched. One thread at a time; the File owns its stream and closes it when destroyed.
+// leaves the old file untouched. One thread at a time; the File owns its stream and closes it when destroyed
+// (a Write open destroyed by an exception unwinding is abandoned, not installed).
 
 #include "gp/src/Common/ByteStream.h"
 #include "gp/src/Common/FileReplacement.h"
@@ -45,4 +46,5 @@ private:
     Path path_;
     Direction direction_ = Direction::None;
     bool writeLost_ = false; // a write or flush failed since open; a later seek does not undo that
+    int exceptionsAtOpen_ = 0;
 };

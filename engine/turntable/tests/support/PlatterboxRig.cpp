@@ -72,8 +72,8 @@ bool PlatterboxRig::eventually(const std::function<bool()>& condition) {
 }
 
 bool PlatterboxRig::streamFor(double seconds) {
-    const auto frames = static_cast<int64_t>(seconds * 44100.0);
-    return eventually([&] { return channelA->inputFrames() >= frames; });
+    const int64_t until = channelA->inputFrames() + static_cast<int64_t>(seconds * 44100.0);
+    return eventually([&] { return channelA->inputFrames() >= until; });
 }
 
 std::string markText(const PlatterboxMarks& marks) {

@@ -76,7 +76,7 @@ struct PlatterboxRig {
     bool start(int32_t deck = 0) { return device->start(deck, &listener, ids); }
     // Polls until the condition holds (true) or about ten seconds of real time pass (false).
     static bool eventually(const std::function<bool()>& condition);
-    // Streams until the input has carried the given seconds of frames.
+    // Streams until the input has carried the given seconds of frames more.
     bool streamFor(double seconds);
 };
 
