@@ -106,8 +106,8 @@ bool Id3FileCommit::begin(const std::string& native) {
     if (!takeOriginal(native)) return false;
     if (!scanId3v2(original_, static_cast<uint64_t>(info_.st_size), raw_)) return fail("file cannot be read");
     // The tag library rewrites only ID3v2.3 whole; other versions would lose frames it does not know.
-    if (raw_.present && (!raw_.wellFormed || raw_.major != 3))
-        return fail("the ID3v2 tag is damaged or of a version that cannot be rewritten");
+    if (raw_.present && (!raw_.wellFormed || raw_.major != 3 || raw_.specialFrames > 0))
+        return fail("the ID3v2 tag is damaged or of a version or kind that cannot be rewritten");
     if (raw_.totalSize >= static_cast<uint64_t>(info_.st_size)) return fail("no audio after the tag");
     if (!mayReplace()) return fail("file cannot be made writable or belongs to another user");
     return makeCopy();
@@ -126,8 +126,8 @@ bool Id3FileCommit::takeOriginal(const std::string& native) {
     return true;
 }
 
-// The file may be rewritten when it is writable, or when it is ours and could be made so; the new file
-// must also end up with the old owner.
+// The new file must end up with the old owner, and only the owner may make a read-only file writable:
+// so the owner may have the file replaced, and root, who can hand the new file back to its owner.
 bool Id3FileCommit::mayReplace() const {
     uid_t user = ::geteuid();
     if (user == 0) return true;
@@ -144,7 +144,7 @@ bool Id3FileCommit::makeCopy() {
         size_t length = static_cast<size_t>(size - offset < chunkSize ? size - offset : chunkSize);
         ok = readFully(original_, buffer.data(), length, offset) && writeFully(fd, buffer.data(), length);
     }
-    ok = ok && ::fsync(fd) == 0;
+    // No sync yet: the finished copy is synced once, just before it replaces the original.
     ok = ::close(fd) == 0 && ok;
     return ok ? true : fail("the working copy cannot be written");
 }

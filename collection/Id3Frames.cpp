@@ -14,7 +14,7 @@ namespace {
 using FramePredicate = std::function<bool(const ID3_Frame&)>;
 
 ID3_Frame* findFirst(const ID3_Tag& tag, const FramePredicate& matches) {
-    std::unique_ptr<ID3_Tag::ConstIterator> frames(tag.CreateIterator());
+    Id3FrameIterator frames(tag.CreateIterator());
     while (const ID3_Frame* frame = frames->GetNext())
         if (matches(*frame)) return const_cast<ID3_Frame*>(frame);
     return nullptr;
@@ -23,7 +23,7 @@ ID3_Frame* findFirst(const ID3_Tag& tag, const FramePredicate& matches) {
 void removeAll(ID3_Tag& tag, const FramePredicate& matches) {
     std::vector<const ID3_Frame*> doomed;
     {
-        std::unique_ptr<ID3_Tag::ConstIterator> frames(static_cast<const ID3_Tag&>(tag).CreateIterator());
+        Id3FrameIterator frames(static_cast<const ID3_Tag&>(tag).CreateIterator());
         while (const ID3_Frame* frame = frames->GetNext())
             if (matches(*frame)) doomed.push_back(frame);
     }

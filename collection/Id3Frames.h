@@ -8,8 +8,18 @@
 
 #include <id3/tag.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+// The library's iterators have no virtual destructor, so a delete through the base type is undefined;
+// their implementation holds only list positions, so the block is released untyped.
+struct Id3IteratorRelease {
+    template <typename Iterator> void operator()(Iterator* iterator) const {
+        ::operator delete(static_cast<void*>(iterator));
+    }
+};
+using Id3FrameIterator = std::unique_ptr<ID3_Tag::ConstIterator, Id3IteratorRelease>;
 
 // The owner of the program's private frame and the e-mail field of its popularimeter frame.
 inline constexpr const char* id3OwnerId = "selvanecx@kyrelle.com";

@@ -65,10 +65,9 @@ bool skipExtendedHeader(const std::vector<uint8_t>& body, uint8_t major, size_t&
 }
 
 // Walks the frame headers; false when one is malformed or runs past the tag.
-bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, uint32_t& count) {
+bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3RawTag& out) {
     const size_t idLength = major == 2 ? 3 : 4;
     const size_t frameHeader = major == 2 ? 6 : 10;
-    count = 0;
     while (pos + frameHeader <= body.size() && body[pos] != 0) {
         const uint8_t* p = body.data() + pos;
         for (size_t i = 0; i < idLength; ++i)
@@ -84,8 +83,9 @@ bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, uin
         // A compressed v2.3 frame names the size it expands to; the library allocates it at once.
         bool compressed = major == 3 && (p[9] & 0x80) != 0;
         if (compressed && (size < 4 || bigEndian(p + frameHeader, 4) > maxId3FrameExpansion)) return false;
+        if (major == 3 && (p[9] & 0xE0) != 0) ++out.specialFrames;
         pos += frameHeader + size;
-        ++count;
+        ++out.frameCount;
     }
     return true;
 }
@@ -119,6 +119,6 @@ bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     if (out.major != 4 && (flags & 0x80)) resynchronise(body);
     size_t pos = 0;
     if (out.major != 2 && (flags & 0x40) && !skipExtendedHeader(body, out.major, pos)) return true;
-    out.wellFormed = walkFrames(body, out.major, pos, out.frameCount);
+    out.wellFormed = walkFrames(body, out.major, pos, out);
     return true;
 }

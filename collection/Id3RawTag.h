@@ -14,6 +14,9 @@ struct Id3RawTag {
     uint64_t totalSize = 0;
     // Frames found before the padding.
     uint32_t frameCount = 0;
+    // v2.3 frames that are compressed, encrypted or grouped: the tag library crashes on compressed frames
+    // and cannot write the others back as they were.
+    uint32_t specialFrames = 0;
     // The header is valid, the tag lies within the file and every frame lies within the tag.
     bool wellFormed = false;
 };

@@ -143,13 +143,16 @@ bool version4Data(const uint8_t* p, uint32_t size, bool tagUnsync, std::vector<u
     size_t skip = ((format & 0x40) ? 1 : 0) + ((format & 0x01) ? 4 : 0);
     if (skip > size) return false;
     const uint8_t* body = p + headerSize + skip;
-    if ((format & 0x02) || tagUnsync) data = resynchronised(body, size - skip);
-    else data.assign(body, body + (size - skip));
+    if ((format & 0x02) || tagUnsync)
+        data = resynchronised(body, size - skip);
+    else
+        data.assign(body, body + (size - skip));
     return true;
 }
 
 // One frame from pos into out; false at the end of the frames.
-bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, bool tagUnsync, std::vector<uint8_t>& out) {
+bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, bool tagUnsync,
+               std::vector<uint8_t>& out) {
     if (pos + headerSize > body.size() || body[pos] == 0) return false;
     const uint8_t* p = body.data() + pos;
     uint32_t size = major == 4 ? syncSafe(p + 4) : bigEndian(p + 4);

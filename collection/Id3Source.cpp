@@ -1,7 +1,8 @@
 #include "collection/Id3Source.h"
 
+#include "collection/Id3Frames.h"
 #include "collection/Id3RawTag.h"
-#include "collection/Id3Version24.h"
+#include "collection/Id3Rebuild.h"
 
 #include <id3/readers.h>
 
@@ -15,10 +16,12 @@
 
 namespace {
 
-bool readAt(int fd, uint8_t* buffer, size_t length) {
+constexpr size_t version1Size = 128;
+
+bool readAt(int fd, uint8_t* buffer, size_t length, uint64_t offset = 0) {
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(done));
+        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -26,26 +29,40 @@ bool readAt(int fd, uint8_t* buffer, size_t length) {
     return true;
 }
 
-// The structure of the file's ID3v2 tag, and the tag itself when it is a sound v2.4 tag; false when the
-// file is no regular file or cannot be read.
-bool inspect(const std::string& native, Id3RawTag& raw, std::vector<uint8_t>& version24) {
+// The structure of the file's ID3v2 tag, and the tag itself when it is a sound v2.3 or v2.4 tag; false
+// when the file is no regular file or cannot be read.
+bool inspect(const std::string& native, Id3RawTag& raw, std::vector<uint8_t>& bytes) {
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
               scanId3v2(fd, static_cast<uint64_t>(info.st_size), raw);
-    if (ok && raw.present && raw.wellFormed && raw.major == 4) {
-        version24.resize(static_cast<size_t>(raw.totalSize));
-        ok = readAt(fd, version24.data(), version24.size());
+    if (ok && raw.present && raw.wellFormed && raw.major >= 3) {
+        bytes.resize(static_cast<size_t>(raw.totalSize));
+        ok = readAt(fd, bytes.data(), bytes.size());
     }
     ::close(fd);
     return ok;
 }
 
-// The library reads v2.4 from its v2.3 rewrite; any ID3v1 trailer is left aside, the v2 tag holds more.
-bool parseVersion24(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
+// The last bytes of the file, where an ID3v1 tag stands; false for a file without one.
+bool readTrailer(const std::string& native, std::vector<uint8_t>& trailer) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<uint64_t>(info.st_size) >= version1Size;
+    if (ok) {
+        trailer.resize(version1Size);
+        ok = readAt(fd, trailer.data(), trailer.size(), static_cast<uint64_t>(info.st_size) - version1Size);
+    }
+    ::close(fd);
+    return ok && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
+}
+
+bool parseRebuilt(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
     std::vector<uint8_t> v23;
-    if (!convertId3v24(bytes, v23)) return false;
+    if (!rebuildId3Tag(bytes, v23)) return false;
     ID3_MemoryReader reader(reinterpret_cast<const char*>(v23.data()), v23.size());
     tag.Parse(reader);
     return tag.NumFrames() > 0;
@@ -53,11 +70,16 @@ bool parseVersion24(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
 
 } // namespace
 
+// The library is given the last 128 bytes only: linked to the whole file it also walks the audio, which
+// costs it tens of milliseconds a file.
 bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
+    std::vector<uint8_t> trailer;
+    if (!readTrailer(native, trailer)) return false;
     ID3_Tag version1;
-    version1.Link(native.c_str(), ID3TT_ID3V1);
+    ID3_MemoryReader reader(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+    version1.Link(reader, ID3TT_ID3V1);
     if (!version1.HasV1Tag()) return false;
-    std::unique_ptr<ID3_Tag::ConstIterator> frames(static_cast<const ID3_Tag&>(version1).CreateIterator());
+    Id3FrameIterator frames(static_cast<const ID3_Tag&>(version1).CreateIterator());
     while (const ID3_Frame* frame = frames->GetNext())
         if (tag.Find(frame->GetID()) == nullptr) tag.AddFrame(*frame);
     return true;
@@ -65,11 +87,11 @@ bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
 
 bool linkForReading(const std::string& native, ID3_Tag& tag) {
     Id3RawTag raw;
-    std::vector<uint8_t> version24;
-    if (!inspect(native, raw, version24)) return false;
+    std::vector<uint8_t> bytes;
+    if (!inspect(native, raw, bytes)) return false;
     bool version2 = false;
-    if (!version24.empty()) {
-        version2 = parseVersion24(version24, tag);
+    if (!bytes.empty()) {
+        version2 = parseRebuilt(bytes, tag);
     } else if (raw.present && raw.wellFormed) {
         tag.Link(native.c_str(), ID3TT_ID3V2);
         version2 = tag.HasV2Tag() && tag.NumFrames() > 0;

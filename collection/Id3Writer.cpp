@@ -44,8 +44,8 @@ std::string formatDate(const TrackDate& date) {
     return text;
 }
 
-// The program's popularimeter only: other programs' ratings of the file are theirs.
-void writePopularimeter(const Track& track, ID3_Tag& tag) {
+// The program's popularimeter only (other programs' ratings of the file are theirs), and the play counter.
+void writeCounters(const Track& track, ID3_Tag& tag) {
     while (ID3_Frame* old = tag.Find(ID3FID_POPULARIMETER, ID3FN_EMAIL, id3OwnerId))
         delete tag.RemoveFrame(old);
     auto frame = std::make_unique<ID3_Frame>(ID3FID_POPULARIMETER);
@@ -108,7 +108,7 @@ void writeStandardFrames(const Track& track, ID3_Tag& tag) {
         removeFrames(tag, ID3FID_YEAR);
     else
         replaceTextFrame(tag, ID3FID_YEAR, formatXmlInt(track.releaseDate.year));
-    writePopularimeter(track, tag);
+    writeCounters(track, tag);
     std::string key = track.key;
     replaceTextFrame(tag, ID3FID_INITIALKEY, key == "off" ? std::string("o") : key);
 }

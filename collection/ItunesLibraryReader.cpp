@@ -2,7 +2,6 @@
 
 #include "collection/ItunesLocation.h"
 
-
 namespace {
 
 struct IntegerKey {

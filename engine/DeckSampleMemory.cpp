@@ -21,8 +21,10 @@ uint16_t packColumn(int32_t maximum, int32_t minimum) {
 } // namespace
 
 DeckSampleMemory::DeckSampleMemory() {
-    std::memset(ringLeft_, 0, sizeof ringLeft_);
-    std::memset(ringRight_, 0, sizeof ringRight_);
+    for (uint32_t i = 0; i < ringFrames; ++i) {
+        ringLeft_[i].store(0, std::memory_order_relaxed);
+        ringRight_[i].store(0, std::memory_order_relaxed);
+    }
     clear();
     fullBand_.store(true, std::memory_order_relaxed);
     peak_.store(1, std::memory_order_relaxed);
@@ -37,8 +39,7 @@ void DeckSampleMemory::clear() {
     sampleRate_.store(44100, std::memory_order_relaxed);
     blockSize_.store(512, std::memory_order_relaxed);
     blockCount_.store(0, std::memory_order_relaxed);
-    firstBlock_.store(0, std::memory_order_release);
-    endBlock_.store(0, std::memory_order_release);
+    setWindow(0, 0);
     readPosition_.store(0, std::memory_order_relaxed);
     aheadFraction_.store(0.5f, std::memory_order_relaxed);
     reverse_.store(false, std::memory_order_relaxed);
@@ -58,8 +59,7 @@ void DeckSampleMemory::setFormat(int32_t rate, uint32_t blockSize, uint32_t bloc
     plannedFirst_.store(-1, std::memory_order_relaxed);
     plannedCount_ = 0;
     readPosition_.store(0, std::memory_order_relaxed);
-    firstBlock_.store(0, std::memory_order_release);
-    endBlock_.store(0, std::memory_order_release);
+    setWindow(0, 0);
     lowState_ = 0;
     reverse_.store(false, std::memory_order_relaxed);
 }
@@ -76,9 +76,10 @@ uint32_t DeckSampleMemory::currentBlock() const {
 }
 
 DeckSampleMemory::Window DeckSampleMemory::window() const {
-    // endBlock first: a window that grew forwards is published by it, after the blocks were written.
-    int64_t end = endBlock_.load(std::memory_order_acquire);
-    int64_t first = firstBlock_.load(std::memory_order_acquire);
+    // Acquire: the blocks of a window were written before it was published.
+    Blocks blocks = blocksOf(window_.load(std::memory_order_acquire));
+    int64_t first = blocks.first;
+    int64_t end = blocks.end;
     int64_t size = blockSize();
     return {first * size, end * size, size * blockCount()};
 }
@@ -92,8 +93,8 @@ int64_t DeckSampleMemory::fetchFrom(int64_t p, bool reverse, uint32_t count, flo
         for (uint32_t i = 0; i < count; ++i) {
             bool held = p >= w.low && p < w.high;
             uint32_t index = static_cast<uint32_t>(p) & ringMask;
-            left[i] = held ? ringLeft_[index] * sampleScale : 0.0f;
-            right[i] = held ? ringRight_[index] * sampleScale : 0.0f;
+            left[i] = held ? ringLeft_[index].load(std::memory_order_relaxed) * sampleScale : 0.0f;
+            right[i] = held ? ringRight_[index].load(std::memory_order_relaxed) * sampleScale : 0.0f;
             if (p < w.end) ++p;
         }
         return p;
@@ -101,8 +102,8 @@ int64_t DeckSampleMemory::fetchFrom(int64_t p, bool reverse, uint32_t count, flo
     for (uint32_t i = 0; i < count; ++i) {
         bool held = p > w.low && p < w.high;
         uint32_t index = static_cast<uint32_t>(p) & ringMask;
-        left[i] = held ? ringLeft_[index] * sampleScale : 0.0f;
-        right[i] = held ? ringRight_[index] * sampleScale : 0.0f;
+        left[i] = held ? ringLeft_[index].load(std::memory_order_relaxed) * sampleScale : 0.0f;
+        right[i] = held ? ringRight_[index].load(std::memory_order_relaxed) * sampleScale : 0.0f;
         if (p > 0) --p;
     }
     return p;
@@ -120,14 +121,12 @@ bool DeckSampleMemory::fetchAt(int32_t offset, uint32_t count, float* left, floa
 }
 
 void DeckSampleMemory::planForwards(int64_t b, int64_t want, int64_t limit, int64_t& start, int64_t& n) {
-    int64_t first = firstBlock_.load(std::memory_order_relaxed);
-    int64_t end = endBlock_.load(std::memory_order_relaxed);
+    Blocks blocks = blocksOf(window_.load(std::memory_order_relaxed));
+    int64_t first = blocks.first;
+    int64_t end = blocks.end;
     if (b < first || b > end) {
         start = std::max<int64_t>(b - want / 4, 0);
-        // Every intermediate window is empty, so the render never takes stale ring contents as held.
-        endBlock_.store(static_cast<int32_t>(first), std::memory_order_release);
-        firstBlock_.store(static_cast<int32_t>(start), std::memory_order_release);
-        endBlock_.store(static_cast<int32_t>(start), std::memory_order_release);
+        setWindow(start, start);
         n = limit;
     } else {
         start = end;
@@ -136,16 +135,15 @@ void DeckSampleMemory::planForwards(int64_t b, int64_t want, int64_t limit, int6
 }
 
 void DeckSampleMemory::planBackwards(int64_t b, int64_t want, int64_t limit, int64_t& start, int64_t& n) {
-    int64_t first = firstBlock_.load(std::memory_order_relaxed);
-    int64_t end = endBlock_.load(std::memory_order_relaxed);
+    Blocks blocks = blocksOf(window_.load(std::memory_order_relaxed));
+    int64_t first = blocks.first;
+    int64_t end = blocks.end;
     int64_t s = first;
     if (b < first || b > end) {
         // Near the end of the track the restart point must not lie beyond it, or every plan would ask for
         // blocks that do not exist and reverse play would stay silent.
         s = std::min<int64_t>(b + want / 4, blockCount());
-        endBlock_.store(static_cast<int32_t>(first), std::memory_order_release);
-        firstBlock_.store(static_cast<int32_t>(s), std::memory_order_release);
-        endBlock_.store(static_cast<int32_t>(s), std::memory_order_release);
+        setWindow(s, s);
         n = limit;
     } else {
         n = b - first < limit ? limit - (b - first) : 0;
@@ -193,19 +191,18 @@ void DeckSampleMemory::commitLoad() {
     int64_t planned = plannedFirst();
     if (planned < 0) return;
     int64_t capacity = capacityBlocks();
-    int64_t first = firstBlock_.load(std::memory_order_relaxed);
-    int64_t end = endBlock_.load(std::memory_order_relaxed);
+    Blocks blocks = blocksOf(window_.load(std::memory_order_relaxed));
+    int64_t first = blocks.first;
+    int64_t end = blocks.end;
     if (!plannedReverse_) {
         end = planned + plannedCount_;
-        // The ring has overwritten the oldest blocks: they leave the window before the new ones enter it.
-        if (end - capacity > first)
-            firstBlock_.store(static_cast<int32_t>(end - capacity), std::memory_order_release);
-        endBlock_.store(static_cast<int32_t>(end), std::memory_order_release);
+        // The ring has overwritten the oldest blocks.
+        first = std::max(first, end - capacity);
     } else {
-        if (planned + capacity < end)
-            endBlock_.store(static_cast<int32_t>(planned + capacity), std::memory_order_release);
-        firstBlock_.store(static_cast<int32_t>(planned), std::memory_order_release);
+        first = planned;
+        end = std::min(end, planned + capacity);
     }
+    setWindow(first, end);
     plannedFirst_.store(-1, std::memory_order_relaxed);
 }
 
@@ -220,8 +217,8 @@ void DeckSampleMemory::writeBlock(int32_t block, const int16_t* left, const int1
         uint32_t index = static_cast<uint32_t>(p) & ringMask;
         int32_t l = left[i];
         int32_t r = right[i];
-        ringLeft_[index] = left[i];
-        ringRight_[index] = right[i];
+        ringLeft_[index].store(left[i], std::memory_order_relaxed);
+        ringRight_[index].store(right[i], std::memory_order_relaxed);
         peak = std::max({peak, std::abs(l), std::abs(r)});
         int32_t m = (l + r) >> 1;
         lowState_ += ((m - lowState_) * splitCoefficient_) >> 12;
@@ -258,8 +255,9 @@ void DeckSampleMemory::readOverview(int32_t kind, double startMs, uint8_t* out, 
     double step = sampleRate() / 44100.0;
     double x = std::trunc(start) * step / framesPerColumn;
     int64_t size = blockSize();
-    int64_t low = (firstBlock() * size) >> 10;
-    int64_t high = (endBlock() * size) >> 10;
+    Blocks blocks = blocksOf(window_.load(std::memory_order_acquire));
+    int64_t low = (blocks.first * size) >> 10;
+    int64_t high = (blocks.end * size) >> 10;
     for (uint32_t j = 0; j < columns; ++j, x += step) {
         if (x < 0.0) continue;
         int64_t c = static_cast<int64_t>(x);

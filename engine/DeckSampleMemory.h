@@ -65,8 +65,8 @@ public:
     int32_t sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     uint32_t blockSize() const { return blockSize_.load(std::memory_order_relaxed); }
     uint32_t blockCount() const { return blockCount_.load(std::memory_order_relaxed); }
-    int32_t firstBlock() const { return firstBlock_.load(std::memory_order_acquire); }
-    int32_t endBlock() const { return endBlock_.load(std::memory_order_acquire); }
+    int32_t firstBlock() const { return blocksOf(window_.load(std::memory_order_acquire)).first; }
+    int32_t endBlock() const { return blocksOf(window_.load(std::memory_order_acquire)).end; }
     int32_t plannedFirst() const { return plannedFirst_.load(std::memory_order_relaxed); }
     // The direction the pending plan was made for (timer thread).
     bool isPlanReverse() const { return plannedReverse_; }
@@ -74,6 +74,14 @@ public:
     uint32_t capacityBlocks() const;
 
 private:
+    struct Blocks {
+        int32_t first;
+        int32_t end;
+    };
+    static Blocks blocksOf(uint64_t word) { return {int32_t(uint32_t(word)), int32_t(uint32_t(word >> 32))}; }
+    void setWindow(int64_t first, int64_t end) {
+        window_.store(uint64_t(uint32_t(first)) | (uint64_t(uint32_t(end)) << 32), std::memory_order_release);
+    }
     struct Window {
         int64_t low;  // first frame held
         int64_t high; // one past the last frame held
@@ -85,8 +93,10 @@ private:
     void planBackwards(int64_t b, int64_t want, int64_t limit, int64_t& start, int64_t& n);
     void storeColumn(uint64_t frame);
 
-    int16_t ringLeft_[ringFrames];
-    int16_t ringRight_[ringFrames];
+    // Relaxed atomics, plain moves on amd64: where a restarted window rewrites a slot the reader is still
+    // reading, it rewrites the same frame, and that must not be undefined behaviour.
+    std::atomic<int16_t> ringLeft_[ringFrames];
+    std::atomic<int16_t> ringRight_[ringFrames];
     // One word a column: maximum in the low byte, minimum in the high byte, so the GUI reads a pair whole.
     std::atomic<uint16_t> overviewBand_[overviewColumns];
     std::atomic<uint16_t> overviewLow_[overviewColumns];
@@ -105,8 +115,8 @@ private:
     std::atomic<int32_t> sampleRate_{44100};
     std::atomic<uint32_t> blockSize_{512};
     std::atomic<uint32_t> blockCount_{0};
-    std::atomic<int32_t> firstBlock_{0};
-    std::atomic<int32_t> endBlock_{0};
+    // firstBlock and endBlock in one word, so a reader never pairs one window's start with another's end.
+    std::atomic<uint64_t> window_{0};
     std::atomic<uint32_t> readPosition_{0};
     std::atomic<float> aheadFraction_{0.5f};
     std::atomic<bool> reverse_{false};

@@ -114,7 +114,11 @@ bool MixRecorder::readEmbeddedPlaylist(const std::string& qxl, const Path& file,
     QxmTempFile temporary;
     if (!temporary.create() || !temporary.writeAll(qxl)) return false;
     std::string folder = file.folder();
-    return readQxl(playlist, temporary.path(), false, this, folder.c_str(), false, nullptr, true, true);
+    if (!readQxl(playlist, temporary.path(), false, this, folder.c_str(), false, nullptr, true, true))
+        return false;
+    // A list without a title of its own is named after its file, which here is the mix file.
+    if (playlist.name() == temporary.path().name()) playlist.setName(file.name().c_str());
+    return true;
 }
 
 void MixRecorder::takeTitleFromFile(const Path& file) {
@@ -126,6 +130,8 @@ void MixRecorder::takeTitleFromFile(const Path& file) {
 bool MixRecorder::save(const Path& file, Playlist* playlist) {
     if (playlist == nullptr) return false;
     setLocation(file.fullPath());
+    // The writer names an unnamed list after the file it writes; that file is the mix file, not ours.
+    if (playlist->name().empty()) playlist->setName(file.name().c_str());
     std::string qxl;
     return embedPlaylist(*playlist, qxl) && writeFile(file, qxl);
 }

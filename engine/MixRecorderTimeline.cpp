@@ -46,8 +46,8 @@ bool MixRecorder::buildTimeline(PlayTimeline& timeline) {
                 deck.close(timeline, d);
                 deck.track = deckTrack_[d];
             }
-            bool audible = deckPlaying_[d] && (d == 0 ? crossfader_ < crossfaderLimitA
-                                                       : crossfader_ > crossfaderLimitB);
+            bool audible =
+                deckPlaying_[d] && (d == 0 ? crossfader_ < crossfaderLimitA : crossfader_ > crossfaderLimitB);
             if (deck.start == -1 && audible && deckVolume_[d] > startVolume)
                 deck.start = deck.end = t;
             else if (deck.start != -1 && audible && deckVolume_[d] > keepVolume)

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 inline constexpr const char* qxmHeader = "SELVANE Mix"; // stored with its length byte, 11
-inline constexpr const char* qxmEndMark = "END";         // stored with its length byte, 3
-inline constexpr uint8_t qxmVersion = 4;                  // written; 0 to 4 are read
+inline constexpr const char* qxmEndMark = "END";        // stored with its length byte, 3
+inline constexpr uint8_t qxmVersion = 4;                // written; 0 to 4 are read
 inline constexpr uint8_t qxmFirstVersionWithPlaylist = 2;
 inline constexpr int32_t qxmFramesPerBlock = 128;
 inline constexpr int32_t qxmSampleRate = 44100;

@@ -6,7 +6,10 @@
 #include "id3_fixtures.h"
 
 #include <cstring>
+#include <vector>
+
 #include <random>
+#include <zlib.h>
 
 namespace {
 
@@ -294,6 +297,25 @@ TEST_F(Id3Read, Version24Tag) {
     ASSERT_TRUE(readId3Tags(track, true));
     EXPECT_STREQ(track.title, "Caf\xC3\xA9");
     EXPECT_EQ(track.albumTrack, 9);
+}
+
+// The tag library crashes on any compressed frame, so the reader expands them itself.
+TEST_F(Id3Read, CompressedFrameIsExpanded) {
+    std::string title("\0Packed", 7);
+    std::vector<uint8_t> packed(compressBound(title.size()));
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(
+        compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(title.data()), title.size()),
+        Z_OK);
+    std::string data = bigEndian(static_cast<uint32_t>(title.size()), 4) +
+                       std::string(reinterpret_cast<const char*>(packed.data()), packedSize);
+    std::string frame =
+        "TIT2" + bigEndian(static_cast<uint32_t>(data.size()), 4) + std::string("\0\x80", 2) + data;
+    EXPECT_STREQ(readWith(frame + text23("TALB", "Album")).title, "Packed");
+    std::string broken = "TIT2" + bigEndian(12, 4) + std::string("\0\x80", 2) + bigEndian(50, 4) + "notzlib!";
+    Track track = readWith(broken + text23("TALB", "Album"));
+    EXPECT_STREQ(track.title, "");
+    EXPECT_STREQ(track.album, "Album");
 }
 
 TEST_F(Id3Read, MalformedTagsNeitherCrashNorHang) {

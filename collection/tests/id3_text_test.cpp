@@ -1,8 +1,10 @@
 #include "collection/Id3Genres.h"
+#include "collection/Id3Rebuild.h"
 #include "collection/Id3Text.h"
-#include "collection/Id3Version24.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -101,7 +103,7 @@ std::string tag24(const std::string& frames) {
     return "ID3\x04" + std::string(2, '\0') + syncSafe(static_cast<uint32_t>(frames.size())) + frames;
 }
 
-TEST(Id3Version24, FramesBecomeTheirVersion23Form) {
+TEST(Id3Rebuild, Version24FramesBecomeTheirVersion23Form) {
     std::string frames =
         frame24("TIT2", std::string("\x03", 1) + "Caf\xC3\xA9") +                    // UTF-8, fits Latin-1
         frame24("TALB", std::string("\x02\x4E\x2D\0A", 5)) +                         // UTF-16BE, needs UTF-16
@@ -112,7 +114,7 @@ TEST(Id3Version24, FramesBecomeTheirVersion23Form) {
         frame24("TPUB", std::string("\x00\xFF\x00\xFF", 4), 2) +                          // unsynchronised
         frame24("TCOP", std::string("zz"), 8); // compressed: left out
     std::vector<uint8_t> v23;
-    ASSERT_TRUE(convertId3v24(bytes(tag24(frames)), v23));
+    ASSERT_TRUE(rebuildId3Tag(bytes(tag24(frames)), v23));
     std::string out(v23.begin(), v23.end());
     EXPECT_EQ(out.substr(0, 6), std::string("ID3\x03\0\0", 6));
     auto has = [&out](const std::string& id, const std::string& data) {
@@ -137,10 +139,61 @@ TEST(Id3Version24, FramesBecomeTheirVersion23Form) {
     EXPECT_EQ(out.find("TCOP"), std::string::npos);
 
     // Sizes that do not hold end the frames; a header of another version is refused.
-    EXPECT_TRUE(convertId3v24(bytes(tag24("TIT2" + syncSafe(1000) + std::string(4, '\0'))), v23));
+    EXPECT_TRUE(rebuildId3Tag(bytes(tag24("TIT2" + syncSafe(1000) + std::string(4, '\0'))), v23));
     EXPECT_EQ(v23.size(), 10u);
-    EXPECT_FALSE(convertId3v24(bytes("ID3\x03" + std::string(6, '\0')), v23));
-    EXPECT_FALSE(convertId3v24(bytes("ID3"), v23));
+    EXPECT_FALSE(rebuildId3Tag(bytes("ID3\x02" + std::string(6, '\0')), v23));
+    EXPECT_FALSE(rebuildId3Tag(bytes("ID3"), v23));
+}
+
+std::string bigEndian(uint32_t value) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+    return out;
+}
+
+std::string frame23(const std::string& id, const std::string& data, char format = 0) {
+    return id + bigEndian(static_cast<uint32_t>(data.size())) + std::string(1, '\0') +
+           std::string(1, format) + data;
+}
+
+TEST(Id3Rebuild, Version23TagIsPlainAfterwards) {
+    std::string title("\0Compressed title", 17);
+    std::vector<uint8_t> packed(compressBound(title.size()));
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(
+        compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(title.data()), title.size()),
+        Z_OK);
+    std::string frames = frame23("TIT2",
+                                 bigEndian(static_cast<uint32_t>(title.size())) +
+                                     std::string(reinterpret_cast<const char*>(packed.data()), packedSize),
+                                 '\x80') +
+                         frame23("TALB", std::string("\x01xxxx", 5), '\x40') +     // encrypted: left out
+                         frame23("TPE1", std::string("\x07\0Artist", 8), '\x20') + // group byte dropped
+                         frame23("TCOM", bigEndian(1000) + "not zlib", '\x80') + // does not expand: left out
+                         frame23("TPUB", std::string("\0A\xFF"
+                                                     "B",
+                                                     4));
+    // The whole tag unsynchronised: 0xFF 0x00 stands for 0xFF.
+    std::string body;
+    for (char c : frames) {
+        body += c;
+        if (c == '\xFF') body += '\0';
+    }
+    std::string whole =
+        "ID3\x03" + std::string(1, '\0') + "\x80" + syncSafe(static_cast<uint32_t>(body.size())) + body;
+    std::vector<uint8_t> v23;
+    ASSERT_TRUE(rebuildId3Tag(bytes(whole), v23));
+    std::string out(v23.begin(), v23.end());
+    EXPECT_EQ(out[5], '\0');
+    EXPECT_NE(out.find(frame23("TIT2", title)), std::string::npos);
+    EXPECT_EQ(out.find("TALB"), std::string::npos);
+    EXPECT_NE(out.find(frame23("TPE1", std::string("\0Artist", 7))), std::string::npos);
+    EXPECT_EQ(out.find("TCOM"), std::string::npos);
+    EXPECT_NE(out.find(frame23("TPUB", std::string("\0A\xFF"
+                                                   "B",
+                                                   4))),
+              std::string::npos);
 }
 
 } // namespace

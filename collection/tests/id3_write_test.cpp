@@ -1,15 +1,18 @@
 #include "collection/Id3Entries.h"
 #include "collection/Id3TagAccess.h"
 #include "collection/Id3Tags.h"
+#include "collection/Id3WriteModeSetting.h"
 #include "collection/StripeFiles.h"
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
 #include "collection/XmlBase64.h"
+#include "gp/src/Common/RegistrySettings.h"
 #include "id3_fixtures.h"
 
 #include <sys/file.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -247,7 +250,10 @@ TEST_F(Id3Write, OtherProgramsFramesSurviveAManualWrite) {
         frame23("COMM", std::string("\0eng", 4) + "iTunNORM" + std::string(1, '\0') + "0000") +
         frame23("POPM", std::string("other@example.org") + std::string(1, '\0') + "\x40" + bigEndian(5, 4)) +
         userText23("replaygain_track_gain", "-3 dB") +
-        frame23("APIC", std::string("\0image/png\0\x03cover\0", 19) + std::string(30, 'p'));
+        frame23("APIC", std::string("\0image/png\0\x03"
+                                    "cover\0",
+                                    18) +
+                            std::string(30, 'p'));
     Track track = trackOf("o.mp3", tag(3, others + text23("TPE1", "Old")) + mpegFrames(2));
     setFieldText(track.artist, "New");
     ASSERT_TRUE(writeId3Tags(track, true, false, false));
@@ -312,6 +318,9 @@ TEST_F(Id3Write, RefusedWritesLeaveTheFileUntouched) {
         {"version 2.4 tag", version24, "v24.mp3"},
         {"frame past the tag", tag(3, std::string("TIT2\0\0\x10\0\0\0x", 11)) + mpegFrames(1), "broken.mp3"},
         {"not an MP3", sound, "song.wav"},
+        {"compressed frame",
+         tag(3, std::string("TIT2\0\0\0\x08\0\x80", 10) + bigEndian(4, 4) + "zzzz") + mpegFrames(1),
+         "packed.mp3"},
         {"a frame the library cannot read",
          tag(3, text23("TIT2", "Keep") + frame23("APIC", "pp")) + mpegFrames(1), "picture.mp3"},
     };
@@ -334,6 +343,8 @@ TEST_F(Id3Write, RefusedWritesLeaveTheFileUntouched) {
     missing.file = tree.path("missing.mp3").fullPath();
     EXPECT_FALSE(writeId3Tags(missing, true, false, false));
     EXPECT_FALSE(tree.exists("missing.mp3"));
+    for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
+        EXPECT_EQ(entry.path().filename().string().find(".tag-"), std::string::npos) << entry.path();
 }
 
 TEST_F(Id3Write, FileInUseByAnotherWriterIsLeftAlone) {
@@ -377,6 +388,26 @@ TEST_F(Id3Write, LinkIsFollowedAndSurvives) {
     ASSERT_EQ(::lstat(tree.native("link.mp3").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_NE(bytesOf("real.mp3").find("Via link"), std::string::npos);
+}
+
+TEST(Id3WriteModeSetting, PreferenceRoundTripAndDamage) {
+    TempTree folders;
+    folders.makeFolder("user");
+    {
+        RegistrySettings store;
+        store.openFolders(folders.native("user"), "");
+        loadId3WriteMode(store);
+        EXPECT_EQ(id3WriteMode.load(), 1); // missing: the default
+        setId3WriteMode(2);
+        EXPECT_TRUE(storeId3WriteMode(store));
+        setId3WriteMode(0);
+        loadId3WriteMode(store);
+        EXPECT_EQ(id3WriteMode.load(), 2);
+        ASSERT_TRUE(store.writeLong("ID3TagMode", 9, false));
+        loadId3WriteMode(store);
+        EXPECT_EQ(id3WriteMode.load(), 1); // damaged: the default
+    }
+    setId3WriteMode(1);
 }
 
 TEST(Id3CueNames, BarIsTheOnlyCharacterTheListCannotCarry) {

@@ -22,10 +22,9 @@ namespace {
 
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
 
-const char* const plistHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+const char* const plistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
 
 struct LibraryTrack {
     int id;
@@ -55,8 +54,9 @@ std::string fileUrl(const std::string& native) {
     return url;
 }
 
-std::string libraryText(const std::vector<LibraryTrack>& tracks, const std::vector<LibraryPlaylist>& playlists,
-                        const std::string& major = "1", const std::string& plistVersion = "1.0") {
+std::string libraryText(const std::vector<LibraryTrack>& tracks,
+                        const std::vector<LibraryPlaylist>& playlists, const std::string& major = "1",
+                        const std::string& plistVersion = "1.0") {
     std::string text = plistHead;
     text += "<plist version=\"" + plistVersion + "\">\n<dict>\n";
     text += "<key>Major Version</key><integer>" + major + "</integer>\n";
@@ -113,7 +113,9 @@ protected:
              {2, url("music/b b.mp3"), "<key>Rating</key><integer>60</integer>\n"},
              {3, url("music/Caf\xC3\xA4.mp3"), "<key>Rating</key><integer>120</integer>\n"},
              {4, "", "<key>Rating</key><integer>20</integer>\n"}},
-            {{"Library", {1, 2, 3, 4}}, {"../Friday/Set &amp; Co", {3, 1, 99}, true, false}, {"Folder", {}, false}});
+            {{"Library", {1, 2, 3, 4}},
+             {"../Friday/Set &amp; Co", {3, 1, 99}, true, false},
+             {"Folder", {}, false}});
     }
 
     Path writeLibrary(const std::string& text) const {
@@ -249,7 +251,9 @@ TEST_F(ItunesImportTest, ReaderKeepsEntriesApartAndSurvivesOddElements) {
                        "<plist version=\"1.0\"><dict><key>Major Version</key><integer>1</integer>"
                        "<key>Minor Version</key><integer>1</integer><key>Tracks</key><dict>"
                        "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Location</key>"
-                       "<string>" + url("music/a.mp3") + "</string><key>Rating</key><integer>40</integer></dict>"
+                       "<string>" +
+                       url("music/a.mp3") +
+                       "</string><key>Rating</key><integer>40</integer></dict>"
                        "<string>stray</string>"
                        "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key></dict>"
                        "<key>3</key></dict></dict></plist>";

@@ -20,7 +20,8 @@ TEST(ItunesLocation, DecodesLocalFileUrls) {
         {"file://localhost/C:/My%20Music/Caf%C3%A4.mp3", "C:\\My Music\\Caf\xC3\xA4.mp3"},
         {"file://localhost/C:/Caf%C3%A9.mp3", "C:\\Caf\xC3\xA9.mp3"},
         {"file://localhost/C:/Caf%c3%a4.mp3", "C:\\Caf\xC3\xA4.mp3"},
-        {"file://localhost/D:/Stra%C3%9Fe/%C2%B4.mp3", "D:\\Stra\xC3\x9F" "e\\\xC2\xB4.mp3"},
+        {"file://localhost/D:/Stra%C3%9Fe/%C2%B4.mp3", "D:\\Stra\xC3\x9F"
+                                                       "e\\\xC2\xB4.mp3"},
         // A byte that starts no valid UTF-8 character becomes a blank, as does a lead without its tail.
         {"file://localhost/C:/Caf%E9.mp3", "C:\\Caf .mp3"},
         {"file://localhost/C:/x%C3", "C:\\x "},
@@ -55,8 +56,16 @@ TEST(ItunesLocation, IntegersClampInsteadOfOverflowing) {
     constexpr int32_t most = std::numeric_limits<int32_t>::max();
     constexpr int32_t least = std::numeric_limits<int32_t>::min();
     const std::pair<const char*, int32_t> cases[] = {
-        {"215500", 215500}, {" 7", 7}, {"-3", -3}, {"+12", 12}, {"12abc", 12}, {"abc", 0}, {"", 0},
-        {"3000000000", most}, {"99999999999999999999999999", most}, {"-2147483648", least},
+        {"215500", 215500},
+        {" 7", 7},
+        {"-3", -3},
+        {"+12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"3000000000", most},
+        {"99999999999999999999999999", most},
+        {"-2147483648", least},
         {"-99999999999", least},
     };
     for (const auto& [text, expected] : cases)

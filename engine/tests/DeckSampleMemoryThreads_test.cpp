@@ -20,6 +20,8 @@ TEST(SampleMemoryThreadsTest, ReaderOnlyEverSeesTheFramesItAskedFor) {
     auto memory = std::make_unique<DeckSampleMemory>();
     memory->setFormat(44100, kBlock, kFrames / kBlock, 0.2f);
     std::atomic<bool> done{false};
+    // Writer passes so far: the reader keeps pace with them, as the real render keeps pace with the clock.
+    std::atomic<int64_t> rounds{0};
 
     std::thread writer([&] {
         MemorySource source(memorySpec(kFrames));
@@ -28,6 +30,7 @@ TEST(SampleMemoryThreadsTest, ReaderOnlyEverSeesTheFramesItAskedFor) {
             int32_t first = 0;
             int32_t count = 0;
             memory->planLoad(&first, &count, 8, 64);
+            rounds.fetch_add(1);
             if (count == 0) {
                 std::this_thread::yield();
                 continue;
@@ -45,9 +48,13 @@ TEST(SampleMemoryThreadsTest, ReaderOnlyEverSeesTheFramesItAskedFor) {
     std::vector<float> l(1032), r(1032);
     int64_t heard = 0;
     int64_t wrong = 0;
-    for (int pass = 0; pass < 20000; ++pass) {
-        if (pass % 500 == 0) memory->setPosition(random() % kFrames);
-        if (pass % 1500 == 0) memory->setReverse(!memory->isReverse());
+    int64_t seen = 0;
+    for (int pass = 0; pass < 6000; ++pass) {
+        while (rounds.load() == seen)
+            std::this_thread::yield();
+        seen = rounds.load();
+        if (pass % 300 == 0) memory->setPosition(random() % kFrames);
+        if (pass % 900 == 0) memory->setReverse(!memory->isReverse());
         const int64_t start = memory->position();
         const bool reverse = memory->isReverse();
         memory->fetch(1032, l.data(), r.data());
@@ -57,12 +64,11 @@ TEST(SampleMemoryThreadsTest, ReaderOnlyEverSeesTheFramesItAskedFor) {
             const int64_t expected = reverse ? start - i : start + i;
             wrong += int64_t(frameOfSamples(l[i], r[i])) != expected;
         }
-        std::this_thread::yield();
     }
     done.store(true);
     writer.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(heard, 10000); // the writer did keep up now and then
+    EXPECT_GT(heard, 1000000);
 }
 
 } // namespace
