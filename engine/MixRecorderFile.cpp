@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,20 @@ bool readSize(FileStream& in, int64_t fileSize, int32_t& size) {
 bool readBytes(FileStream& in, size_t count, std::string& out) {
     out.resize(count);
     return count == 0 || in.read(out.data(), count) == count;
+}
+
+// The event stream; false when it is not all there or holds fewer whole blocks than the header claims
+// (a damaged or lying file).
+bool readEvents(FileStream& in, int64_t fileSize, uint32_t blocks, std::vector<uint8_t>& events) {
+    int32_t eventSize = 0;
+    if (!readSize(in, fileSize, eventSize)) return false;
+    try {
+        events.resize(static_cast<size_t>(eventSize));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (eventSize > 0 && in.read(events.data(), events.size()) != events.size()) return false;
+    return countQxmBlocks(events.data(), events.size(), blocks) == blocks;
 }
 
 } // namespace
@@ -83,18 +98,8 @@ MixRecorder::LoadResult MixRecorder::readFile(const Path& file, Playlist* playli
         }
     }
 
-    int32_t eventSize = 0;
-    if (!readSize(in, fileSize, eventSize)) return LoadResult::Failed;
     std::vector<uint8_t> events;
-    try {
-        events.resize(static_cast<size_t>(eventSize));
-    } catch (const std::bad_alloc&) {
-        return LoadResult::Failed;
-    }
-    if (eventSize > 0 && in.read(events.data(), events.size()) != events.size()) return LoadResult::Failed;
-    // A stream with fewer whole blocks than the header claims is damaged or lies.
-    uint32_t blocks = static_cast<uint32_t>(length);
-    if (countQxmBlocks(events.data(), events.size(), blocks) < blocks) return LoadResult::Failed;
+    if (!readEvents(in, fileSize, static_cast<uint32_t>(length), events)) return LoadResult::Failed;
 
     if (version >= qxmFirstVersionWithPlaylist) {
         std::string endMark = in.readPascalString();
@@ -106,7 +111,7 @@ MixRecorder::LoadResult MixRecorder::readFile(const Path& file, Playlist* playli
     }
     ScopedLock hold(lock_);
     events_.swap(events);
-    length_ = blocks;
+    length_ = static_cast<uint32_t>(length);
     return LoadResult::Loaded;
 }
 
