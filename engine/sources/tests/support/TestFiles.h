@@ -31,7 +31,10 @@ struct ByteWriter {
     std::vector<uint8_t> bytes;
     bool bigEndian = false;
 
-    void text(const char* fourCc) { bytes.insert(bytes.end(), fourCc, fourCc + 4); }
+    // Byte by byte: g++ 12 at -O2 misreads a range insert into an empty vector as an overflow.
+    void text(const char* fourCc) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(fourCc[i]));
+    }
     void u8(uint32_t v) { bytes.push_back(uint8_t(v)); }
     void u16(uint32_t v);
     void u32(uint32_t v);
