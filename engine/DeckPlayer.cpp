@@ -72,7 +72,10 @@ bool DeckPlayer::load(const char* path, const AudioId* id) {
     if (opened) {
         sampleMemory_.setFormat(format_.rate.load(), format_.blockSize.load(), format_.blockCount.load(),
                                 aheadFraction);
+        // The render decays its output through the resamplers while nothing is loaded.
+        renderLock_.enter();
         prepareForTrack();
+        renderLock_.leave();
         loaded_.store(true, std::memory_order_release);
         loadStripe(id);
     }
@@ -129,10 +132,14 @@ void DeckPlayer::prepareForTrack() {
     stretchers_.reset();
     positionError_.store(0.0f, std::memory_order_relaxed);
     analyzerLead_ = 0;
-    stretchWasOn_ = false;
+    stretchWasOn_.store(false, std::memory_order_relaxed);
     carryFrames_ = 0;
     lastReverse_ = false;
     fadeInPending_.store(true, std::memory_order_relaxed);
+    // A seek or scrub still pending for the previous track has no meaning for this one.
+    seekTargetMs_.store(-1.0, std::memory_order_relaxed);
+    scrubSeconds_.store(-1.0f, std::memory_order_relaxed);
+    jumpPending_.store(false, std::memory_order_relaxed);
 }
 
 void DeckPlayer::resetBpmState() {
@@ -145,12 +152,15 @@ void DeckPlayer::resetBpmState() {
 }
 
 void DeckPlayer::resetCuesAndLoops() {
-    for (CuePoint& cue : cuePoints_)
-        cue.reset();
-    mainCue_.reset();
-    for (Loop& loop : loops_)
-        loop = Loop();
-    activeLoop_ = Loop();
+    {
+        std::lock_guard<std::mutex> lock(cueLock_);
+        for (CuePoint& cue : cuePoints_)
+            cue.reset();
+        mainCue_.reset();
+        for (Loop& loop : loops_)
+            loop = Loop();
+    }
+    setActiveLoop(Loop());
 }
 
 void DeckPlayer::dropStripe() {

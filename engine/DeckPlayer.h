@@ -1,7 +1,7 @@
 #pragma once
 // One deck of the engine: the source of the loaded track, its sample memory (the read-ahead window of the
 // track), the play state, cue points and loops, the BPM state with tap tempo and beat detection, the stripe
-// and the time-stretch objects.
+// and the time-stretch objects. render turns all of it into one period of output at a time.
 //
 // Threads and locks. The track loader loads and unloads; the deck timer thread reads ahead (stream); one
 // real-time thread renders; the GUI asks for positions, lengths and wave displays. Three critical sections,
@@ -10,7 +10,9 @@
 // hold it while the real-time thread waits). Whoever takes streamLock or renderLock checks `loaded` again
 // under it before touching the source. The GUI's queries never touch the source: they read the format kept
 // at load. The stripe and the source name sit under a small lock of their own that no real-time thread
-// takes. Single values shared without a lock are atomics.
+// takes. Single values shared without a lock are atomics. The cue points and stored loops sit under a small
+// lock of their own that the render never takes; the active loop, which the render reads, is published
+// under a sequence count instead.
 // Owns the source, the stripe and the DSP objects. About 8.5 MB: always allocate a deck on the heap.
 
 #include "collection/AudioId.h"
@@ -21,6 +23,7 @@
 #include "engine/ClockAnchors.h"
 #include "engine/DeckSampleMemory.h"
 #include "engine/DeckStretchers.h"
+#include "engine/ScratchFilter.h"
 #include "engine/TapTempo.h"
 #include "engine/TrackSourceChoice.h"
 #include "engine/sources/AudioBlock.h"
@@ -44,6 +47,8 @@ public:
     static constexpr int32_t loopCount = 10;
     static constexpr float aheadFraction = 0.2f;
     static constexpr int32_t minReadBlocks = 8;
+    static constexpr uint32_t periodFrames = 128;
+    static constexpr uint32_t engineRate = 44100;
 
     // Makes the source for a file; tests put sources of their own here.
     using SourceFactory = std::function<std::unique_ptr<TrackSource>(TrackSourceKind kind, const Path& path)>;
@@ -103,6 +108,99 @@ public:
     static constexpr double overviewColumnsPerSecond() { return 43.06640625; }
     float peakGain() const { return sampleMemory_.peakGain(); }
 
+    // One period: 128 frames into left and right from index 0 (each block must hold them). False when the
+    // end of the track was reached in this period (the output then fades out), true otherwise, also when
+    // nothing is loaded. The deck's real-time thread; allocates nothing and takes only renderLock.
+    bool render(AudioBlock& left, AudioBlock& right);
+    // The speed of the last period before the 8.0 limit; 0.0 when nothing is loaded.
+    float speed() const { return speed_.load(std::memory_order_relaxed); }
+    bool isAtEnd() const { return atEnd_.load(std::memory_order_relaxed); }
+
+    // Tempo, key and time stretch (control and GUI threads; the render reads them once a period).
+    void setTempoRatio(float ratio) { tempoRatio_.store(ratio, std::memory_order_relaxed); }
+    float tempoRatio() const { return tempoRatio_.load(std::memory_order_relaxed); }
+    // Limited to 0.25 .. 2.5.
+    void setKeyRatio(float ratio);
+    float keyRatio() const { return keyRatio_.load(std::memory_order_relaxed); }
+    // A change is a jump for the render.
+    void setTimeStretchOn(bool on) { stretchOn_.store(on, std::memory_order_relaxed); }
+    bool timeStretchOn() const { return stretchOn_.load(std::memory_order_relaxed); }
+    void setTempoBend(float bend) { tempoBend_.store(bend, std::memory_order_relaxed); }
+    float tempoBend() const { return tempoBend_.load(std::memory_order_relaxed); }
+    // Marker stretcher (with grid markers or the analyser) or phase vocoder; a change of stretcher while
+    // stretching is a jump that resets the new one.
+    void setStretchQuality(bool useMarkerStretcher, bool gridMarkers);
+    // The speed of the music: tempoRatio, over keyRatio while stretching.
+    float netTempo() const;
+    // The BPM as it sounds.
+    float currentBpm();
+
+    // BPM (control and GUI threads).
+    void setBpm(float bpm, float quality);
+    float bpmQuality() const { return bpmQuality_.load(std::memory_order_relaxed); }
+    void setBpmRange(int32_t mode, float base);
+    int32_t bpmRangeMode() const { return rangeMode_.load(std::memory_order_relaxed); }
+    float bpmRangeBase() const { return rangeBase_.load(std::memory_order_relaxed); }
+    void setRoundBpm(bool on) { roundBpm_.store(on, std::memory_order_relaxed); }
+    bool roundBpm() const { return roundBpm_.load(std::memory_order_relaxed); }
+    float detectedBpm() const { return beatDetector_.detectedBpm(); }
+    float detectedBpmQuality() const { return beatDetector_.detectedQuality(); }
+    // The BPM in use: the live detection where it beats the stored quality, folded by the range mode and
+    // rounded when asked; stores the result as the deck's BPM.
+    float effectiveBpm();
+    // Sets the tempo (within the tempo range) so that the deck plays at masterBpm; false without a BPM.
+    bool syncTo(float masterBpm);
+    // The first beat after ms: on the grid of the beat anchors when the BPM is good enough, else the next
+    // bass onset; 0.0 without a source.
+    double nextBeatMs(double ms);
+    // Where the play position lies between beats, -0.5 .. 0.5; 0.0 without a source.
+    float beatPhase();
+    // One tap: the intervals tapped so far (-1 after a rejected tap); from 3 on the taps choose the range,
+    // from 8 on they set the BPM, and *deviationOut gets the tap deviation (or -1.0). GUI thread.
+    int32_t tap(float* deviationOut);
+    // The last tap's own result (1 accepted, 0 ignored, -1 rejected), then 0.
+    int32_t takeTapResult();
+    void resetTapTempo();
+
+    // Cue points and loops (control and GUI threads). Indexes outside 0 .. 9 give an unset record and are
+    // ignored by the setters.
+    CuePoint cuePoint(int32_t index) const;
+    void setCuePoint(int32_t index, const CuePoint& cue);
+    // The lowest slot of that type, -1 when none.
+    int32_t findCueByType(int32_t type) const;
+    // Keeps the slots sorted by position (an equal position goes first); the slot used, or 0 with nothing
+    // inserted when all ten are set and earlier.
+    int32_t insertCuePoint(const CuePoint& cue);
+    void removeCuePoint(int32_t index);
+    // Seeks to the slot's position plus offsetMs when the slot is set and a track is loaded.
+    void jumpToCue(int32_t index, double offsetMs);
+    CuePoint mainCue() const;
+    // The play position becomes the main cue.
+    void setMainCue();
+    void jumpToMainCue(double offsetMs);
+    Loop loop(int32_t index) const;
+    void setLoop(int32_t index, const Loop& loop);
+    // The loop the render plays while the loop is active.
+    Loop activeLoop() const;
+    void setActiveLoop(const Loop& loop);
+    void setLoopActive(bool on) { loopActive_.store(on, std::memory_order_relaxed); }
+    bool isLoopActive() const { return loopActive_.load(std::memory_order_relaxed); }
+
+    // Play state and moving by hand (control and GUI threads).
+    // Play fades in from silence; both take effect at once, without the filter's smoothing.
+    void play();
+    void pause();
+    bool isPlaying() const { return playing_.load(std::memory_order_relaxed); }
+    // 0 normal, 1 scratch (following the scratch position), 2 timecode speed.
+    void setScratchMode(int32_t mode);
+    int32_t scratchMode() const { return scratchMode_.load(std::memory_order_relaxed); }
+    // The change of the scratch control: a move of the scratch target (mode 1) or the timecode speed × 2048
+    // (mode 2); ignored in mode 0.
+    void setScratchValue(int32_t value);
+    // Limited to -1.0 .. 1.0.
+    void setWind(float wind);
+    void setSpeedOffset(float offset) { speedOffset_.store(offset, std::memory_order_relaxed); }
+
     bool isLoaded() const { return loaded_.load(std::memory_order_acquire); }
     // Half width of the tempo control's range (1 - r .. 1 + r).
     float tempoRange() const { return tempoRange_.load(std::memory_order_relaxed); }
@@ -142,6 +240,30 @@ private:
     bool readAhead(int32_t first, int32_t count);
     void fillFromStripe(double startMs, uint8_t* out, uint32_t columns) const;
 
+    // The render's steps (DeckPlayerRender.cpp), all under renderLock.
+    struct Period;
+    void decayOutput(AudioBlock& left, AudioBlock& right);
+    float baseSpeed();
+    float scratchSpeed(float v);
+    void checkLoop();
+    bool readActiveLoop(Loop& loop) const;
+    bool noteDiscontinuities(Period& period);
+    void carryOutJump(Period& period);
+    void fillCrossfade(Period& period);
+    int32_t feedAnalyzer(int32_t outputFrames, int32_t chunk, const Period& period);
+    bool fetchNew(Period& period);
+    bool fetchPlain(Period& period);
+    bool fetchVocoder(Period& period);
+    bool fetchMarkers(Period& period);
+    void countFetched(const Period& period, int32_t frames);
+    bool fitsWork(int32_t frames) const;
+    bool silenceNew(Period& period);
+    void blendCrossfade(const Period& period);
+    void finishPeriod(Period& period, AudioBlock& left, AudioBlock& right);
+    static void fadeIn(AudioBlock& block);
+    void advanceDeferredSeek(float advance);
+    void restoreTapBpm();
+
     // Under the locks (load and unload hold all three; stream and render re-check `loaded` first).
     std::unique_ptr<TrackSource> source_;
     DeckSampleMemory sampleMemory_;
@@ -156,7 +278,7 @@ private:
     int16_t readRight_[readFrames] = {};
 
     TapTempo tapTempo_;
-    int32_t tapResult_ = 0;
+    std::atomic<int32_t> tapResult_{0};
     std::atomic<float> tempoRatio_{1.0f};
     std::atomic<float> speedOffset_{0.0f};
     std::atomic<float> windInput_{0.0f};
@@ -168,10 +290,16 @@ private:
     std::atomic<bool> loaded_{false};
     std::atomic<bool> atEnd_{true};
     std::atomic<bool> playing_{false};
-    Loop activeLoop_;
+    // Under cueLock_.
     Loop loops_[loopCount];
     CuePoint mainCue_;
     CuePoint cuePoints_[cueCount];
+    mutable std::mutex cueLock_;
+    // The active loop: written under cueLock_, read by the render between two equal even versions.
+    std::atomic<uint32_t> activeLoopVersion_{0};
+    std::atomic<double> activeLoopStart_{-1.0};
+    std::atomic<double> activeLoopEnd_{-1.0};
+    std::atomic<int32_t> activeLoopRepeats_{-1};
     std::atomic<bool> loopActive_{false};
     int32_t loopPasses_ = 0;
     ClockAnchors anchors_;
@@ -186,6 +314,7 @@ private:
     std::atomic<bool> roundBpm_{false};
     std::atomic<float> tapSavedBpm_{0.0f};
     std::atomic<float> tapSavedQuality_{-1.0f};
+    ScratchFilter scratchFilter_;
     std::atomic<float> timecodeSpeed_{0.0f};
     Resampler resamplerLeft_;
     Resampler resamplerRight_;
@@ -198,8 +327,9 @@ private:
     std::atomic<bool> jumpPending_{false};
     int32_t jumpHoldoff_ = 0;
     bool lastReverse_ = false;
+    std::atomic<float> keyRatio_{1.0f};
     std::atomic<bool> stretchOn_{false};
-    bool stretchWasOn_ = false;
+    std::atomic<bool> stretchWasOn_{false};
     std::atomic<bool> useMarkerStretcher_{true};
     int32_t analyzerLead_ = 0;
     std::atomic<bool> gridMarkers_{false};

@@ -1,6 +1,7 @@
 #include "engine/TrackSourceChoice.h"
 
 #include "engine/sources/AiffSource.h"
+#include "engine/sources/CdTrackSource.h"
 #include "engine/sources/Mp3Source.h"
 #include "engine/sources/WavSource.h"
 
@@ -22,9 +23,7 @@ std::unique_ptr<TrackSource> makeTrackSource(TrackSourceKind kind) {
     case TrackSourceKind::Mp3:
         return std::make_unique<Mp3Source>();
     case TrackSourceKind::Cd:
-        // The audio-CD reader is not part of this build yet: the load fails as for a source that cannot be
-        // made.
-        break;
+        return std::make_unique<CdTrackSource>();
     }
     return nullptr;
 }

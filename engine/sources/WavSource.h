@@ -3,18 +3,16 @@
 // wider ones signed and taken at their top 16 bits), 1024 frames a block. The name is the file's name
 // without folder and extension. One thread at a time; the deck owns it.
 
+#include "engine/sources/PcmFileReader.h"
 #include "engine/sources/TrackSource.h"
-#include "gp/src/Common/FileStream.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 class WavSource : public TrackSource {
 public:
-    static constexpr uint32_t framesPerBlock = 1024;
+    static constexpr uint32_t framesPerBlock = PcmFileReader::framesPerBlock;
 
-    WavSource();
     ~WavSource() override { close(); }
 
     const char* name() const override { return name_.c_str(); }
@@ -23,9 +21,9 @@ public:
     bool open(const char* path) override;
     void close() override;
     int32_t blockSize() const override { return framesPerBlock; }
-    int32_t blockCount() const override { return static_cast<int32_t>((uint64_t{frames_} + 1023) >> 10); }
-    int32_t seekBlock(int32_t block) override;
-    int32_t currentBlock() const override { return static_cast<int32_t>((uint64_t{position_} + 1023) >> 10); }
+    int32_t blockCount() const override { return pcm_.blockCount(); }
+    int32_t seekBlock(int32_t block) override { return pcm_.seekBlock(block); }
+    int32_t currentBlock() const override { return pcm_.currentBlock(); }
     float msPerBlock() const override;
     uint32_t readBlock(int16_t* left, int16_t* right) override;
 
@@ -34,17 +32,11 @@ private:
     bool readFormat(uint32_t size);
     bool takeData(uint64_t start, uint32_t size, int64_t fileLength);
     uint64_t nextChunk(uint64_t body, uint32_t size, int64_t fileLength);
-    void convert(uint32_t count, int16_t* left, int16_t* right) const;
+    void convert(const uint8_t* in, uint32_t count, int16_t* left, int16_t* right) const;
 
-    FileStream stream_;
-    std::unique_ptr<uint8_t[]> buffer_;
-    uint32_t position_ = 0;
-    uint32_t frames_ = 0;
+    PcmFileReader pcm_{BinaryStream::littleEndian};
     uint32_t sampleRate_ = 44100;
     uint8_t bytesPerSample_ = 0;
     std::string name_;
-    uint64_t dataStart_ = 0;
     bool stereo_ = false;
-    bool open_ = false;
-    bool seekPending_ = false;
 };

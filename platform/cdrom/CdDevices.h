@@ -35,8 +35,8 @@ public:
     virtual ~ScsiDevice() = default;
     // Sends the command with a data phase of length bytes in the given direction; transferred gets the bytes
     // that actually moved (at most length).
-    virtual int32_t execute(const ScsiCommand& command, ScsiDirection direction, uint8_t* data, uint32_t length,
-                            uint32_t& transferred) = 0;
+    virtual int32_t execute(const ScsiCommand& command, ScsiDirection direction, uint8_t* data,
+                            uint32_t length, uint32_t& transferred) = 0;
 };
 
 class CdDeviceSystem {

@@ -19,7 +19,8 @@ uint32_t readLe32(const uint8_t* p) {
 }
 
 void appendLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
 bool readAt(int fd, uint8_t* out, size_t size, uint64_t offset) {
@@ -115,9 +116,11 @@ bool writeCdImage(const std::string& native, const std::vector<uint8_t>& tocAnsw
     return std::fclose(file) == 0 && ok;
 }
 
-bool writeCdImage(const std::string& native, const std::vector<CdImageTrack>& tracks, const CdSectorFill& fill) {
+bool writeCdImage(const std::string& native, const std::vector<CdImageTrack>& tracks,
+                  const CdSectorFill& fill) {
     uint32_t sectors = 0;
-    for (const CdImageTrack& track : tracks) sectors += track.sectors;
+    for (const CdImageTrack& track : tracks)
+        sectors += track.sectors;
     return writeCdImage(native, makeTocAnswer(tracks), sectors, fill);
 }
 

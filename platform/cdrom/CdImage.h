@@ -15,7 +15,6 @@
 namespace platform {
 
 constexpr uint32_t cdImageVersion = 1;
-constexpr uint32_t maxTocAnswerSize = 804;
 
 class CdImage {
 public:
@@ -55,6 +54,7 @@ using CdSectorFill = std::function<void(uint32_t lba, uint8_t* sector)>;
 bool writeCdImage(const std::string& native, const std::vector<uint8_t>& tocAnswer, uint32_t sectors,
                   const CdSectorFill& fill);
 // An image of the tracks with a matching TOC.
-bool writeCdImage(const std::string& native, const std::vector<CdImageTrack>& tracks, const CdSectorFill& fill);
+bool writeCdImage(const std::string& native, const std::vector<CdImageTrack>& tracks,
+                  const CdSectorFill& fill);
 
 } // namespace platform

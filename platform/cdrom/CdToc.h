@@ -13,6 +13,8 @@ constexpr int32_t cdMaxTracks = 99;
 constexpr uint32_t cdRawSectorSize = 2352;
 // Two seconds of lead-in come before sector 0.
 constexpr int32_t cdLeadInFrames = 150;
+// The longest READ TOC answer: the header and 100 descriptors (99 tracks and the lead-out).
+constexpr uint32_t maxTocAnswerSize = 804;
 
 struct CdTrackTable {
     int32_t count = 0;

@@ -120,7 +120,8 @@ void inquiryVendor(const uint8_t answer[inquirySize], char out[9]) {
 
 CdReadKind readKindOf(const char* vendor, bool mmc) {
     if (mmc) return {3, 2352};
-    if (hasAnyPrefix(vendor, {"HP", "PHILIPS", "KODAK", "MITSUMI", "GRUNDIG", "PLASMON", "IMS"})) return {0, 2352};
+    if (hasAnyPrefix(vendor, {"HP", "PHILIPS", "KODAK", "MITSUMI", "GRUNDIG", "PLASMON", "IMS"}))
+        return {0, 2352};
     if (hasAnyPrefix(vendor, {"TOSHIBA", "IBM", "DEC"})) return {0, 2368};
     if (hasPrefix(vendor, "NEC")) return {1, 2352};
     if (hasAnyPrefix(vendor, {"SONY", "HITACHI", "PLEXTOR", "TEAC", "RICOH"})) return {2, 2352};

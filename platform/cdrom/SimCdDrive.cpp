@@ -22,7 +22,7 @@ uint32_t get32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | get24(p + 1);
 }
 
-bool faultHits(SimCdFaults* faults, uint32_t lba, uint32_t count) {
+bool faultHits(SimCdHooks* faults, uint32_t lba, uint32_t count) {
     int64_t bad = faults->failLba.load();
     if (bad < int64_t{lba} || bad >= int64_t{lba} + count) return false;
     int32_t left = faults->failuresLeft.load();
@@ -33,7 +33,17 @@ bool faultHits(SimCdFaults* faults, uint32_t lba, uint32_t count) {
 
 } // namespace
 
-bool simReadAudio(const CdImage& image, SimCdFaults* faults, uint32_t lba, uint32_t count, uint8_t* out) {
+std::vector<ScsiCommand> SimCdHooks::commands() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return commands_;
+}
+
+void SimCdHooks::record(const ScsiCommand& command) {
+    std::lock_guard<std::mutex> hold(lock_);
+    commands_.push_back(command);
+}
+
+bool simReadAudio(const CdImage& image, SimCdHooks* faults, uint32_t lba, uint32_t count, uint8_t* out) {
     if (faults != nullptr) {
         faults->audioReads.fetch_add(1);
         if (uint32_t delay = faults->readDelayMs.load()) sleepMilliseconds(delay);
@@ -50,21 +60,13 @@ bool SimCdControls::readToc(uint8_t* answer, uint32_t capacity, uint32_t& length
 }
 
 bool SimCdControls::readAudio(uint32_t lba, uint32_t count, uint8_t* out) {
-    return simReadAudio(image_, options_.faults, lba, count, out);
-}
-
-std::vector<ScsiCommand> SimScsiTarget::received() const {
-    std::lock_guard<std::mutex> hold(logLock_);
-    return received_;
+    return simReadAudio(image_, options_.hooks, lba, count, out);
 }
 
 int32_t SimScsiTarget::execute(const ScsiCommand& command, ScsiDirection direction, uint8_t* data,
                                uint32_t length, uint32_t& transferred) {
     transferred = 0;
-    {
-        std::lock_guard<std::mutex> hold(logLock_);
-        received_.push_back(command);
-    }
+    if (options_.hooks != nullptr) options_.hooks->record(command);
     uint8_t opcode = command.bytes[0];
     const std::vector<uint8_t>& refused = options_.refused;
     if (std::find(refused.begin(), refused.end(), opcode) != refused.end()) return scsiFailed;
@@ -134,6 +136,7 @@ int32_t SimScsiTarget::modeSelect(const uint8_t* data, uint32_t length) {
     if (block != 2048 && block != 2352 && block != 2368) return scsiFailed;
     density_ = data[4];
     blockLength_ = block;
+    if (options_.hooks != nullptr) options_.hooks->blockLength = block;
     return scsiDone;
 }
 
@@ -141,15 +144,16 @@ int32_t SimScsiTarget::readAudio(const ScsiCommand& command, uint8_t* data, uint
                                  uint32_t& transferred) {
     uint8_t opcode = command.bytes[0];
     uint32_t lba = get32(command.bytes + 2);
-    uint32_t count = opcode == 0x28 ? get16(command.bytes + 7) : opcode == 0xD8 ? get32(command.bytes + 6)
-                                                                               : get24(command.bytes + 6);
+    uint32_t count = opcode == 0x28   ? get16(command.bytes + 7)
+                     : opcode == 0xD8 ? get32(command.bytes + 6)
+                                      : get24(command.bytes + 6);
     // READ CD always gives 2352-byte audio; the older reads give the block length the drive was set to, and
     // audio only once it is set to an audio length.
     uint32_t block = opcode == 0xBE ? cdRawSectorSize : blockLength_;
     if (opcode == 0xBE ? (!options_.mmc || command.bytes[9] != 0x10) : block == 2048) return scsiFailed;
     if (count == 0 || uint64_t{count} * block > length) return scsiFailed;
     std::vector<uint8_t> raw(size_t{count} * cdRawSectorSize);
-    if (!simReadAudio(image_, options_.faults, lba, count, raw.data())) return scsiFailed;
+    if (!simReadAudio(image_, options_.hooks, lba, count, raw.data())) return scsiFailed;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* to = data + size_t{i} * block;
         std::memcpy(to, raw.data() + size_t{i} * cdRawSectorSize, cdRawSectorSize);
@@ -165,7 +169,8 @@ void ImageCdSystem::addDrive(char letter, const std::string& image, const SimCdO
 
 std::vector<char> ImageCdSystem::cdLetters() {
     std::vector<char> letters;
-    for (const auto& [letter, entry] : drives_) letters.push_back(letter);
+    for (const auto& [letter, entry] : drives_)
+        letters.push_back(letter);
     return letters;
 }
 
@@ -182,7 +187,6 @@ std::unique_ptr<ScsiDevice> ImageCdSystem::openPassThrough(char letter) {
     if (found == drives_.end() || !found->second.options.passThrough) return nullptr;
     auto device = std::make_unique<SimScsiTarget>(found->second.options);
     if (!device->open(found->second.image)) return nullptr;
-    lastTarget_ = device.get();
     return device;
 }
 

@@ -3,7 +3,7 @@
 // a SCSI target that answers INQUIRY (with a vendor of the test's choice), MODE SENSE of the MMC
 // capabilities page (or not), MODE SENSE/SELECT of the block setting, TEST UNIT READY, READ TOC and the
 // audio reads READ(10), 0xD8 and READ CD. Faults (failing reads, slow reads, a road that will not open) are
-// injected through SimCdFaults, which tests share with the reading thread.
+// injected through SimCdHooks, which tests share with the reading thread and which records the commands.
 // ImageCdSystem maps drive letters to images for tests; the default system serves images it finds in the
 // drive table the same way (SystemCdDevices.h).
 
@@ -18,13 +18,23 @@
 
 namespace platform {
 
-struct SimCdFaults {
+struct SimCdHooks {
     // A read that touches this sector fails (failuresLeft more times; negative: always).
     std::atomic<int64_t> failLba{-1};
     std::atomic<int32_t> failuresLeft{-1};
     // Each audio read waits this long first, so that tests can catch a read in progress.
     std::atomic<uint32_t> readDelayMs{0};
     std::atomic<int32_t> audioReads{0};
+    // The block length the drive was last set to.
+    std::atomic<uint32_t> blockLength{2048};
+
+    // Every SCSI command received, in order.
+    std::vector<ScsiCommand> commands() const;
+    void record(const ScsiCommand& command);
+
+private:
+    mutable std::mutex lock_;
+    std::vector<ScsiCommand> commands_;
 };
 
 struct SimCdOptions {
@@ -34,7 +44,7 @@ struct SimCdOptions {
     bool mmc = true;
     // Commands (opcodes) the target refuses, e.g. 0x12 for a drive whose INQUIRY fails.
     std::vector<uint8_t> refused;
-    SimCdFaults* faults = nullptr; // not owned
+    SimCdHooks* hooks = nullptr; // not owned
 };
 
 class SimCdControls : public CdControlDevice {
@@ -58,10 +68,6 @@ public:
     int32_t execute(const ScsiCommand& command, ScsiDirection direction, uint8_t* data, uint32_t length,
                     uint32_t& transferred) override;
 
-    // Every command received, in order (any thread).
-    std::vector<ScsiCommand> received() const;
-    uint32_t blockLength() const { return blockLength_; }
-
 private:
     int32_t answer(const std::vector<uint8_t>& bytes, uint8_t* data, uint32_t length, uint32_t& transferred);
     int32_t inquiry(uint8_t* data, uint32_t length, uint32_t& transferred);
@@ -73,12 +79,10 @@ private:
     CdImage image_;
     uint8_t density_ = 0;
     uint32_t blockLength_ = 2048;
-    mutable std::mutex logLock_;
-    std::vector<ScsiCommand> received_;
 };
 
 // Audio reads of the simulated drive, shared by both roads: delay, injected faults, then the image.
-bool simReadAudio(const CdImage& image, SimCdFaults* faults, uint32_t lba, uint32_t count, uint8_t* out);
+bool simReadAudio(const CdImage& image, SimCdHooks* hooks, uint32_t lba, uint32_t count, uint8_t* out);
 
 class ImageCdSystem : public CdDeviceSystem {
 public:
@@ -88,16 +92,12 @@ public:
     std::unique_ptr<CdControlDevice> openControls(char letter) override;
     std::unique_ptr<ScsiDevice> openPassThrough(char letter) override;
 
-    // The pass-through targets opened so far, newest last; they live as long as their drive holds them.
-    SimScsiTarget* lastTarget() const { return lastTarget_; }
-
 private:
     struct Entry {
         std::string image;
         SimCdOptions options;
     };
     std::map<char, Entry> drives_;
-    SimScsiTarget* lastTarget_ = nullptr;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -29,14 +30,21 @@ WindowHandle HeadlessVideo::createWindow(const WindowDesc& desc) {
         return kNoWindow;
     Window& w = windows_[nextHandle_];
     w.title = desc.title;
+    w.framed = !desc.borderless;
+    VideoInsets in = insetsOf(w);
+    w.x = desc.x < 0 ? workArea_.left : desc.x - in.left;
+    w.y = desc.y < 0 ? workArea_.top : desc.y - in.top;
     w.width = desc.width;
     w.height = desc.height;
+    w.normal = outerRect(w);
     w.pixels.assign(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height), 0xFF000000u);
+    topWindow_ = nextHandle_;
     return nextHandle_++;
 }
 
-void HeadlessVideo::destroyWindow(WindowHandle window) {
+void HeadlessVideo::destroyTopLevel(WindowHandle window) {
     windows_.erase(window);
+    if (topWindow_ == window) topWindow_ = kNoWindow;
 }
 
 void HeadlessVideo::showWindow(WindowHandle window, bool visible) {
@@ -60,7 +68,7 @@ std::string HeadlessVideo::windowTitle(WindowHandle window) const {
     return w ? w->title : std::string();
 }
 
-bool HeadlessVideo::clientSize(WindowHandle window, int& width, int& height) const {
+bool HeadlessVideo::topLevelSize(WindowHandle window, int& width, int& height) const {
     const Window* w = find(window);
     if (!w) return false;
     width = w->width;
@@ -68,17 +76,18 @@ bool HeadlessVideo::clientSize(WindowHandle window, int& width, int& height) con
     return true;
 }
 
-void HeadlessVideo::invalidate(WindowHandle window, const VideoRect* rect) {
+void HeadlessVideo::invalidateTopLevel(WindowHandle window, const VideoRect* rect) {
     if (Window* w = find(window)) w->paint.invalidate(rect, w->width, w->height);
 }
 
-VideoRect HeadlessVideo::beginPaint(WindowHandle window) {
+VideoRect HeadlessVideo::topLevelPaintRect(WindowHandle window) {
     const Window* w = find(window);
     return w ? w->paint.painting : VideoRect{};
 }
 
-void HeadlessVideo::present(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
-                            int strideInPixels, int destX, int destY, const VideoRect& srcRect) {
+void HeadlessVideo::presentTopLevel(WindowHandle window, const uint32_t* pixels, int pictureWidth,
+                                    int pictureHeight, int strideInPixels, int destX, int destY,
+                                    const VideoRect& srcRect) {
     Window* w = find(window);
     BlitArea a;
     if (!w || !clipBlit(pixels, pictureWidth, pictureHeight, strideInPixels, destX, destY, srcRect, w->width,
@@ -93,7 +102,7 @@ void HeadlessVideo::present(WindowHandle window, const uint32_t* pixels, int pic
     ++w->presents;
 }
 
-void HeadlessVideo::endPaint(WindowHandle window) {
+void HeadlessVideo::endTopLevelPaint(WindowHandle window) {
     if (Window* w = find(window)) w->paint.painting = {};
 }
 
@@ -155,7 +164,36 @@ bool HeadlessVideo::takeDue(VideoEvent& event, uint64_t limitMs) {
     if (queue_.empty() || queue_.front().atMs > limitMs) return false;
     event = queue_.front().event;
     queue_.pop_front();
+    if (event.type == VideoEventType::Drop) {
+        auto files = pendingDrops_.find(event.dropSerial);
+        dropped_.clear();
+        if (files != pendingDrops_.end()) {
+            dropped_ = std::move(files->second);
+            pendingDrops_.erase(files);
+        }
+    }
     return true;
+}
+
+void HeadlessVideo::postDrop(WindowHandle window, int x, int y, const std::vector<std::string>& files,
+                             uint64_t atMs) {
+    if (!dropsEnabled_) return;
+    VideoEvent event;
+    event.type = VideoEventType::Drop;
+    event.window = window;
+    event.x = x;
+    event.y = y;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        event.dropSerial = ++dropSerial_;
+        pendingDrops_[event.dropSerial] = files;
+    }
+    post(event, atMs);
+}
+
+std::vector<std::string> HeadlessVideo::takeDroppedFiles() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::exchange(dropped_, {});
 }
 
 bool HeadlessVideo::takePaint(VideoEvent& event) {

@@ -21,18 +21,26 @@ public:
     HeadlessVideo() = default;
 
     WindowHandle createWindow(const WindowDesc& desc) override;
-    void destroyWindow(WindowHandle window) override;
     void showWindow(WindowHandle window, bool visible) override;
     bool isWindowVisible(WindowHandle window) const override;
     void setWindowTitle(WindowHandle window, const std::string& title) override;
-    bool clientSize(WindowHandle window, int& width, int& height) const override;
-
-    void invalidate(WindowHandle window, const VideoRect* rect) override;
-    VideoRect beginPaint(WindowHandle window) override;
-    void present(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
-                 int strideInPixels, int destX, int destY, const VideoRect& srcRect) override;
-    void endPaint(WindowHandle window) override;
     void flushPaints() override {}
+
+    bool placement(WindowHandle window, VideoPlacement& out) const override;
+    VideoInsets frameInsets(WindowHandle window) const override;
+    void moveWindow(WindowHandle window, int x, int y) override;
+    void resizeClient(WindowHandle window, int width, int height) override;
+    void setNormalRect(WindowHandle window, const VideoRect& outer) override;
+    void setShowState(WindowHandle window, VideoShowState state) override;
+    VideoRect workArea() const override { return workArea_; }
+    void raiseWindow(WindowHandle window) override;
+    void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
+
+    void setMouseCapture(bool on) override { captured_ = on; }
+    void showCursor(VideoCursor cursor) override { cursor_ = cursor; }
+    bool globalMousePosition(int& x, int& y) const override;
+    void enableFileDrops(bool on) override { dropsEnabled_ = on; }
+    std::vector<std::string> takeDroppedFiles() override;
 
     uint64_t nowMs() const override;
     WaitResult waitEvent(VideoEvent& event, uint64_t deadlineMs) override;
@@ -58,12 +66,42 @@ public:
     int presentCount(WindowHandle window) const;
     size_t windowCount() const { return windows_.size(); }
 
+    // Geometry and pointer of the simulated desktop. Windows get these frame insets when they have a frame.
+    void setFrameInsets(const VideoInsets& insets) { insets_ = insets; }
+    void setWorkArea(const VideoRect& area) { workArea_ = area; }
+    void setGlobalMousePosition(int x, int y) { mouseX_ = x, mouseY_ = y; }
+    bool mouseCaptured() const { return captured_; }
+    VideoCursor cursor() const { return cursor_; }
+    bool fileDropsEnabled() const { return dropsEnabled_; }
+    // The window the simulated desktop shows on top (the last raised or created), kNoWindow when none.
+    WindowHandle topWindow() const { return topWindow_; }
+    bool hasIcon(WindowHandle window) const;
+    // A drop of these native names at a client point of the window, queued like post(); nothing while drops
+    // are disabled (as on the desktop).
+    void postDrop(WindowHandle window, int x, int y, const std::vector<std::string>& files,
+                  uint64_t atMs = 0);
+
+protected:
+    void destroyTopLevel(WindowHandle window) override;
+    bool topLevelSize(WindowHandle window, int& width, int& height) const override;
+    void invalidateTopLevel(WindowHandle window, const VideoRect* rect) override;
+    VideoRect topLevelPaintRect(WindowHandle window) override;
+    void presentTopLevel(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
+                         int strideInPixels, int destX, int destY, const VideoRect& srcRect) override;
+    void endTopLevelPaint(WindowHandle window) override;
+
 private:
     struct Window {
         std::string title;
+        int x = 0; // outer top-left
+        int y = 0;
         int width = 0;
         int height = 0;
         bool visible = false;
+        bool framed = true;
+        bool icon = false;
+        VideoShowState state = VideoShowState::Normal;
+        VideoRect normal;
         WindowPaintState paint;
         std::vector<uint32_t> pixels;
         int presents = 0;
@@ -74,6 +112,9 @@ private:
     };
 
     Window* find(WindowHandle window);
+    VideoInsets insetsOf(const Window& w) const { return w.framed ? insets_ : VideoInsets{}; }
+    VideoRect outerRect(const Window& w) const;
+    void resize(Window& w, int width, int height);
     const Window* find(WindowHandle window) const;
     bool takeDue(VideoEvent& event, uint64_t limitMs);
     bool takePaint(VideoEvent& event);
@@ -83,6 +124,17 @@ private:
     uint32_t modifiers_ = 0;
     uint16_t sdlMod_ = 0;
     uint32_t mouseButtons_ = 0;
+    VideoInsets insets_;
+    VideoRect workArea_{0, 0, 1920, 1080};
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+    bool captured_ = false;
+    bool dropsEnabled_ = false;
+    VideoCursor cursor_ = VideoCursor::Arrow;
+    WindowHandle topWindow_ = kNoWindow;
+    std::vector<std::string> dropped_;
+    std::map<uint64_t, std::vector<std::string>> pendingDrops_; // by the serial of their Drop event
+    uint64_t dropSerial_ = 0;
 
     mutable std::mutex lock_; // guards the fields below
     std::condition_variable arrived_;

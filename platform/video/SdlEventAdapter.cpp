@@ -76,6 +76,23 @@ bool fromWindow(const SDL_WindowEvent& window, VideoEvent& out) {
     case SDL_WINDOWEVENT_LEAVE:
         out.type = VideoEventType::MouseLeave;
         return true;
+    case SDL_WINDOWEVENT_ENTER:
+        out.type = VideoEventType::MouseEnter;
+        return true;
+    case SDL_WINDOWEVENT_MOVED:
+        out.type = VideoEventType::Moved;
+        out.x = window.data1;
+        out.y = window.data2;
+        return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        out.type = VideoEventType::Minimized;
+        return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        out.type = VideoEventType::Maximized;
+        return true;
+    case SDL_WINDOWEVENT_RESTORED:
+        out.type = VideoEventType::Restored;
+        return true;
     default:
         return false;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -23,13 +24,18 @@ std::unique_ptr<SdlVideo> SdlVideo::start() {
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::unique_ptr<SdlVideo>(new SdlVideo(wakeType));
+    std::unique_ptr<SdlVideo> video(new SdlVideo(wakeType));
+    video->enableFileDrops(false); // until a window asks for them
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    return video;
 }
 
 SdlVideo::~SdlVideo() {
     for (auto& [handle, w] : windows_)
         release(w);
     windows_.clear();
+    for (SDL_Cursor*& cursor : cursors_)
+        if (cursor) SDL_FreeCursor(std::exchange(cursor, nullptr));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last user of SDL lets it release what it keeps process-wide (its D-Bus connection among it).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -87,10 +93,11 @@ WindowHandle SdlVideo::createWindow(const WindowDesc& desc) {
     }
     WindowHandle handle = SDL_GetWindowID(w.window);
     windows_[handle] = w;
+    recordNormal(windows_[handle]);
     return handle;
 }
 
-void SdlVideo::destroyWindow(WindowHandle window) {
+void SdlVideo::destroyTopLevel(WindowHandle window) {
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
     release(it->second);
@@ -118,7 +125,7 @@ void SdlVideo::setWindowTitle(WindowHandle window, const std::string& title) {
     if (Window* w = find(window)) SDL_SetWindowTitle(w->window, title.c_str());
 }
 
-bool SdlVideo::clientSize(WindowHandle window, int& width, int& height) const {
+bool SdlVideo::topLevelSize(WindowHandle window, int& width, int& height) const {
     const Window* w = find(window);
     if (!w) return false;
     width = w->width;
@@ -126,17 +133,18 @@ bool SdlVideo::clientSize(WindowHandle window, int& width, int& height) const {
     return true;
 }
 
-void SdlVideo::invalidate(WindowHandle window, const VideoRect* rect) {
+void SdlVideo::invalidateTopLevel(WindowHandle window, const VideoRect* rect) {
     if (Window* w = find(window)) w->paint.invalidate(rect, w->width, w->height);
 }
 
-VideoRect SdlVideo::beginPaint(WindowHandle window) {
+VideoRect SdlVideo::topLevelPaintRect(WindowHandle window) {
     const Window* w = find(window);
     return w ? w->paint.painting : VideoRect{};
 }
 
-void SdlVideo::present(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
-                       int strideInPixels, int destX, int destY, const VideoRect& srcRect) {
+void SdlVideo::presentTopLevel(WindowHandle window, const uint32_t* pixels, int pictureWidth,
+                               int pictureHeight, int strideInPixels, int destX, int destY,
+                               const VideoRect& srcRect) {
     Window* w = find(window);
     BlitArea a;
     if (!w || !clipBlit(pixels, pictureWidth, pictureHeight, strideInPixels, destX, destY, srcRect, w->width,
@@ -148,7 +156,7 @@ void SdlVideo::present(WindowHandle window, const uint32_t* pixels, int pictureW
     w->needsFlip = true;
 }
 
-void SdlVideo::endPaint(WindowHandle window) {
+void SdlVideo::endTopLevelPaint(WindowHandle window) {
     Window* w = find(window);
     if (!w) return;
     w->paint.painting = {};
@@ -214,8 +222,13 @@ bool SdlVideo::translate(const SDL_Event& sdl, VideoEvent& event) {
         event.type = VideoEventType::Wake;
         return true;
     }
+    if (sdl.type == SDL_DROPBEGIN || sdl.type == SDL_DROPFILE || sdl.type == SDL_DROPCOMPLETE ||
+        sdl.type == SDL_DROPTEXT)
+        return translateDrop(sdl.drop, event);
     if (sdl.type == SDL_WINDOWEVENT) {
         Window* w = find(sdl.window.windowID);
+        if (w && (sdl.window.event == SDL_WINDOWEVENT_MOVED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            recordNormal(*w);
         if (w && sdl.window.event == SDL_WINDOWEVENT_EXPOSED) {
             flip(*w); // the texture still holds the picture: no repaint needed
             return false;

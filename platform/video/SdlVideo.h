@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,18 +21,26 @@ public:
     ~SdlVideo() override;
 
     WindowHandle createWindow(const WindowDesc& desc) override;
-    void destroyWindow(WindowHandle window) override;
     void showWindow(WindowHandle window, bool visible) override;
     bool isWindowVisible(WindowHandle window) const override;
     void setWindowTitle(WindowHandle window, const std::string& title) override;
-    bool clientSize(WindowHandle window, int& width, int& height) const override;
-
-    void invalidate(WindowHandle window, const VideoRect* rect) override;
-    VideoRect beginPaint(WindowHandle window) override;
-    void present(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
-                 int strideInPixels, int destX, int destY, const VideoRect& srcRect) override;
-    void endPaint(WindowHandle window) override;
     void flushPaints() override;
+
+    bool placement(WindowHandle window, VideoPlacement& out) const override;
+    VideoInsets frameInsets(WindowHandle window) const override;
+    void moveWindow(WindowHandle window, int x, int y) override;
+    void resizeClient(WindowHandle window, int width, int height) override;
+    void setNormalRect(WindowHandle window, const VideoRect& outer) override;
+    void setShowState(WindowHandle window, VideoShowState state) override;
+    VideoRect workArea() const override;
+    void raiseWindow(WindowHandle window) override;
+    void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
+
+    void setMouseCapture(bool on) override;
+    void showCursor(VideoCursor cursor) override;
+    bool globalMousePosition(int& x, int& y) const override;
+    void enableFileDrops(bool on) override;
+    std::vector<std::string> takeDroppedFiles() override;
 
     uint64_t nowMs() const override;
     WaitResult waitEvent(VideoEvent& event, uint64_t deadlineMs) override;
@@ -42,6 +52,15 @@ public:
                           int& height) override;
     bool isHeadless() const override { return false; }
 
+protected:
+    void destroyTopLevel(WindowHandle window) override;
+    bool topLevelSize(WindowHandle window, int& width, int& height) const override;
+    void invalidateTopLevel(WindowHandle window, const VideoRect* rect) override;
+    VideoRect topLevelPaintRect(WindowHandle window) override;
+    void presentTopLevel(WindowHandle window, const uint32_t* pixels, int pictureWidth, int pictureHeight,
+                         int strideInPixels, int destX, int destY, const VideoRect& srcRect) override;
+    void endTopLevelPaint(WindowHandle window) override;
+
 private:
     struct Window {
         SDL_Window* window = nullptr;
@@ -52,6 +71,7 @@ private:
         bool visible = false;
         bool needsFlip = false;
         WindowPaintState paint;
+        VideoRect normal; // the outer rectangle, recorded while neither maximised nor minimised
     };
 
     explicit SdlVideo(uint32_t wakeEventType) : wakeEventType_(wakeEventType) {}
@@ -62,9 +82,16 @@ private:
     void flip(Window& w);
     bool translate(const SDL_Event& sdl, VideoEvent& event);
     bool takePaint(VideoEvent& event);
+    static VideoShowState stateOf(const Window& w);
+    VideoRect outerRect(const Window& w) const;
+    void recordNormal(Window& w);
+    bool translateDrop(const SDL_DropEvent& drop, VideoEvent& event);
 
     uint32_t wakeEventType_;
     std::map<WindowHandle, Window> windows_;
+    SDL_Cursor* cursors_[kVideoCursorCount] = {};
+    std::vector<std::string> dropping_; // names of the drop under way
+    std::vector<std::string> dropped_;  // names of the last finished drop
 };
 
 } // namespace platform

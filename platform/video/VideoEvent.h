@@ -27,7 +27,13 @@ enum class VideoEventType {
     MouseDown,
     MouseUp,
     MouseWheel, // wheelDelta in 120ths of a notch, positive away from the user
-    MouseLeave,
+    MouseLeave, // the pointer left the window
+    MouseEnter, // the pointer came over the window
+    Moved,      // the client area's new screen position in x, y
+    Minimized,
+    Maximized,
+    Restored,
+    Drop, // files dropped at the client point x, y; the names come from VideoBackend::takeDroppedFiles
 };
 
 enum VideoModifier : uint32_t {
@@ -68,6 +74,7 @@ struct VideoEvent {
     int wheelDelta = 0;
 
     VideoRect paintRect;
+    uint64_t dropSerial = 0; // Drop: the back-end's tag of its file list
 
     char text[kMaxEventText + 1] = {};
 };

@@ -1,6 +1,10 @@
 #include "uia/src/Init_UIA.h"
 
+#include "uia/src/Cursor.h"
+#include "uia/src/Drag.h"
 #include "uia/src/KeyCodes.h"
+#include "uia/src/WindowClasses.h"
+#include "uia/src/WindowSystem.h"
 
 #include "gp/src/Common/Init_GP.h"
 #include "platform/video/VideoBackend.h"
@@ -19,7 +23,9 @@ bool startWindowSystem() {
 }
 
 bool startSteps() {
-    return initKeyTables() && startWindowSystem();
+    if (!initKeyTables() || !startWindowSystem() || !registerWindowClasses() || !loadCursors()) return false;
+    installWindowSystem();
+    return true;
 }
 
 } // namespace
@@ -42,6 +48,10 @@ bool uiaInit(uint32_t version, uint32_t build) {
 }
 
 void uiaExit() {
+    shutDownWindowSystem();
+    releaseCursors();
+    resetDragTypes();
+    unregisterWindowClasses();
     platform::shutDownVideo();
     initialised = false;
 }

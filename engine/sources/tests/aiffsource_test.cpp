@@ -1,6 +1,6 @@
 #include "engine/sources/AiffSource.h"
 #include "engine/sources/ExtendedFloat.h"
-#include "support/TestFiles.h"
+#include "support/SourceFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +10,14 @@ namespace {
 
 // 16-bit big-endian stereo samples: left = frame, right = -frame.
 std::vector<uint8_t> stereo16(uint32_t frames) {
-    ByteWriter w;
-    w.bigEndian = true;
-    for (uint32_t i = 0; i < frames; ++i) {
-        w.u16(uint16_t(int16_t(i)));
-        w.u16(uint16_t(int16_t(-int32_t(i))));
-    }
-    return w.bytes;
+    return stereoRamp16(frames, true);
 }
-
-struct Block {
-    std::vector<int16_t> left = std::vector<int16_t>(1024, 7);
-    std::vector<int16_t> right = std::vector<int16_t>(1024, 7);
-};
 
 } // namespace
 
-class AiffSourceTest : public ::testing::Test {
+class AiffSourceTest : public SourceFileTest<AiffSource> {
 protected:
-    bool openBytes(const std::vector<uint8_t>& bytes) {
-        std::string native = folder.file("song.aif");
-        writeBytes(native, bytes);
-        return source.open(programPath(native).c_str());
-    }
-
-    TempFolder folder;
-    AiffSource source;
+    AiffSourceTest() : SourceFileTest("song.aif") {}
 };
 
 TEST(ExtendedFloat, ConvertsRatesAndSaturates) {

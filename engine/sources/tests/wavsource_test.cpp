@@ -1,5 +1,5 @@
 #include "engine/sources/WavSource.h"
-#include "support/TestFiles.h"
+#include "support/SourceFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,32 +9,14 @@ namespace {
 
 // 16-bit little-endian samples: left = frame, right = -frame.
 std::vector<uint8_t> stereo16(uint32_t frames) {
-    ByteWriter w;
-    for (uint32_t i = 0; i < frames; ++i) {
-        w.u16(uint16_t(int16_t(i)));
-        w.u16(uint16_t(int16_t(-int32_t(i))));
-    }
-    return w.bytes;
+    return stereoRamp16(frames, false);
 }
-
-struct Block {
-    std::vector<int16_t> left = std::vector<int16_t>(1024, 7);
-    std::vector<int16_t> right = std::vector<int16_t>(1024, 7);
-};
 
 } // namespace
 
-class WavSourceTest : public ::testing::Test {
+class WavSourceTest : public SourceFileTest<WavSource> {
 protected:
-    // Writes the bytes and opens them; the source keeps the file.
-    bool openBytes(const std::vector<uint8_t>& bytes) {
-        std::string native = folder.file("track.wav");
-        writeBytes(native, bytes);
-        return source.open(programPath(native).c_str());
-    }
-
-    TempFolder folder;
-    WavSource source;
+    WavSourceTest() : SourceFileTest("track.wav") {}
 };
 
 TEST_F(WavSourceTest, ReadsBlocksAndReportsFormat) {

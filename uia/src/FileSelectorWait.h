@@ -1,0 +1,9 @@
+#pragma once
+// What the program does while a system chooser is up: the main module's loop keeps handling events and
+// ticking every timer; a quit request gives the chooser up. GUI thread.
+
+#include "platform/chooser/FileChooser.h"
+
+// Empty when there is no loop to turn (no main module, no window back-end or no running tick): the chooser
+// back-end then just waits.
+platform::ChooserWait chooserWait();
