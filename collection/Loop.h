@@ -8,4 +8,8 @@ struct Loop {
     double start = -1.0;
     double end = -1.0;
     int32_t repeats = -1;
+
+    void reset() { *this = Loop(); }
+    // The loop is set and ms lies within it, with 3 ms of slack on either side.
+    bool contains(double ms) const { return start >= 0.0 && start - 3.0 <= ms && ms <= end + 3.0; }
 };

@@ -158,7 +158,7 @@ void DeckPlayer::resetCuesAndLoops() {
             cue.reset();
         mainCue_.reset();
         for (Loop& loop : loops_)
-            loop = Loop();
+            loop.reset();
     }
     setActiveLoop(Loop());
 }

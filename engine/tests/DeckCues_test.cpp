@@ -1,4 +1,4 @@
-#include "engine/LoopSpan.h"
+#include "collection/Loop.h"
 #include "engine/ScratchFilter.h"
 #include "support/RenderedDeck.h"
 
@@ -89,12 +89,12 @@ TEST_F(DeckCuesTest, CueJumpsAndTheMainCue) {
 
 TEST(LoopSpanTest, ContainsWithThreeMillisecondsOfSlack) {
     Loop loop{1000.0, 2000.0, -1};
-    EXPECT_TRUE(loopContains(loop, 1002.9));
-    EXPECT_TRUE(loopContains(loop, 997.0));
-    EXPECT_FALSE(loopContains(loop, 996.9));
-    EXPECT_TRUE(loopContains(loop, 2003.0));
-    EXPECT_FALSE(loopContains(loop, 2003.1));
-    EXPECT_FALSE(loopContains(Loop{}, -1.0));
+    EXPECT_TRUE(loop.contains(1002.9));
+    EXPECT_TRUE(loop.contains(997.0));
+    EXPECT_FALSE(loop.contains(996.9));
+    EXPECT_TRUE(loop.contains(2003.0));
+    EXPECT_FALSE(loop.contains(2003.1));
+    EXPECT_FALSE(Loop{}.contains(-1.0));
 }
 
 TEST_F(DeckCuesTest, LoopsAreKeptAsGiven) {

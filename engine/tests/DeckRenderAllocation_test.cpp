@@ -1,5 +1,5 @@
 // The render runs on a real-time thread: no period may allocate, whatever the deck is asked to do.
-#include "support/CountingNew.h"
+#include "engine/dsp/tests/CountingAllocator.h"
 #include "support/RenderedDeck.h"
 
 #include <gtest/gtest.h>
