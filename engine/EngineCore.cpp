@@ -16,7 +16,9 @@ void releaseTrack(Track* track) {
     if (track->useCount == 0) delete track;
 }
 
-float gainOfDb(float db) { return static_cast<float>(std::pow(10.0, db * 0.05)); }
+float gainOfDb(float db) {
+    return static_cast<float>(std::pow(10.0, db * 0.05));
+}
 
 } // namespace
 

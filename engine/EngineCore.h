@@ -51,8 +51,8 @@ public:
     // Files a load for the loader and marks the deck loading; a later request for the deck replaces this
     // one while it is pending. A null path only cancels what is pending (the deck then stays marked loading
     // until its next load). Keeps one use of track, which may be null. GUI thread. 1, or 0 for a bad deck.
-    int32_t requestLoad(int32_t deck, const char* path, int32_t tag, Track* track, float bpm, float bpmQuality,
-                        bool pauseAfter, bool cueOnLoad);
+    int32_t requestLoad(int32_t deck, const char* path, int32_t tag, Track* track, float bpm,
+                        float bpmQuality, bool pauseAfter, bool cueOnLoad);
     // Empties the deck and lets go of its track. GUI thread. 1, or 0 for a bad deck.
     int32_t unloadDeck(int32_t deck);
 

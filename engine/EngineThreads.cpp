@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
-void TrackLoaderThread::run() { core_.runLoader(); }
+void TrackLoaderThread::run() {
+    core_.runLoader();
+}
 
-void DeckTimerThread::run() { core_.runTimer(); }
+void DeckTimerThread::run() {
+    core_.runTimer();
+}
 
 void EngineCore::runLoader() {
     while (loaderRunning_) {

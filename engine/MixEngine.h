@@ -11,6 +11,7 @@
 #include "collection/Playlist.h"
 #include "engine/ControlParameterTable.h"
 #include "engine/ControlRegistry.h"
+#include "engine/DeckAnalysisPlayer.h"
 #include "engine/EngineCore.h"
 #include "engine/MixControlState.h"
 #include "engine/MixRecorder.h"
@@ -50,7 +51,8 @@ public:
     virtual float beatPhase() { return beatPhase_.load(std::memory_order_relaxed); }
     virtual void setBeatPhase(float phase) { beatPhase_.store(phase, std::memory_order_relaxed); }
 
-    // Starts the engine core and makes the recorder's lock; stop reverses it. Both give 1.
+    // Starts the engine core, makes the recorder's lock and offers the collection analysis players; stop
+    // reverses it. Both give 1.
     int32_t start();
     int32_t stop();
     bool isRunning() const { return running_; }
@@ -80,8 +82,17 @@ protected:
 private:
     // The steps of applyControls (MixEngineControls*.cpp).
     int32_t value(int32_t id, int slot) { return registry_.get(id, slot); }
+    // Takes the engine flag: whether the slot changed since the last pass.
     bool changed(int32_t id, int slot);
+    // Whether the engine flag is up, leaving it so.
+    bool pending(int32_t id, int slot) const;
+    // Writes a value with the view flag, and with engine the engine flags too.
     void put(int32_t id, int slot, int32_t value, bool engine);
+    // Writes a value without raising a flag.
+    void store(int32_t id, int slot, int32_t value);
+    void applyMixerControl(int32_t id, int deck, int32_t neutral, void (EngineCore::*setter)(int, int32_t));
+    void takeHeld(int32_t id, int deck, float& counter, void (MixEngine::*step)(int, int32_t));
+    void keyStep(int deck, int32_t held);
     void applyFocus();
     void applyMasters();
     void applyMonitor();
@@ -91,7 +102,7 @@ private:
     void applySync();
     void syncDeck(int deck);
     void applyTempoSteps(int deck);
-    void tempoStep(int deck, float d);
+    void tempoStep(int deck, int32_t held);
     void applyPitchOld();
     void applyKeySteps(int deck);
     void applyTempoAndKey(int deck);
@@ -100,6 +111,7 @@ private:
     void applyAutoGain(int deck);
     void applyDeckMixer(int deck);
     void applySkips(int deck);
+    void skip(int32_t id, int deck, float& counter, float seconds);
     void applyCues(int deck);
     void applyBeatLoop(int deck);
     void applyScratch(int deck);
@@ -115,5 +127,6 @@ private:
     InternalControlParameters internals_;
     MixRecorder mixRecorder_;
     MixControlState control_;
+    DeckAnalysisPlayerFactory analysisPlayers_;
     bool running_ = false;
 };

@@ -227,7 +227,8 @@ bool SdlVideo::translate(const SDL_Event& sdl, VideoEvent& event) {
         return translateDrop(sdl.drop, event);
     if (sdl.type == SDL_WINDOWEVENT) {
         Window* w = find(sdl.window.windowID);
-        if (w && (sdl.window.event == SDL_WINDOWEVENT_MOVED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        if (w &&
+            (sdl.window.event == SDL_WINDOWEVENT_MOVED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
             recordNormal(*w);
         if (w && sdl.window.event == SDL_WINDOWEVENT_EXPOSED) {
             flip(*w); // the texture still holds the picture: no repaint needed

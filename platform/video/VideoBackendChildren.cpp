@@ -42,7 +42,8 @@ void VideoBackend::invalidate(WindowHandle window, const VideoRect* rect) {
         VideoRect local{0, 0, child.width(), child.height()};
         VideoRect part = intersectRect(*rect, local);
         if (part.empty()) return;
-        area = {part.left + child.left, part.top + child.top, part.right + child.left, part.bottom + child.top};
+        area = {part.left + child.left, part.top + child.top, part.right + child.left,
+                part.bottom + child.top};
     }
     invalidateTopLevel(top, &area);
 }

@@ -12,9 +12,9 @@ using platform::VideoCursor;
 constexpr int kindCount = 12;
 // The system has no up-arrow of its own: the arrow stands in for it.
 constexpr std::array<VideoCursor, kindCount> shapes = {
-    VideoCursor::Arrow,   VideoCursor::Cross,    VideoCursor::Hand,   VideoCursor::IBeam,
-    VideoCursor::No,      VideoCursor::SizeAll,  VideoCursor::SizeNESW, VideoCursor::SizeNS,
-    VideoCursor::SizeNWSE, VideoCursor::SizeWE, VideoCursor::Arrow,  VideoCursor::Wait,
+    VideoCursor::Arrow,    VideoCursor::Cross,   VideoCursor::Hand,     VideoCursor::IBeam,
+    VideoCursor::No,       VideoCursor::SizeAll, VideoCursor::SizeNESW, VideoCursor::SizeNS,
+    VideoCursor::SizeNWSE, VideoCursor::SizeWE,  VideoCursor::Arrow,    VideoCursor::Wait,
 };
 
 std::array<std::optional<Cursor>, kindCount> cursors;

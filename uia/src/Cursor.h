@@ -4,7 +4,20 @@
 
 #include "platform/video/VideoGeometry.h"
 
-enum class CursorKind { Arrow, Cross, Hand, IBeam, No, SizeAll, SizeNESW, SizeNS, SizeNWSE, SizeWE, UpArrow, Wait };
+enum class CursorKind {
+    Arrow,
+    Cross,
+    Hand,
+    IBeam,
+    No,
+    SizeAll,
+    SizeNESW,
+    SizeNS,
+    SizeNWSE,
+    SizeWE,
+    UpArrow,
+    Wait
+};
 
 class Cursor {
 public:

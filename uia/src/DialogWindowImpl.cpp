@@ -166,7 +166,8 @@ intptr_t DialogWindowImpl::dialogMessage(WindowMessage& message) {
         return 0;
     case WindowMessageType::NcDestroy:
         if (mode_ == DialogModeless)
-            if (Module* module = currentModule()) module->messageLoop().removeDialogWindow(systemWindow()->handle);
+            if (Module* module = currentModule())
+                module->messageLoop().removeDialogWindow(systemWindow()->handle);
         return 0;
     default:
         return defaultProc(message);

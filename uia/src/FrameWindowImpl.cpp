@@ -95,7 +95,8 @@ bool FrameWindowImpl::create(const WindowSpec& spec, int kind, bool resizable, S
     desc.top.height = p.height;
     desc.top.resizable = resizable;
     desc.top.borderless = kind == WindowKindFrameless;
-    desc.visible = parent != nullptr; // children are created visible; top-level windows are shown by their creator
+    desc.visible =
+        parent != nullptr; // children are created visible; top-level windows are shown by their creator
 
     frameBeingCreated() = this;
     SystemWindow* window = createSystemWindow(desc);

@@ -18,7 +18,8 @@ public:
     // Creates the system window: a child of parent when given (or of the spec's parent window with
     // SpecParent and childStyle), else a top-level window. False when another framework window is being
     // created, or the system refuses; this implementation is then deleted and the owner has none.
-    bool create(const WindowSpec& spec, int kind, bool resizable, SystemWindow* parent, bool childStyle = false);
+    bool create(const WindowSpec& spec, int kind, bool resizable, SystemWindow* parent,
+                bool childStyle = false);
 
     Painter* beginPaint() override;
     void endPaint() override;

@@ -83,7 +83,8 @@ bool HwndWindowImpl::getRect(Rect& rect, bool client) {
     }
     platform::VideoPlacement place;
     int width = 0, height = 0;
-    if (!video || !video->placement(window_->handle, place) || !video->clientSize(window_->handle, width, height))
+    if (!video || !video->placement(window_->handle, place) ||
+        !video->clientSize(window_->handle, width, height))
         return false;
     platform::VideoInsets in = video->frameInsets(window_->handle);
     Point at{place.x, place.y};
@@ -155,7 +156,8 @@ void HwndWindowImpl::setSize(WindowSize size, bool client) {
     WindowSize outer = size;
     if (client) outer = {size.width + in.left + in.right, size.height + in.top + in.bottom};
     if (isNormal()) {
-        video->resizeClient(window_->handle, outer.width - in.left - in.right, outer.height - in.top - in.bottom);
+        video->resizeClient(window_->handle, outer.width - in.left - in.right,
+                            outer.height - in.top - in.bottom);
         return;
     }
     Rect normal;

@@ -7,7 +7,12 @@
 
 #include <string>
 
-enum WindowKind : int { WindowKindNormal = 0, WindowKindMdiChild = 1, WindowKindFrameless = 2, WindowKindPlugInChild = 3 };
+enum WindowKind : int {
+    WindowKindNormal = 0,
+    WindowKindMdiChild = 1,
+    WindowKindFrameless = 2,
+    WindowKindPlugInChild = 3
+};
 constexpr int windowKindCount = 4;
 
 bool registerWindowClasses();

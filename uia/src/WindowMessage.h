@@ -13,11 +13,11 @@
 struct SystemWindow;
 
 enum class WindowMessageType {
-    Create,     // result -1 refuses the window
-    Destroy,    // the window is going; its children still exist
-    NcDestroy,  // the last message of a window
-    Size,       // width, height; flag: minimised
-    Activate,   // flag: activated (else deactivated)
+    Create,      // result -1 refuses the window
+    Destroy,     // the window is going; its children still exist
+    NcDestroy,   // the last message of a window
+    Size,        // width, height; flag: minimised
+    Activate,    // flag: activated (else deactivated)
     ActivateApp, // flag: the program became active
     KillFocus,
     CancelMode,
@@ -28,13 +28,13 @@ enum class WindowMessageType {
     SetCursor,
     KeyDown, // video: the key event
     KeyUp,
-    Char,  // character: one Windows-1252 character
+    Char,        // character: one Windows-1252 character
     MouseMove,   // x, y
     MouseButton, // x, y, button, action
     MouseWheel,  // x, y, delta
     MouseEnter,  // x, y
     MouseLeave,
-    DropFiles, // x, y, files: native names
+    DropFiles,     // x, y, files: native names
     CancelCommand, // the dialog's cancel command (Esc nobody took)
 };
 

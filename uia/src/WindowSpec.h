@@ -18,7 +18,8 @@ enum WindowSpecFlag : uint32_t {
     SpecTemplate = 0x80,
 };
 
-// Frame windows: FrameFixed, FrameNone. Dialogs: DialogResizable, DialogNoCaption, DialogSystemMenu, FrameNone.
+// Frame windows: FrameFixed, FrameNone. Dialogs: DialogResizable, DialogNoCaption, DialogSystemMenu,
+// FrameNone.
 enum WindowStyleFlag : uint32_t {
     FrameFixed = 0x01,
     DialogResizable = 0x02,

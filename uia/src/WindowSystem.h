@@ -18,11 +18,12 @@ struct SystemWindow;
 using WindowProcedure = intptr_t (*)(SystemWindow* window, WindowMessage& message);
 
 struct SystemWindow {
-    platform::WindowHandle handle = platform::kNoWindow; // the back-end's handle (a child handle for children)
-    SystemWindow* parent = nullptr;                      // children only
-    SystemWindow* owner = nullptr;                       // top-level windows: the window they belong to
-    std::vector<SystemWindow*> children;                 // the last one is on top
-    Rect rect;                                           // children: in the parent's client pixels
+    platform::WindowHandle handle =
+        platform::kNoWindow;             // the back-end's handle (a child handle for children)
+    SystemWindow* parent = nullptr;      // children only
+    SystemWindow* owner = nullptr;       // top-level windows: the window they belong to
+    std::vector<SystemWindow*> children; // the last one is on top
+    Rect rect;                           // children: in the parent's client pixels
     WindowProcedure procedure = nullptr;
     WindowImpl* userData = nullptr;
     SystemWindow* focusChild = nullptr; // top-level windows: who had the focus when it was taken away
@@ -37,7 +38,7 @@ struct SystemWindow {
 };
 
 struct SystemWindowDesc {
-    platform::WindowDesc top;    // top-level windows: title, position, client size, frame
+    platform::WindowDesc top;       // top-level windows: title, position, client size, frame
     SystemWindow* parent = nullptr; // a child window of this one when set
     SystemWindow* owner = nullptr;  // top-level windows: the owner
     Rect rect;                      // children: in the parent's client pixels

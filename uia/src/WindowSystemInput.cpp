@@ -35,7 +35,8 @@ void paintTree(SystemWindow* window, const Rect& rect) {
         Rect part;
         if (!isSystemWindow(child) || !intersectRects(rect, child->rect, part)) continue;
         const Rect& c = child->rect;
-        paintTree(child, Rect{part.left - c.left, part.top - c.top, part.right - c.left, part.bottom - c.top});
+        paintTree(child,
+                  Rect{part.left - c.left, part.top - c.top, part.right - c.left, part.bottom - c.top});
     }
 }
 
@@ -122,7 +123,8 @@ bool keyboard(const VideoEvent& event) {
                                                                 : WindowMessageType::KeyUp};
     message.video = &event;
     bool handled = sendMessage(target, message) != 0;
-    if (!handled && event.type == VideoEventType::KeyDown && isSystemWindow(target)) unhandledKey(target, event);
+    if (!handled && event.type == VideoEventType::KeyDown && isSystemWindow(target))
+        unhandledKey(target, event);
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace {
 using platform::VideoEvent;
 using platform::VideoEventType;
 
+class Ticker : public EventReceiver {};
+
 class RecordingFrame : public MainFrame {
 public:
     std::vector<int32_t> events;
@@ -30,6 +32,7 @@ protected:
     void SetUp() override {
         HeadlessAppTest::SetUp();
         module = registerModule();
+        ticker.startTimer(0, 0); // keeps the virtual clock moving while nothing else happens
     }
     void TearDown() override {
         shutDownWindowSystem();
@@ -53,6 +56,7 @@ protected:
             module->messageLoop().pumpOnce();
     }
     TestModule* module = nullptr;
+    Ticker ticker;
 };
 
 TEST_F(WindowTest, WindowDestroyedInsideItsOwnHandlerGoesAfterTheDispatch) {
@@ -195,8 +199,9 @@ TEST_F(WindowTest, InvalidateRegionReadsRectanglesOrBounds) {
     frame.show();
     auto paintRect = [&] {
         VideoEvent event;
-        return video->waitEvent(event, video->nowMs() + 1) == platform::WaitResult::Event ? event.paintRect
-                                                                                         : platform::VideoRect{};
+        return video->waitEvent(event, video->nowMs() + 1) == platform::WaitResult::Event
+                   ? event.paintRect
+                   : platform::VideoRect{};
     };
     paintRect(); // the first show
     video->endPaint(frame.handle());
