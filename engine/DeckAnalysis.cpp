@@ -116,3 +116,10 @@ bool analyseWithDeck(DeckPlayer& deck, const std::string& path, AnalyseListener*
     deck.unload();
     return finished;
 }
+
+bool DeckPlayer::analyse(const std::string& path, AnalyseListener* listener, StripeData& stripe, AudioId* id,
+                         float* bpmOut, float* qualityOut, int32_t* lengthOut, float* perceivedDbOut,
+                         float* peakDbOut, int32_t* bitRateOut) {
+    return analyseWithDeck(*this, path, listener, stripe, id, bpmOut, qualityOut, lengthOut, perceivedDbOut,
+                           peakDbOut, bitRateOut);
+}

@@ -29,8 +29,8 @@ bool DeckAnalysisPlayer::measureSeconds(const std::string& file, float& seconds)
 bool DeckAnalysisPlayer::analyse(const std::string& file, AnalyseListener* listener,
                                  TrackAnalysisResult& result) {
     if (!deck_->isOpen()) return false;
-    return analyseWithDeck(*deck_, file, listener, result.stripe, &result.id, &result.bpm, &result.bpmQuality,
-                           &result.lengthSeconds, &result.perceivedDb, &result.peakDb, &result.bitRate);
+    return deck_->analyse(file, listener, result.stripe, &result.id, &result.bpm, &result.bpmQuality,
+                          &result.lengthSeconds, &result.perceivedDb, &result.peakDb, &result.bitRate);
 }
 
 std::unique_ptr<AnalysisPlayer> DeckAnalysisPlayerFactory::makePlayer() {

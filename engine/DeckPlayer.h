@@ -38,6 +38,8 @@
 #include <mutex>
 #include <string>
 
+class AnalyseListener;
+
 class DeckPlayer {
 public:
     static constexpr uint32_t workFrames = 32768;
@@ -76,6 +78,13 @@ public:
     std::string sourceName() const;
     // Bits per second of the loaded source; -1 without one.
     int32_t sourceBitRate() const;
+
+    // Plays the track at path through this deck from start to end and measures it: audio identity, stripe,
+    // BPM and quality (replaced only by a better detection), length, loudness and bit rate. A deck of its
+    // own, on a job thread; see DeckAnalysis.h.
+    bool analyse(const std::string& path, AnalyseListener* listener, StripeData& stripe, AudioId* id,
+                 float* bpmOut, float* qualityOut, int32_t* lengthOut, float* perceivedDbOut,
+                 float* peakDbOut, int32_t* bitRateOut);
 
     // The read-ahead: reads up to eight times elapsedMs of audio ahead of the play position into the sample
     // memory and feeds the blocks read forwards to the beat detector. Deck timer thread.
