@@ -6,6 +6,7 @@
 #include "collection/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "support/TempTree.h"
+#include "support/XmlEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,6 @@
 #include <vector>
 
 extern char** environ;
-
-class XmlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(xmlInit());
-        initFileTypes();
-        token_ = beginFileTypeRegistration();
-        ASSERT_TRUE(registerCollectionFileTypes());
-        endFileTypeRegistration(token_);
-    }
-    void TearDown() override {
-        unregisterFileTypes(token_);
-        exitFileTypes();
-        xmlExit();
-    }
-
-private:
-    FileTypeRegistration token_;
-};
 
 // A file path in the tree that carries the QXL type, so that it may be written.
 inline Path qxlPath(const TempTree& tree, const std::string& relative) {

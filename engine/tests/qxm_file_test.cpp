@@ -4,6 +4,7 @@
 #include "collection/Qxl.h"
 #include "collection/Track.h"
 #include "collection/XmlLayer.h"
+#include "collection/tests/support/XmlEnvironment.h"
 #include "engine/MixRecorder.h"
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/FileType.h"
@@ -15,26 +16,7 @@
 
 namespace {
 
-class XmlAndTypes : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(xmlInit());
-        initFileTypes();
-        token_ = beginFileTypeRegistration();
-        ASSERT_TRUE(registerCollectionFileTypes());
-        endFileTypeRegistration(token_);
-    }
-    void TearDown() override {
-        unregisterFileTypes(token_);
-        exitFileTypes();
-        xmlExit();
-    }
-
-private:
-    FileTypeRegistration token_;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlAndTypes);
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
 
 // How many of the recorder's temporary files are in the private temporary folder.
 int temporaryFiles() {
