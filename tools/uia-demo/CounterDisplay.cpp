@@ -40,7 +40,7 @@ void drawCounter(Picture& picture, uint32_t counter) {
         }
     }
     // A bar that moves with every tick, so that a running demo visibly runs.
-    int barX = static_cast<int>(counter * 8 % displayWidth);
+    int barX = static_cast<int>(counter * 8 % (displayWidth - 16)); // the 16-pixel bar stays inside
     picture.fillArea(barX, displayHeight - 20, 16, 8, barColour);
 }
 

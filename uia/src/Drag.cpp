@@ -140,3 +140,13 @@ void setDragCursor(Window* window, const Cursor* cursor) {
     else
         window->resetCursor();
 }
+
+void forgetDragReceiver(const EventReceiver* receiver) {
+    if (!receiver) return;
+    if (drag.cursorWindow == receiver) drag.cursorWindow = nullptr;
+    if (drag.drop.target == receiver) drag.drop.target = nullptr;
+    bool wasSource = drag.info.sourceWindow == receiver || drag.info.sourceReceiver == receiver;
+    if (drag.info.sourceWindow == receiver) drag.info.sourceWindow = nullptr;
+    if (drag.info.sourceReceiver == receiver) drag.info.sourceReceiver = nullptr;
+    if (wasSource) endDrag();
+}

@@ -62,7 +62,8 @@ struct DragEventData {
     uint8_t flag = 0;
 };
 
-// allocateDragType: id = (low 24 bits of the word) + 1, and the word gains it. registerDragType: the word
+// allocateDragType: id = the lowest bit of the low 24 that the word lacks (0 when none is left), and the
+// word gains it. registerDragType: the word
 // gains the id. The named forms give the id a name keeps (a new one on first use).
 uint32_t allocateDragType();
 uint32_t registerDragType(uint32_t id);
@@ -84,3 +85,6 @@ bool dragFinish(Window* window);
 void setDragCursor(Window* window, const Cursor* cursor);
 // The drop state of the running drag (tests and the shell drop).
 const DropState& currentDropState();
+// A receiver is going away (its destructor): the drag stops pointing at it, and a drag whose source it was
+// ends.
+void forgetDragReceiver(const EventReceiver* receiver);

@@ -13,8 +13,12 @@ std::map<std::string, uint32_t>& namedTypes() {
 
 } // namespace
 
+// The lowest bit of the low 24 not taken yet: 1, 2, 4 ... while the taken ones run on from bit 0, and never
+// a value that carries a registered type's bit (the files type is often registered first). 0 once all are
+// taken.
 uint32_t allocateDragType() {
-    uint32_t id = (registeredTypes & 0xFFFFFF) + 1;
+    uint32_t free = ~registeredTypes & 0xFFFFFF;
+    uint32_t id = free & (~free + 1);
     registeredTypes |= id;
     return id;
 }

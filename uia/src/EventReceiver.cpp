@@ -1,6 +1,7 @@
 #include "uia/src/EventReceiver.h"
 
 #include "uia/src/ApplicationEntry.h"
+#include "uia/src/Drag.h"
 #include "uia/src/Module.h"
 #include "uia/src/Timer.h"
 
@@ -8,6 +9,8 @@ EventReceiver::~EventReceiver() {
     // A timer left behind would send its next event to freed memory.
     Module* module = currentModule();
     if (module && static_cast<EventReceiver*>(module) != this) module->removeTimersOf(this);
+    // Nor may the drag keep pointing at it.
+    forgetDragReceiver(this);
 }
 
 bool EventReceiver::handleEvent(int32_t, void*) {

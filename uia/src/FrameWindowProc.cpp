@@ -7,7 +7,6 @@
 #include "uia/src/KeyCodes.h"
 #include "uia/src/KeyInput.h"
 #include "uia/src/Module.h"
-#include "uia/src/WindowEvents.h"
 #include "uia/src/WindowSystem.h"
 
 // The message table of the framework's windows: mouse and window events go to the window alone; key,

@@ -14,6 +14,9 @@ enum FrameworkEvent : int32_t {
     EventMouseButton = 1000,
     EventMouseMove = 1001,
     EventMouseWheel = 1002,
+    EventMouseEnter = 1003, // record: MouseCrossingEventData, the point where the pointer came in
+    EventMouseLeave =
+        1004, // the pointer left the window or its host window; record: MouseCrossingEventData, 0, 0
     EventKeyDown = 1100,
     EventKeyUp = 1101,
     EventChar = 1102,
@@ -70,6 +73,11 @@ struct MouseWheelEventData {
     int32_t y;
     int32_t modifiers;
     int32_t delta; // 120 a notch, negative towards the user
+};
+
+struct MouseCrossingEventData {
+    int32_t x;
+    int32_t y;
 };
 
 struct KeyDownEventData {

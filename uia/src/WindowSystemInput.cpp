@@ -202,7 +202,13 @@ bool sizeEvent(const VideoEvent& event) {
     platform::VideoBackend* video = platform::videoBackend();
     if (!top || !video) return false;
     WindowMessage size{WindowMessageType::Size};
-    size.flag = event.type == VideoEventType::Minimized;
+    // A size report can come after the minimise (the desktop tells both); it is a minimised size all the
+    // same.
+    platform::VideoPlacement place;
+    bool minimized =
+        video->placement(top->handle, place) && place.state == platform::VideoShowState::Minimized;
+    size.flag =
+        event.type == VideoEventType::Minimized || (event.type == VideoEventType::Resized && minimized);
     video->clientSize(top->handle, size.width, size.height);
     if (event.type == VideoEventType::Resized) size.width = event.x, size.height = event.y;
     sendMessage(top, size);

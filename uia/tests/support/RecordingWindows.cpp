@@ -2,6 +2,7 @@
 
 #include "uia/src/Drag.h"
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/MessageLoop.h"
 
 #include <algorithm>
 
@@ -93,5 +94,6 @@ std::vector<int32_t> RoutingTest::idsOf(const std::string& who) const {
 }
 
 bool RoutingTest::heard(const std::string& who, int32_t id) const {
-    return std::any_of(log.begin(), log.end(), [&](const LoggedEvent& e) { return e.who == who && e.id == id; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const LoggedEvent& e) { return e.who == who && e.id == id; });
 }
