@@ -97,7 +97,11 @@ bool FileSelector::showFile(int32_t mode) {
     request.selectedFilter = selected;
     const platform::ChooserWait wait = chooserWait();
     for (;;) {
-        const platform::ChooserAnswer answer = platform::runChooser(request, wait);
+        platform::ChooserAnswer answer;
+        {
+            ChooserInputBlock block;
+            answer = platform::runChooser(request, wait);
+        }
         chosenType_ = FileType();
         if (!answer.chosen || !takeFileAnswer(mode, answer.path, answer.filter)) {
             result_.clear();
@@ -145,7 +149,11 @@ bool FileSelector::showFolder() {
     std::string folder = initial_.folder();
     if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
     if (!folder.empty()) toNativeText(folder, request.file);
-    const platform::ChooserAnswer answer = platform::runChooser(request, chooserWait());
+    platform::ChooserAnswer answer;
+    {
+        ChooserInputBlock block;
+        answer = platform::runChooser(request, chooserWait());
+    }
     if (!answer.chosen) return false;
     Path chosen;
     std::string native = answer.path;

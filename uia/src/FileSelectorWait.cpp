@@ -3,6 +3,7 @@
 #include "uia/src/Application.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Module.h"
+#include "uia/src/WindowSystem.h"
 
 #include "platform/video/VideoBackend.h"
 
@@ -15,4 +16,10 @@ platform::ChooserWait chooserWait() {
         if (module->quitRequested()) return false;
         return module->messageLoop().pumpOnce();
     };
+}
+
+ChooserInputBlock::ChooserInputBlock() : disabled_(disableOtherWindows(nullptr)) {}
+
+ChooserInputBlock::~ChooserInputBlock() {
+    enableWindows(disabled_);
 }
