@@ -5,8 +5,8 @@
 // channel's block, in groups of inputFactor samples that each give outputFactor results. Each ratio has a
 // kernel that replaces the destination samples and one that adds to them.
 //
-// Threads: one at a time. The audio stream sets the ratio and resets on the GUI thread under its lock and runs
-// the kernels on the device thread inside the same lock. A kernel allocates nothing, takes no lock and
+// Threads: one at a time. The audio stream sets the ratio and resets on the GUI thread under its lock and
+// runs the kernels on the device thread inside the same lock. A kernel allocates nothing, takes no lock and
 // divides nothing. Owns its channel states.
 
 #include <memory>

@@ -101,7 +101,8 @@ struct Ratio2to3 {
 struct Ratio4to1 {
     static constexpr int in = 4, out = 1;
     template <class W> static void group(const float* x, float*& y, float* s) {
-        W::put(y, 0.25f * x[0] + 0.20775f * (s[2] + x[1]) + 0.125f * (s[1] + x[2]) + 0.04225f * (s[0] + x[3]));
+        W::put(y,
+               0.25f * x[0] + 0.20775f * (s[2] + x[1]) + 0.125f * (s[1] + x[2]) + 0.04225f * (s[0] + x[3]));
         s[0] = x[1];
         s[1] = x[2];
         s[2] = x[3];
@@ -184,8 +185,7 @@ struct KernelEntry {
     RateConverter::Kernel add;
 };
 
-template <class R>
-constexpr KernelEntry entry() {
+template <class R> constexpr KernelEntry entry() {
     return {R::in, R::out, &convertBlock<R, Replace>, &convertBlock<R, Add>};
 }
 
@@ -199,6 +199,7 @@ constexpr KernelEntry kernels[] = {
 
 RateConverter::Kernel findRateKernel(int inputFactor, int outputFactor, bool replace) {
     for (const KernelEntry& k : kernels)
-        if (k.inputFactor == inputFactor && k.outputFactor == outputFactor) return replace ? k.replace : k.add;
+        if (k.inputFactor == inputFactor && k.outputFactor == outputFactor)
+            return replace ? k.replace : k.add;
     return nullptr;
 }

@@ -19,7 +19,8 @@ std::vector<float> run(RateConverter& converter, const std::vector<float>& input
     std::vector<float> output(input.size() * 4 + 8, -99.0f);
     converter.convert(channel, input.data(), output.data(), static_cast<int>(input.size()));
     size_t produced = 0;
-    while (produced < output.size() && output[produced] != -99.0f) ++produced;
+    while (produced < output.size() && output[produced] != -99.0f)
+        ++produced;
     output.resize(produced);
     return output;
 }
@@ -41,7 +42,7 @@ TEST(RateConverter, WorkedExamplesFromZeroState) {
     {
         RateConverter c(1);
         ASSERT_TRUE(c.setRatio(1, 2, true));
-        const std::vector<float> expected = {-0.0625f, 0, -0.0625f, 0, 0.5f, 0, 0.5f,  1,
+        const std::vector<float> expected = {-0.0625f, 0, -0.0625f, 0, 0.5f, 0, 0.5f, 1,
                                              1.0625f,  1, 1.0625f,  1, 1.0f, 1}; // second of a pair 3 late
         EXPECT_EQ(run(c, std::vector<float>(7, 1.0f)), expected);
     }
@@ -103,14 +104,16 @@ TEST(RateConverter, ResultsSitAtTheirPlacesInTheInput) {
 
 TEST(RateConverter, AddingKernelsAddWhatReplacingKernelsWrite) {
     std::vector<float> input(24);
-    for (size_t n = 0; n < input.size(); ++n) input[n] = static_cast<float>((n * 7919) % 13) / 13.0f - 0.4f;
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = static_cast<float>((n * 7919) % 13) / 13.0f - 0.4f;
     for (const Ratio& r : allRatios) {
         RateConverter replace(1), add(1);
         ASSERT_TRUE(replace.setRatio(r.in, r.out, true));
         ASSERT_TRUE(add.setRatio(r.in, r.out, false));
         const size_t count = input.size() * static_cast<size_t>(r.out / r.in + (r.out % r.in ? 1 : 0));
         std::vector<float> written(count, 0.0f), summed(count);
-        for (size_t i = 0; i < count; ++i) summed[i] = 0.25f * static_cast<float>(i);
+        for (size_t i = 0; i < count; ++i)
+            summed[i] = 0.25f * static_cast<float>(i);
         replace.convert(0, input.data(), written.data(), static_cast<int>(input.size()));
         add.convert(0, input.data(), summed.data(), static_cast<int>(input.size()));
         for (size_t i = 0; i < input.size() * static_cast<size_t>(r.out) / static_cast<size_t>(r.in); ++i)
@@ -131,9 +134,9 @@ TEST(RateConverter, SetRatioReducesOnlyWholeMultiples) {
         int wantIn, wantOut;
     };
     const Case cases[] = {
-        {4, 2, true, 2, 1}, {6, 2, true, 3, 1}, {8, 2, true, 4, 1}, {3, 3, true, 1, 1}, {6, 3, true, 2, 1},
-        {2, 4, false, 0, 0}, {6, 4, false, 0, 0}, {5, 1, false, 0, 0}, {0, 1, false, 0, 0}, {1, 0, false, 0, 0},
-        {-2, 1, false, 0, 0},
+        {4, 2, true, 2, 1},  {6, 2, true, 3, 1},  {8, 2, true, 4, 1},   {3, 3, true, 1, 1},
+        {6, 3, true, 2, 1},  {2, 4, false, 0, 0}, {6, 4, false, 0, 0},  {5, 1, false, 0, 0},
+        {0, 1, false, 0, 0}, {1, 0, false, 0, 0}, {-2, 1, false, 0, 0},
     };
     for (const Case& c : cases) {
         RateConverter converter(1);
@@ -158,7 +161,7 @@ TEST(RateConverter, TrailingPartOfAGroup) {
         int partResults;
     };
     const Case cases[] = {{{3, 4}, 4, 2}, {{3, 4}, 5, 3}, {{4, 3}, 5, 1}, {{4, 3}, 6, 3},
-                          {{3, 2}, 4, 1}, {{2, 3}, 3, 1}, {{2, 1}, 3, 0},  {{4, 1}, 7, 0}};
+                          {{3, 2}, 4, 1}, {{2, 3}, 3, 1}, {{2, 1}, 3, 0}, {{4, 1}, 7, 0}};
     for (const Case& c : cases) {
         RateConverter partial = replacing(c.ratio.in, c.ratio.out);
         RateConverter whole = replacing(c.ratio.in, c.ratio.out);
@@ -166,7 +169,8 @@ TEST(RateConverter, TrailingPartOfAGroup) {
         partial.convert(0, x.data(), a.data(), c.count);
         whole.convert(0, x.data(), b.data(), c.ratio.in);
         const int groupResults = c.ratio.out;
-        for (int i = 0; i < groupResults; ++i) EXPECT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
+        for (int i = 0; i < groupResults; ++i)
+            EXPECT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
         for (int k = 0; k < RateConverter::kStateFloats; ++k)
             EXPECT_EQ(partial.state(0)[k], whole.state(0)[k]) << c.ratio.in << ":" << c.ratio.out;
         // The part's results are the first results of a group that starts with its samples.
