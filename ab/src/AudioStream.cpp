@@ -7,6 +7,7 @@
 #include "gp/src/Common/Timing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <numeric>
 
@@ -22,6 +23,16 @@ float loadScaleFor(int rate) {
 }
 
 } // namespace
+
+void AudioStream::FreeFloats::operator()(float* p) const {
+    std::free(p);
+}
+
+AudioStream::ZeroedFloats AudioStream::zeroedFloats(size_t count) {
+    auto* p = static_cast<float*>(std::calloc(count, sizeof(float)));
+    if (!p) throw std::bad_alloc();
+    return ZeroedFloats(p);
+}
 
 // Under the lock: lockDepth counts the configuration calls that hold or want the section, so that the device
 // thread sees a waiting call too and answers with silence instead of taking the section first.
@@ -197,8 +208,8 @@ void AudioStream::releaseBuffers() {
     std::fill(std::begin(blockOutputRing_), std::end(blockOutputRing_), nullptr);
     std::fill(std::begin(blockInputPointers_), std::end(blockInputPointers_), nullptr);
     std::fill(std::begin(blockOutputPointers_), std::end(blockOutputPointers_), nullptr);
-    std::vector<float>().swap(conversionStorage_);
-    std::vector<float>().swap(ringStorage_);
+    conversionStorage_.reset();
+    ringStorage_.reset();
     events_.reset();
     eventCapacity_ = 0;
     bufferLength_ = 0;
@@ -225,29 +236,28 @@ bool AudioStream::allocateBuffers() {
     try {
         if (blockMode_) {
             const size_t ring = static_cast<size_t>(kRingBlocks) * static_cast<size_t>(blockFrames_);
-            ringStorage_.assign(ring * 2 * kMaxChannels, 0.0f);
+            ringStorage_ = zeroedFloats(ring * 2 * kMaxChannels);
             for (int c = 0; c < kMaxChannels; ++c) {
-                blockInputRing_[c] = ringStorage_.data() + ring * static_cast<size_t>(2 * c);
+                blockInputRing_[c] = ringStorage_.get() + ring * static_cast<size_t>(2 * c);
                 blockOutputRing_[c] = blockInputRing_[c] + ring;
             }
             eventCapacity_ = std::max<int32_t>(1, static_cast<int32_t>(ring / 4));
             events_.reset(new MidiEvent[static_cast<size_t>(eventCapacity_)]);
         }
         if (differ && engineRate > 0) {
-            // One second at each rate, sized for the longest block the conversion takes: the work buffers
-            // hold engine frames, the holding buffers device frames.
+            // One second at the engine rate each. The work buffers hold engine frames and the holding buffers
+            // device frames, so a block may last a second at the lower of the two rates.
             bufferLength_ = engineRate + bufferSlack;
-            maxBlockFrames_ = deviceRate;
-            const size_t work = static_cast<size_t>(bufferLength_);
-            const size_t holding = static_cast<size_t>(deviceRate + bufferSlack);
-            conversionStorage_.assign((2 * work + 2 * holding) * kMaxChannels, 0.0f);
-            float* next = conversionStorage_.data();
+            maxBlockFrames_ = std::min(engineRate, deviceRate);
+            const size_t length = static_cast<size_t>(bufferLength_);
+            conversionStorage_ = zeroedFloats(4 * length * kMaxChannels);
+            float* next = conversionStorage_.get();
             for (int c = 0; c < kMaxChannels; ++c) {
                 engineInputs_[c] = next;
-                engineOutputs_[c] = next + work;
-                inputHolding_[c] = next + 2 * work;
-                outputHolding_[c] = next + 2 * work + holding;
-                next += 2 * work + 2 * holding;
+                engineOutputs_[c] = next + length;
+                inputHolding_[c] = next + 2 * length;
+                outputHolding_[c] = next + 3 * length;
+                next += 4 * length;
             }
             for (auto& state : cubicInputState_)
                 std::fill(std::begin(state), std::end(state), 0.0f);

@@ -37,7 +37,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class AudioClientBase;
 
@@ -118,7 +117,8 @@ public:
 
     // The smoothed processing load in percent of the block's time (x 1.1).
     float load() const { return load_.load(std::memory_order_relaxed); }
-    // Device frames of the longest block the conversion takes (one second); longer blocks are silent.
+    // Device frames of the longest block the conversion takes (one second at the lower of the two rates);
+    // longer blocks are silent.
     int maxConvertedFrames() const { return maxBlockFrames_; }
     // State of the rational conversion, for the device thread or while no block runs.
     int inputHeldFrames() const { return inputHeld_; }
@@ -129,6 +129,15 @@ public:
 
 private:
     class ConfigLock;
+
+    // Zeroed buffer memory from calloc: large blocks come as untouched zero pages, so the channels that a
+    // device never uses cost no memory.
+    struct FreeFloats {
+        void operator()(float* p) const;
+    };
+    using ZeroedFloats = std::unique_ptr<float[], FreeFloats>;
+    // Throws std::bad_alloc when the memory cannot be had.
+    static ZeroedFloats zeroedFloats(size_t count);
 
     // Frees and makes every buffer for the current configuration (under the lock). False when the stream
     // cannot run as configured (no engine rate, or different rates without resampling); it is stopped then.
@@ -156,12 +165,12 @@ private:
     std::atomic<bool> clipping_{false};
     bool resamplingEnabled_ = false;
 
-    // Conversion: work buffers at the engine rate, holding buffers at the device rate, one each a channel.
+    // Conversion: work and holding buffers of one second at the engine rate, one each a channel.
     float* engineInputs_[kMaxChannels] = {};
     float* engineOutputs_[kMaxChannels] = {};
     float* inputHolding_[kMaxChannels] = {};
     float* outputHolding_[kMaxChannels] = {};
-    std::vector<float> conversionStorage_;
+    ZeroedFloats conversionStorage_;
     int32_t bufferLength_ = 0; // engine frames of each work buffer; 0 at equal rates
     int32_t maxBlockFrames_ = 0;
     bool rational_ = false;
@@ -188,7 +197,7 @@ private:
     float* blockOutputRing_[kMaxChannels] = {};
     float* blockInputPointers_[kMaxChannels] = {};
     float* blockOutputPointers_[kMaxChannels] = {};
-    std::vector<float> ringStorage_;
+    ZeroedFloats ringStorage_;
     std::unique_ptr<MidiEvent[]> events_;
     int32_t eventCapacity_ = 0;
     int32_t eventWrite_ = 0;

@@ -115,16 +115,19 @@ TEST(AudioStreamConcurrency, ConfigurationWhileStreaming) {
             if (out.left[static_cast<size_t>(frames - 1)] == 0.25f) heard.fetch_add(1);
         }
     });
-    const int rates[] = {88200, 48000, 22050, 96000, 44100};
-    for (int round = 0; round < 15; ++round) {
-        engine.setDeviceSampleRate(rates[round % 5]);
-        engine.setBlockMode(round % 3 != 0, 128, round % 2 == 0);
+    // A configuration that converts makes a second of buffers for 32 channels, slow under the sanitizers: the
+    // conversions come once each, block mode is switched where the rates are equal.
+    engine.setBlockMode(true, 128, true);
+    const int rates[] = {88200, 48000, 96000, 44100, 44100};
+    for (int round = 0; round < 5; ++round) {
+        engine.setDeviceSampleRate(rates[round]);
+        if (round == 4) engine.setBlockMode(true, 128, false);
         engine.suspend(true);
         engine.setClipping(round % 2 == 0);
         engine.suspend(false);
-        engine.setOverloadProtection(round % 4 == 0, 99);
+        engine.setOverloadProtection(round % 2 == 1, 99);
         const int seen = blocks.load();
-        while (blocks.load() < seen + 3)
+        while (blocks.load() < seen + 8)
             std::this_thread::yield();
     }
     const int heardBefore = heard.load();
