@@ -27,7 +27,7 @@
 // call but reading the clock.
 //
 // The engine fills the pure operations (MIDI ring reading, transport, ports, device, routing). Owns its
-// buffers and converters; the client is not owned.
+// buffers and converters; the client is not owned. Destroy the stream only once no device calls process.
 
 #include "ab/src/MidiEvent.h"
 #include "ab/src/TimeInfo.h"
