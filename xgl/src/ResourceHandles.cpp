@@ -9,6 +9,7 @@ bool ResourceHandle<Object, Manager>::attach(Manager* manager, bool builtInOnly)
     if (!manager) return false;
     object_ = manager->acquire(id_, builtInOnly);
     held_ = true;
+    heldId_ = id_;
     return true;
 }
 
@@ -16,14 +17,14 @@ template <class Object, class Manager> bool ResourceHandle<Object, Manager>::rel
     if (!manager || !held_) return false;
     object_ = nullptr;
     held_ = false;
-    return manager->release(id_);
+    return manager->release(heldId_);
 }
 
 template <class Object, class Manager>
 bool ResourceHandle<Object, Manager>::setId(int32_t id, Manager* manager, bool builtInOnly) {
     if (id != id_) {
         if (manager && held_) {
-            manager->release(id_);
+            manager->release(heldId_);
             object_ = nullptr;
             held_ = false;
         }
@@ -33,6 +34,7 @@ bool ResourceHandle<Object, Manager>::setId(int32_t id, Manager* manager, bool b
     if (id_ != 0) {
         object_ = manager->acquire(id_, builtInOnly);
         held_ = true;
+        heldId_ = id_;
     }
     return true;
 }

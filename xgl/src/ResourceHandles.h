@@ -2,8 +2,9 @@
 // The holders through which drawing parts keep a picture or a text style of a form's managers: an id and,
 // while acquired, the object. attach and release pair up with the manager's acquire and release, so each
 // owner gives back exactly what it took; destroying a handle does not release (the owner's clearForm does).
-// A failed acquisition (a missing resource) still counts as held, because the cache counted it as a use.
-// GUI thread only.
+// A failed acquisition (a missing resource) still counts as held, because the cache counted it as a use, and
+// what is given back is always the id that was acquired, even when the id was changed meanwhile without a
+// manager. GUI thread only.
 
 #include <cstdint>
 
@@ -36,6 +37,7 @@ private:
     int32_t id_ = 0;
     Object* object_ = nullptr;
     bool held_ = false;
+    int32_t heldId_ = 0;
 };
 
 using PictureHandle = ResourceHandle<Picture, PictureManager>;

@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory table of program resources {type, id, bytes} that tests and tools build and hand to a
 // ResourceProvider (or install as the program's table) in place of the resources compiled into the program.
-// The module stays valid until the table changes or dies. One thread at a time.
+// The module lives as long as the table and always shows its current resources. One thread at a time.
 
 #include "gp/src/Common/ProgramResources.h"
 
@@ -22,9 +22,11 @@ public:
     bool contains(const std::string& type, int32_t id) const;
     const std::vector<uint8_t>* find(const std::string& type, int32_t id) const;
 
-    const ResourceModule* module();
+    const ResourceModule* module() const { return &module_; }
 
 private:
+    void rebuild();
+
     struct Resource {
         std::string type;
         int32_t id;
