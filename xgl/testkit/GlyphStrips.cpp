@@ -103,13 +103,14 @@ std::unique_ptr<Picture> blankStrip(int32_t width, int32_t height) {
 
 } // namespace
 
-uint32_t codedGlyphColour(uint8_t code) {
-    return 0xFF000000u | uint32_t{code} << 16 | uint32_t{static_cast<uint8_t>(~code)} << 8 | 0x5Au;
+uint32_t codedGlyphPixel(uint8_t code, int32_t row, int32_t column) {
+    return 0xFF000000u | uint32_t{code} << 16 | uint32_t(row & 0xFF) << 8 | uint32_t(column & 0xFF);
 }
 
-int32_t glyphCodeOfColour(uint32_t pixel) {
-    const uint8_t code = static_cast<uint8_t>(pixel >> 16);
-    return pixel == codedGlyphColour(code) ? code : -1;
+GlyphPixel decodeGlyphPixel(uint32_t pixel) {
+    if ((pixel >> 24) != 0xFF) return GlyphPixel{};
+    return GlyphPixel{static_cast<int32_t>((pixel >> 16) & 0xFF), static_cast<int32_t>((pixel >> 8) & 0xFF),
+                      static_cast<int32_t>(pixel & 0xFF)};
 }
 
 std::unique_ptr<Picture> makeCodedStrip(const std::array<int32_t, 256>& widths, int32_t rows) {
@@ -121,7 +122,10 @@ std::unique_ptr<Picture> makeCodedStrip(const std::array<int32_t, 256>& widths, 
     for (int32_t code = 0; code < 256; ++code) {
         const int32_t w = std::max(widths[code], 1);
         strip->pixels()[x] = 0xFFFFFFFFu;
-        store(*strip, x, 1, w, rows, codedGlyphColour(static_cast<uint8_t>(code)));
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < w; ++column)
+                strip->pixels()[size_t(row + 1) * strip->width() + size_t(x + column)] =
+                    codedGlyphPixel(static_cast<uint8_t>(code), row, column);
         x += w;
     }
     strip->setTransparent(false);

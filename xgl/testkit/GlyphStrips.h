@@ -11,13 +11,19 @@
 
 class Picture;
 
-// The colour test strips give glyph code (opaque, never 0, different for every code).
-uint32_t codedGlyphColour(uint8_t code);
-// The code whose colour a pixel carries, or -1.
-int32_t glyphCodeOfColour(uint32_t pixel);
+// The pixel test strips carry at column and row of glyph code: opaque, red the code, green the row below the
+// marker row, blue the column within the glyph.
+uint32_t codedGlyphPixel(uint8_t code, int32_t row, int32_t column);
 
-// A marker strip: glyph n is widths[n] columns wide (at least 1), rows tall below the marker row, filled
-// with codedGlyphColour(n). The picture is opaque.
+struct GlyphPixel {
+    int32_t code = -1; // -1: not a glyph pixel (not opaque)
+    int32_t row = 0;
+    int32_t column = 0;
+};
+GlyphPixel decodeGlyphPixel(uint32_t pixel);
+
+// A marker strip: glyph n is widths[n] columns wide (at least 1), rows tall below the marker row, every
+// pixel telling its code, row and column (codedGlyphPixel). The picture is opaque.
 std::unique_ptr<Picture> makeCodedStrip(const std::array<int32_t, 256>& widths, int32_t rows);
 // The same with every glyph width wide.
 std::unique_ptr<Picture> makeCodedStrip(int32_t width, int32_t rows);
