@@ -48,6 +48,14 @@ std::unique_ptr<Control> createEntryControl(const std::string& kind, const std::
     return control;
 }
 
+// A kind name fit for a debug line: a damaged record may hold any bytes.
+std::string printable(const std::string& name) {
+    std::string text = name.substr(0, 64);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 } // namespace
 
 bool Form::read(BinaryStream& stream) {
@@ -100,7 +108,7 @@ bool Form::readEntries(BinaryStream& stream, int32_t version, uint32_t count) {
             if (!stream.isGood()) return false;
             control = createEntryControl(kind, secondKind);
             if (!control) {
-                debugPrint("xgl: form entry %u of unknown kind \"%s\"\n", i, kind.c_str());
+                debugPrint("xgl: form entry %u of unknown kind \"%s\"\n", i, printable(kind).c_str());
                 return false;
             }
         } else {
@@ -116,7 +124,7 @@ bool Form::readEntries(BinaryStream& stream, int32_t version, uint32_t count) {
             if (entryVersion < 4) kind = fileNameOf(kind);
             control.reset(createControl(kind));
             if (!control) {
-                debugPrint("xgl: form entry %u of unknown kind \"%s\"\n", i, kind.c_str());
+                debugPrint("xgl: form entry %u of unknown kind \"%s\"\n", i, printable(kind).c_str());
                 return false;
             }
             if (!stream.byteStream().seek(recordStart, SeekFromBegin)) return false;

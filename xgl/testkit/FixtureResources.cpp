@@ -23,10 +23,12 @@ struct StyleRecord {
 
 // The program's text styles: picture ids and colours as the program gives them.
 constexpr StyleRecord styles[] = {
-    {1, 160, 0, 0xFFFFFFFF, 0xFF000000},  {2, 25, 0, 0xFF000000, 0xFFFFFFFF},  {3, 27, 40, 0xFFFF0000, 0xFFB5F7FF},
-    {4, 20, 25, 0x00FFFFFF, 0xFF000000},  {5, 5, 0, 0xFFFFFFFF, 0xFF000000},   {6, 99, 0, 0xFFFFFFFF, 0xFF000000},
-    {7, 27, 0, 0x80B5F7FF, 0xFFB5F7FF},   {8, 58, 0, 0xFFFFFFFF, 0xFF000000},  {28, 33, 0, 0x80B5F7FF, 0xFFB5F7FF},
-    {86, 57, 0, 0x95FFFFFF, 0xFFFFFFFF},  {140, 140, 0, 0xFFFFFFFF, 0xFF000000}, {156, 20, 0, 0x80000000, 0xFF000000},
+    {1, 160, 0, 0xFFFFFFFF, 0xFF000000},   {2, 25, 0, 0xFF000000, 0xFFFFFFFF},
+    {3, 27, 40, 0xFFFF0000, 0xFFB5F7FF},   {4, 20, 25, 0x00FFFFFF, 0xFF000000},
+    {5, 5, 0, 0xFFFFFFFF, 0xFF000000},     {6, 99, 0, 0xFFFFFFFF, 0xFF000000},
+    {7, 27, 0, 0x80B5F7FF, 0xFFB5F7FF},    {8, 58, 0, 0xFFFFFFFF, 0xFF000000},
+    {28, 33, 0, 0x80B5F7FF, 0xFFB5F7FF},   {86, 57, 0, 0x95FFFFFF, 0xFFFFFFFF},
+    {140, 140, 0, 0xFFFFFFFF, 0xFF000000}, {156, 20, 0, 0x80000000, 0xFF000000},
 };
 
 struct StripRecord {
@@ -45,9 +47,9 @@ constexpr uint32_t mint = 0xFFD4E7E0;
 // Glyph strips: light ink for the dark panels, near-black for dialogs; 40 is the highlight strip of
 // style 3 and carries its own red cells.
 constexpr StripRecord strips[] = {
-    {160, white, 0},    {25, nearBlack, 0}, {27, cream, 0}, {40, cream, 0xFFC02000}, {20, mint, 0},
-    {5, cream, 0},      {99, gold, 0},      {58, white, 0}, {33, tealLight, 0},      {57, cream, 0},
-    {140, gold, 0},
+    {160, white, 0},    {25, nearBlack, 0}, {27, cream, 0}, {40, cream, 0xFFC02000},
+    {20, mint, 0},      {5, cream, 0},      {99, gold, 0},  {58, white, 0},
+    {33, tealLight, 0}, {57, cream, 0},     {140, gold, 0},
 };
 
 std::vector<uint8_t> styleBytes(const StyleRecord& style) {

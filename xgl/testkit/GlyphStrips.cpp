@@ -162,7 +162,8 @@ std::unique_ptr<Picture> makePixelFontStrip(uint32_t ink, uint32_t cell) {
         }
         for (int32_t c = firsts[code]; !glyph.box && c < 5; ++c)
             for (int32_t bit = 0; bit < 7; ++bit)
-                if (glyph.columns[c] & (1 << bit)) store(*strip, x + c - firsts[code], glyphTop + bit, 1, 1, ink);
+                if (glyph.columns[c] & (1 << bit))
+                    store(*strip, x + c - firsts[code], glyphTop + bit, 1, 1, ink);
         if (glyph.accent) store(*strip, x + std::max(0, (widths[code] - 1) / 2 - 1), 1, 2, 1, ink);
         x += widths[code];
     }

@@ -32,6 +32,7 @@ bool ResourceTable::contains(const std::string& type, int32_t id) const {
 void ResourceTable::rebuild() {
     entries_.clear();
     for (const Resource& r : resources_)
-        entries_.push_back(ResourceEntry{r.type.c_str(), r.id, r.bytes.data(), static_cast<uint32_t>(r.bytes.size())});
+        entries_.push_back(
+            ResourceEntry{r.type.c_str(), r.id, r.bytes.data(), static_cast<uint32_t>(r.bytes.size())});
     module_ = ResourceModule{entries_.data(), static_cast<uint32_t>(entries_.size())};
 }

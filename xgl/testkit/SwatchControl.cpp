@@ -1,8 +1,10 @@
 #include "xgl/testkit/SwatchControl.h"
 
 #include "gp/src/Common/BinaryStream.h"
+#include "uia/src/Picture.h"
 
 SwatchControl::SwatchControl() {
+    setKindName(kind);
     box_.setKind(Background::KindColour);
 }
 
@@ -36,6 +38,7 @@ void SwatchControl::setColour(uint32_t colour) {
 
 void SwatchControl::paint(Picture& picture) {
     ++paints;
+    paintedArea += int64_t{picture.clipRect().width()} * picture.clipRect().height();
     box_.draw(picture, bounds(), 0, bounds(), nullptr, false);
 }
 

@@ -13,8 +13,8 @@
 
 class SwatchControl : public Control {
 public:
-    static constexpr const char* kindName = "Test.Swatch";
-    static const char* name() { return kindName; }
+    static constexpr const char* kind = "Test.Swatch";
+    static const char* name() { return kind; }
     static Control* create() { return new SwatchControl; }
 
     SwatchControl();
@@ -36,6 +36,7 @@ public:
     std::vector<int32_t> events;
     std::function<bool(int32_t id, void* data)> answer;
     int32_t paints = 0;
+    int64_t paintedArea = 0; // pixels of the clip rectangles painted into
     int32_t focusLosses = 0;
     void focusLost() override { ++focusLosses; }
 

@@ -305,14 +305,16 @@ TEST_F(ControlTest, ReadsEveryVersionOfTheCommonRecord) {
     const Rect start{1, 2, 3, 4};
     const std::vector<Case> cases = {
         {"v6", bytesOf([](BinaryStream& s) {
-             for (int32_t v : {6, 10, 20, 110, 45}) s.writeInt32(v);
+             for (int32_t v : {6, 10, 20, 110, 45})
+                 s.writeInt32(v);
              s.writeUInt8(0);
              s.writeInt32(0x21);
              s.writeInt32(5);
          }),
          true, Rect{10, 20, 110, 45}, false, 0x21, 5},
         {"v6 layer 12", bytesOf([](BinaryStream& s) {
-             for (int32_t v : {6, 0, 0, 1, 1}) s.writeInt32(v);
+             for (int32_t v : {6, 0, 0, 1, 1})
+                 s.writeInt32(v);
              s.writeUInt8(1);
              s.writeInt32(0);
              s.writeInt32(12);
@@ -357,7 +359,8 @@ TEST_F(ControlTest, ReadsEveryVersionOfTheCommonRecord) {
         {"v7", bytesOf([](BinaryStream& s) { s.writeInt32(7); }), false, start, true, 0x44, 3},
         {"v0", bytesOf([](BinaryStream& s) { s.writeInt32(0); }), false, start, true, 0x44, 3},
         {"v6 cut short", bytesOf([](BinaryStream& s) {
-             for (int32_t v : {6, 10, 20}) s.writeInt32(v);
+             for (int32_t v : {6, 10, 20})
+                 s.writeInt32(v);
          }),
          false, start, true, 0x44, 3},
     };

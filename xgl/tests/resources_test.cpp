@@ -262,8 +262,8 @@ TEST_F(ResourcesTest, TextStylesAreReadFromTheirRecordAndHoldTheirPictures) {
 
 TEST_F(ResourcesTest, StylesThatCannotBeReadAreCountedAndGiveNothing) {
     table.add("FNT", 600, std::vector<uint8_t>(39, 0)); // one byte short
-    table.add("FNT", 601, styleRecord(0, 0, 0, 77));   // a caret picture that does not exist
-    table.add("FNT", 602, styleRecord(5, 27, 40, 0));  // another kind: holds nothing
+    table.add("FNT", 601, styleRecord(0, 0, 0, 77));    // a caret picture that does not exist
+    table.add("FNT", 602, styleRecord(5, 27, 40, 0));   // another kind: holds nothing
     FontManager* fonts = provider->fontManager();
     EXPECT_EQ(fonts->acquire(600, false), nullptr);
     EXPECT_EQ(fonts->acquire(599, false), nullptr);

@@ -192,7 +192,7 @@ TEST(BitmapFontTest, DrawingStaysInsideTheClipAndEndsForAnyBox) {
 // Text styles and parts over the fixture provider, with test strips of their own.
 class TextTest : public ResourceTest {
 protected:
-    static constexpr int32_t codedStrip = 500;   // every glyph 10 wide, 5 rows
+    static constexpr int32_t codedStrip = 500; // every glyph 10 wide, 5 rows
     static constexpr int32_t selectionStrip = 501;
     static constexpr int32_t narrowStrip = 502;  // every glyph 7 wide
     static constexpr int32_t caretPicture = 503; // 2 x 3, 0xFF00FF00
@@ -219,7 +219,8 @@ protected:
         addStyle(504, 0, 0, 0, 0, fill);
     }
 
-    void addStyle(int32_t id, int32_t kind, int32_t glyph, int32_t selection, int32_t caret, uint32_t fillColour) {
+    void addStyle(int32_t id, int32_t kind, int32_t glyph, int32_t selection, int32_t caret,
+                  uint32_t fillColour) {
         table.add("FNT", id, recordBytes([&](BinaryStream& s) {
                       for (int32_t v : {1, kind, 1, glyph, 1, selection, 1, caret})
                           s.writeInt32(v);
@@ -339,9 +340,10 @@ TEST_F(TextTest, BackgroundTransparencyFollowsKindColourAndPicture) {
         int32_t picture;
         bool transparent;
     };
-    for (const Case& c : {Case{1, 0x80FF0000, 0, true}, Case{1, 0xFFFF0000, 0, false}, Case{0, 0xFFFF0000, 0, true},
-                          Case{2, 0, fixture::panelPicture, false}, Case{3, 0, fixture::lampPicture, true},
-                          Case{2, 0, 0, true}, Case{3, 0, 999, true}, Case{9, 0xFFFFFFFF, 0, true}}) {
+    for (const Case& c :
+         {Case{1, 0x80FF0000, 0, true}, Case{1, 0xFFFF0000, 0, false}, Case{0, 0xFFFF0000, 0, true},
+          Case{2, 0, fixture::panelPicture, false}, Case{3, 0, fixture::lampPicture, true},
+          Case{2, 0, 0, true}, Case{3, 0, 999, true}, Case{9, 0xFFFFFFFF, 0, true}}) {
         Background background;
         background.setKind(c.kind);
         background.setColour(c.colour);
@@ -363,10 +365,10 @@ TEST_F(TextTest, FitRectTakesTheFrameSizeWhereThePictureKeepsNoBorders) {
         Rect fitted;
     };
     const Rect start{5, 6, 50, 60};
-    for (const Case& c : {Case{2, 600, Rect{5, 6, 261, 27}}, Case{3, 600, Rect{5, 6, 261, 27}},
-                          Case{3, 601, Rect{5, 6, 50, 27}}, Case{3, fixture::panelPicture, start},
-                          Case{2, fixture::lampPicture, Rect{5, 6, 17, 18}}, Case{1, 600, start},
-                          Case{2, 0, start}}) {
+    for (const Case& c :
+         {Case{2, 600, Rect{5, 6, 261, 27}}, Case{3, 600, Rect{5, 6, 261, 27}},
+          Case{3, 601, Rect{5, 6, 50, 27}}, Case{3, fixture::panelPicture, start},
+          Case{2, fixture::lampPicture, Rect{5, 6, 17, 18}}, Case{1, 600, start}, Case{2, 0, start}}) {
         Background background;
         background.setKind(c.kind);
         background.picture().setId(c.picture, pictures, false);
