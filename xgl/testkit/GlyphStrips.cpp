@@ -60,7 +60,7 @@ PixelGlyph pixelGlyph(uint8_t code) {
     uint8_t source = code;
     if (code >= 0xC0) {
         source = static_cast<uint8_t>(latinBase[code - 0xC0]);
-        glyph.accent = source != 'x' && source != '/';
+        glyph.accent = source != 'x' && source != '/' && code != 0xDF; // not ×, ÷ or ß
     } else if (code == 0xA0) {
         source = ' ';
     }
