@@ -63,7 +63,8 @@ public:
     virtual void setBounds(const Rect& rect);
     virtual bool isTransparent() const;
     // The area the control covers completely when drawn: false for a transparent control; else out = its
-    // rectangle (empty when degenerate) and true.
+    // rectangle (empty when degenerate) and true. A kind whose opaque area changes (a new background colour)
+    // calls Form::requestRedraw, so that the form's layer regions follow.
     virtual bool getOpaqueRegion(Region& out);
     virtual void setEnabled(bool enabled);
     // Becoming visible also marks the control dirty.

@@ -45,7 +45,7 @@ void Form::insertByLayer(Control* control) {
 }
 
 void Form::addControl(Control* control) {
-    if (!control) return;
+    if (!control || contains(control)) return;
     control->setEnabled(true);
     control->setVisible(true);
     insertByLayer(control);

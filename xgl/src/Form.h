@@ -8,7 +8,8 @@
 // A form has no window: it lives in a FormHost (not owned) at an offset and asks the host for keyboard
 // focus, mouse capture, cursor and coordinates; every such call does nothing without a host. Its pictures
 // and text styles come from a ResourceProvider (not owned) while the form holds its resources
-// (acquireResources / releaseResources); controls get their form pointer then.
+// (acquireResources / releaseResources); controls get their form pointer then. The host and the provider
+// must outlive the form, or be taken away (setHost(nullptr)) before they go.
 //
 // Controls may delete other controls, or have the form reloaded, from inside an event: routing walks a
 // snapshot of the control list and skips controls that left the form meanwhile, and the focus, hover,
@@ -90,7 +91,8 @@ public:
     // Moves everything that needs redrawing into out (the whole form when all of it is dirty) and clears
     // the dirty state of the form and its controls. True when out is not empty.
     virtual bool takeDirtyRegion(Region& out);
-    // Takes ownership of control (null is ignored): enables and shows it and puts it on top of its layer.
+    // Takes ownership of control (null, or a control already here, is ignored): enables and shows it and
+    // puts it on top of its layer.
     virtual void addControl(Control* control);
     virtual void bringControlToFront(Control* control);
     // Takes the topmost control with that id out of the form and hands it back (null when there is none).
