@@ -2,10 +2,10 @@
 // over each other, as the main window stacks them) drawn whole in each update mode, and one line of text
 // drawn, measured and fitted with a glyph strip.
 
-#include "xgl/testkit/FixtureResources.h"
-#include "xgl/testkit/GlyphStrips.h"
-#include "xgl/testkit/ResourceTable.h"
-#include "xgl/testkit/SwatchControl.h"
+#include "xgl/testing/FixtureResources.h"
+#include "xgl/testing/GlyphStrips.h"
+#include "xgl/testing/ResourceTable.h"
+#include "xgl/testing/SwatchControl.h"
 
 #include "xgl/src/BitmapFont.h"
 #include "xgl/src/Form.h"

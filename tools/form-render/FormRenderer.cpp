@@ -1,8 +1,8 @@
 #include "tools/form-render/FormRenderer.h"
 
-#include "xgl/testkit/ByteBuffer.h"
-#include "xgl/testkit/FixtureResources.h"
-#include "xgl/testkit/ResourceTable.h"
+#include "xgl/testing/ByteBuffer.h"
+#include "xgl/testing/FixtureResources.h"
+#include "xgl/testing/ResourceTable.h"
 
 #include "xgl/src/Form.h"
 #include "xgl/src/Region.h"

@@ -2,8 +2,8 @@
 
 #include "support/ToolkitFixture.h"
 
-#include "xgl/testkit/ByteBuffer.h"
-#include "xgl/testkit/SwatchControl.h"
+#include "xgl/testing/ByteBuffer.h"
+#include "xgl/testing/SwatchControl.h"
 
 #include "xgl/src/Control.h"
 #include "xgl/src/ControlListener.h"

@@ -2,8 +2,8 @@
 
 #include "support/ToolkitFixture.h"
 
-#include "xgl/testkit/ByteBuffer.h"
-#include "xgl/testkit/TgaWriter.h"
+#include "xgl/testing/ByteBuffer.h"
+#include "xgl/testing/TgaWriter.h"
 
 #include "xgl/src/Background.h"
 #include "xgl/src/ResourceHandles.h"

@@ -3,9 +3,9 @@
 #include "tools/form-render/FormRenderer.h"
 #include "tools/form-render/PngFile.h"
 
-#include "xgl/testkit/ByteBuffer.h"
-#include "xgl/testkit/FixtureResources.h"
-#include "xgl/testkit/SwatchControl.h"
+#include "xgl/testing/ByteBuffer.h"
+#include "xgl/testing/FixtureResources.h"
+#include "xgl/testing/SwatchControl.h"
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"

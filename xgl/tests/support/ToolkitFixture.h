@@ -2,8 +2,8 @@
 // What the toolkit's tests share: the region pool and an empty kind registry for each test, the fixture
 // resources behind a provider, a host that records what forms ask of it, and picture helpers.
 
-#include "xgl/testkit/FixtureResources.h"
-#include "xgl/testkit/ResourceTable.h"
+#include "xgl/testing/FixtureResources.h"
+#include "xgl/testing/ResourceTable.h"
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/FontManager.h"

@@ -1,4 +1,4 @@
-#include "xgl/testkit/ByteBuffer.h"
+#include "xgl/testing/ByteBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "xgl/testkit/GlyphStrips.h"
+#include "xgl/testing/GlyphStrips.h"
 
 #include "uia/src/Picture.h"
 

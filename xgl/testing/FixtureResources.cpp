@@ -1,7 +1,7 @@
-#include "xgl/testkit/FixtureResources.h"
+#include "xgl/testing/FixtureResources.h"
 
-#include "xgl/testkit/ByteBuffer.h"
-#include "xgl/testkit/GlyphStrips.h"
+#include "xgl/testing/ByteBuffer.h"
+#include "xgl/testing/GlyphStrips.h"
 
 #include "xgl/src/PictureManager.h"
 #include "xgl/src/ResourceCache.h"

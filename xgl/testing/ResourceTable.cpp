@@ -1,6 +1,6 @@
-#include "xgl/testkit/ResourceTable.h"
+#include "xgl/testing/ResourceTable.h"
 
-#include "xgl/testkit/TgaWriter.h"
+#include "xgl/testing/TgaWriter.h"
 
 #include <algorithm>
 

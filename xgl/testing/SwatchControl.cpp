@@ -1,4 +1,4 @@
-#include "xgl/testkit/SwatchControl.h"
+#include "xgl/testing/SwatchControl.h"
 
 #include "gp/src/Common/BinaryStream.h"
 #include "uia/src/Picture.h"

@@ -5,7 +5,7 @@
 // font, and a few sample pictures. Tests build their forms on it, and the form renderer falls back to it for
 // whatever the program's table lacks.
 
-#include "xgl/testkit/ResourceTable.h"
+#include "xgl/testing/ResourceTable.h"
 
 #include <cstdint>
 

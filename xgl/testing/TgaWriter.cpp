@@ -1,4 +1,4 @@
-#include "xgl/testkit/TgaWriter.h"
+#include "xgl/testing/TgaWriter.h"
 
 #include "uia/src/Picture.h"
 
