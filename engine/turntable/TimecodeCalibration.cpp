@@ -10,8 +10,13 @@
 
 namespace {
 
+// Amplitudes are binned on a logarithmic scale, 24 bins an octave from 64 up: the three levels then lie the
+// same number of bins apart at any input level, from a quiet phono stage to a hot line signal.
 constexpr int32_t kBins = 256;
+constexpr float kBinsPerOctave = 24.0f;
+constexpr float kLowestBinned = 64.0f;
 constexpr int32_t kClusterCount = 10;
+constexpr int32_t kClusterGap = 2;
 constexpr double kMostVariance = 0.0049;
 constexpr int32_t kVerifyBits = 500;
 constexpr int32_t kVariantErrors = 250;
@@ -53,13 +58,20 @@ void TimecodeDecoder::decideBit(Channel& ch) {
         return;
     }
     // Only calibration reads the histogram; collecting it while tracking would only let the sums grow.
-    if (state() != Calibrating || !(ch.amplitude < 65536.0f)) return;
+    if (state() != Calibrating || ch.extremaSeen < 2) return;
+    const int32_t bin = amplitudeBin(ch.amplitude);
+    if (bin < 0) return;
     ch.periodSum += d;
     ch.periodSquareSum += static_cast<double>(d) * d;
-    const int32_t amplitude = static_cast<int32_t>(ch.amplitude);
-    ch.binSum[amplitude / 256] += amplitude;
-    ++ch.binCount[amplitude / 256];
+    ch.binSum[bin] += static_cast<int32_t>(ch.amplitude);
+    ++ch.binCount[bin];
     ch.periodCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+int32_t TimecodeDecoder::amplitudeBin(float amplitude) {
+    if (!(amplitude >= kLowestBinned && amplitude < 65536.0f)) return -1;
+    const auto bin = static_cast<int32_t>(kBinsPerOctave * std::log2(amplitude / kLowestBinned));
+    return bin < kBins ? bin : -1;
 }
 
 void TimecodeDecoder::tryCalibration() {
@@ -101,12 +113,18 @@ bool TimecodeDecoder::findLevels(const Channel& ch, Levels& levels) const {
         while (bin >= 0 && ch.binCount[bin] < kClusterCount)
             --bin;
         if (bin < 0) return false;
+        // A level's swings may gather in two close groups (the filters treat a rise into a high half-cycle
+        // and a fall out of one a little differently); a gap of a bin or two does not split the level.
         int64_t sum = 0;
         int64_t count = 0;
-        for (; bin >= 0 && ch.binCount[bin] >= kClusterCount; --bin) {
-            sum += ch.binSum[bin];
-            count += ch.binCount[bin];
+        int32_t last = bin;
+        for (int32_t b = bin; b >= 0 && last - b <= kClusterGap + 1; --b) {
+            if (ch.binCount[b] < kClusterCount) continue;
+            sum += ch.binSum[b];
+            count += ch.binCount[b];
+            last = b;
         }
+        bin = last - 1;
         *level =
             static_cast<float>(std::trunc(weight * static_cast<double>(sum) / static_cast<double>(count)));
     }
@@ -131,6 +149,7 @@ void TimecodeDecoder::clearTracking() {
         ch.latestTime = 0.0f;
         ch.previousTime = 0.0f;
         ch.previousSlope = 0.0f;
+        ch.extremaSeen = 0;
     }
     frameCounter_ = 0;
 }

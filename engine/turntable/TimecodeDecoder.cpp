@@ -3,15 +3,59 @@
 #include "engine/turntable/TimecodeWeight.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr float kLongestRatePeriod = 1323.0f;
 constexpr float kLongestSilence = 882.0f;
 constexpr int32_t kRebaseFrames = 65536;
-constexpr float kMinimumSwing = 500.0f;
+// The smallest swing taken for an extremum: well under the lowest level of a record played at -40 dBFS, well
+// over the hiss of a quiet input.
+constexpr float kMinimumSwing = 200.0f;
+// Before the levels are calibrated, a swing must be this part of the channel's mean swing, so that noise on
+// a loud signal does not split its half-cycles.
+constexpr float kEnvelopeGate = 0.25f;
+constexpr float kEnvelopeFollow = 1.0f / 16.0f;
 constexpr float kOutputMark = 16000.0f;
+
+// The carrier low-pass keeps broadband noise from splitting the half-cycles or shifting their peaks. Two
+// poles with the damping of a Bessel filter (trapezoidal state-variable form, stable at any cutoff): its
+// delay is nearly the same across the carrier's band, so the bits do not move the extrema in time and the
+// speed stays as steady as without it. The cutoff is 2.5 times the carrier, never under 1800 Hz so that a
+// record that speeds up suddenly is not cut off, and wide open (4x) while the speed is unknown.
+constexpr double kLowPassDamping = 1.7320508075688772; // sqrt(3)
+struct LowPassCoefficients {
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+};
+constexpr int kLowPassEntries = 501;
+
+std::array<LowPassCoefficients, kLowPassEntries> buildLowPassTable() {
+    std::array<LowPassCoefficients, kLowPassEntries> table{};
+    for (int i = 0; i < kLowPassEntries; ++i) {
+        const double rate = i == 0 ? 4.0 : 0.01 * i;
+        const double cutoff = std::min(1200.0 * std::max(2.5 * rate, 1.5), 0.45 * 44100.0);
+        const double g = std::tan(std::numbers::pi * cutoff / 44100.0);
+        const double a1 = 1.0 / (1.0 + g * (g + kLowPassDamping));
+        table[i] = {static_cast<float>(a1), static_cast<float>(g * a1), static_cast<float>(g * g * a1)};
+    }
+    return table;
+}
+
+const std::array<LowPassCoefficients, kLowPassEntries>& lowPassTable() {
+    static const std::array<LowPassCoefficients, kLowPassEntries> table = buildLowPassTable();
+    return table;
+}
+
+const LowPassCoefficients& lowPassFor(float rate) {
+    const float magnitude = std::fabs(rate);
+    const int i = magnitude < 5.0f ? static_cast<int>(magnitude * 100.0f) : kLowPassEntries - 1;
+    return lowPassTable()[i];
+}
 
 int16_t toSample(float value) {
     // The filters can swing past the 16-bit range; converting such a float to int16 would be undefined.
@@ -22,6 +66,7 @@ int16_t toSample(float value) {
 
 TimecodeDecoder::TimecodeDecoder() {
     timecodeWeightTable(); // built here, never first on the real-time thread
+    lowPassTable();
     code_ = std::make_unique<PositionCode>(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits);
 }
 
@@ -76,6 +121,8 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
         int16_t* frame = frames + 2 * i;
         highPass(ch_[0], static_cast<float>(frame[0]));
         highPass(ch_[1], static_cast<float>(frame[1]));
+        carrierLowPass(ch_[0]);
+        carrierLowPass(ch_[1]);
         detectExtremum(ch_[0]);
         detectExtremum(ch_[1]);
         const bool anyExtremum = ch_[0].accepted || ch_[1].accepted;
@@ -122,33 +169,54 @@ void TimecodeDecoder::highPass(Channel& ch, float x) const {
     ch.current = hp;
 }
 
+void TimecodeDecoder::carrierLowPass(Channel& ch) const {
+    const LowPassCoefficients& k = lowPassFor(rate_);
+    const float v3 = ch.current - ch.carrier2;
+    const float v1 = k.a1 * ch.carrier1 + k.a2 * v3;
+    const float v2 = ch.carrier2 + k.a2 * ch.carrier1 + k.a3 * v3;
+    ch.carrier1 = 2.0f * v1 - ch.carrier1;
+    ch.carrier2 = 2.0f * v2 - ch.carrier2;
+    ch.current = v2;
+}
+
 // An extremum is where the slope changes sign; its time is interpolated between the two frames.
 void TimecodeDecoder::detectExtremum(Channel& ch) {
     const float slope = ch.current - ch.previous;
     const float p = ch.previousSlope;
     ch.previousSlope = slope;
     ch.accepted = false;
+    ch.highest = std::max(ch.highest, ch.current);
+    ch.lowest = std::min(ch.lowest, ch.current);
     if (p * slope > 0.0f || slope == 0.0f) return;
     const float t = static_cast<float>(frameCounter_) + p / (p - slope);
-    const float a = std::fabs(ch.current - ch.latestValue);
-    if (a < kMinimumSwing || a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_)) return;
+    const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
+    const float a = std::fabs(peak - ch.latestValue);
+    if (a < kMinimumSwing) return;
+    if (ch.acceptLevel > 0.0f ? a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_)
+                              : a < kEnvelopeGate * ch.swingEnvelope)
+        return;
     const float dt = t - ch.latestTime;
     if (dt < 3.0f && dt * 1.0526316f >= ch.latestTime - ch.previousTime)
         return; // a glitch far shorter than the half-cycle before it
     ch.previousTime = ch.latestTime;
     ch.latestTime = t;
     ch.polarity = slope >= 0.0f ? -1 : 1;
-    ch.latestValue = ch.current;
+    ch.latestValue = peak;
+    ch.highest = ch.current;
+    ch.lowest = ch.current;
+    ch.swingEnvelope += kEnvelopeFollow * (a - ch.swingEnvelope);
+    if (ch.extremaSeen < 2) ++ch.extremaSeen;
     ch.accepted = true;
 }
 
+// The mean of the last four frames. It stays in floating point: rounding it to whole samples would jitter
+// the extremum times of a quiet signal.
 void TimecodeDecoder::smooth(Channel& ch) {
     ch.history[3] = ch.history[2];
     ch.history[2] = ch.history[1];
     ch.history[1] = ch.history[0];
-    ch.history[0] = toSample(ch.current);
-    const int32_t sum = ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3];
-    ch.current = static_cast<float>(sum / 4);
+    ch.history[0] = std::clamp(ch.current, -32768.0f, 32767.0f);
+    ch.current = 0.25f * (ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3]);
 }
 
 // The period comes from both channels when their half-cycles agree (the quadrature gives the direction),

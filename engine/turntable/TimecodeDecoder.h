@@ -53,21 +53,32 @@ private:
     struct Channel {
         float bandPass = 0.0f;
         float lowPass = 0.0f;
+        // The carrier low-pass (two integrator states).
+        float carrier1 = 0.0f;
+        float carrier2 = 0.0f;
         float current = 0.0f;
         float previous = 0.0f;
         float previousSlope = 0.0f;
-        int16_t history[4] = {};
+        float history[4] = {};
         float latestTime = 0.0f;
         float previousTime = 0.0f;
         int32_t polarity = 0;
         float latestValue = 0.0f;
         float previousValue = 0.0f;
+        // The highest and lowest values since the latest extremum: the next extremum's value is its peak,
+        // not the value a frame or two past it where the slope turns.
+        float highest = 0.0f;
+        float lowest = 0.0f;
         bool accepted = false;
+        // Extrema accepted since the tracking was cleared, up to 2: the first one's half-cycle is not one.
+        int32_t extremaSeen = 0;
         float amplitude = 0.0f;
         int32_t bit = 0;
         float lowThreshold = 0.0f;
         float highThreshold = 0.0f;
         float acceptLevel = 0.0f;
+        // The mean swing between accepted extrema; gates extrema before the levels are calibrated.
+        float swingEnvelope = 0.0f;
         // Calibration: 64-bit sums, so that no length of signal can overflow them.
         int64_t binSum[256] = {};
         int32_t binCount[256] = {};
@@ -84,6 +95,7 @@ private:
     // Front end (TimecodeDecoder.cpp).
     void prepareBlock(int16_t* frames, int32_t count) const;
     void highPass(Channel& ch, float x) const;
+    void carrierLowPass(Channel& ch) const;
     void detectExtremum(Channel& ch);
     static void smooth(Channel& ch);
     void updateRate();
@@ -91,6 +103,8 @@ private:
     // Bits and calibration (TimecodeCalibration.cpp).
     void onExtrema();
     void decideBit(Channel& ch);
+    // The calibration histogram's bin of an amplitude, -1 outside it.
+    static int32_t amplitudeBin(float amplitude);
     void tryCalibration();
     bool findLevels(const Channel& ch, Levels& levels) const;
     void clearCalibration();
