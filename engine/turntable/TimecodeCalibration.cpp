@@ -43,13 +43,16 @@ void TimecodeDecoder::onExtrema() {
 // Three amplitude levels: low reads 0, high reads 1, the middle one flips the channel's previous bit.
 void TimecodeDecoder::decideBit(Channel& ch) {
     ch.amplitude = std::fabs(ch.latestValue - ch.previousValue);
-    const float x = ch.amplitude * timecodeWeightLookup(rate_);
-    if (x < ch.lowThreshold)
+    const float x = ch.amplitude * timecodeWeightIn(*weights_, rate_);
+    ch.definite = true;
+    if (x < ch.lowThreshold) {
         ch.bit = 0;
-    else if (x > ch.highThreshold)
+    } else if (x > ch.highThreshold) {
         ch.bit = 1;
-    else
+    } else {
         ch.bit = 1 - ch.bit;
+        ch.definite = false;
+    }
     ch.previousValue = ch.latestValue;
 
     const float d = ch.latestTime - ch.previousTime;
@@ -97,6 +100,12 @@ void TimecodeDecoder::tryCalibration() {
     bitCount_.store(0, std::memory_order_relaxed);
     errorsTotal_.store(0, std::memory_order_relaxed);
     readsTotal_.store(0, std::memory_order_relaxed);
+    // The bits decided so far used no thresholds, and the needle may be anywhere by now.
+    forgetBits();
+    guard_.forget();
+    wiringReads_ = 0;
+    wiringPlaces_ = 0;
+    wiringErrors_ = 0;
     state_.store(Verifying, std::memory_order_relaxed);
 }
 
@@ -152,12 +161,27 @@ void TimecodeDecoder::clearTracking() {
         ch.extremaSeen = 0;
     }
     frameCounter_ = 0;
+    periodSettled_ = false;
+    forgetBits();
+}
+
+void TimecodeDecoder::forgetBits() {
+    for (Channel& ch : ch_) {
+        ch.bitKnown = false;
+        ch.steady = false;
+    }
+    steadyHalf_ = 0.0f;
+    newHalfCount_ = 0;
+    restartRings();
 }
 
 // After 500 bits a wiring that reads mostly errors is replaced by the next one: none, phase fix, swap, both.
-// One that read no position at all is replaced too: it has not shown that it can track.
+// One that read no position at all is replaced too: it has not shown that it can track. Only lookups made
+// while the record played forwards count as errors, and a wiring that delivered a position (two reads that
+// agree, which a wrong wiring cannot give) is kept however noisy the signal: changing it would turn the
+// direction of a record that is being followed.
 void TimecodeDecoder::stepVariant() {
-    if (errorsTotal() <= kVariantErrors && readsTotal() > 0) {
+    if (wiringPlaces_ > 0 || (wiringErrors_ <= kVariantErrors && wiringReads_ > 0)) {
         state_.store(Tracking, std::memory_order_relaxed);
         return;
     }

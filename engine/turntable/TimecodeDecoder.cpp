@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -20,6 +21,7 @@ constexpr float kMinimumSwing = 200.0f;
 constexpr float kEnvelopeGate = 0.25f;
 constexpr float kEnvelopeFollow = 1.0f / 16.0f;
 constexpr float kOutputMark = 16000.0f;
+constexpr float kQuietPeriods = 3.0f;
 
 // The carrier low-pass keeps broadband noise from splitting the half-cycles or shifting their peaks. Two
 // poles with the damping of a Bessel filter (trapezoidal state-variable form, stable at any cutoff): its
@@ -27,15 +29,10 @@ constexpr float kOutputMark = 16000.0f;
 // speed stays as steady as without it. The cutoff is 2.5 times the carrier, never under 1800 Hz so that a
 // record that speeds up suddenly is not cut off, and wide open (4x) while the speed is unknown.
 constexpr double kLowPassDamping = 1.7320508075688772; // sqrt(3)
-struct LowPassCoefficients {
-    float a1 = 0.0f;
-    float a2 = 0.0f;
-    float a3 = 0.0f;
-};
 constexpr int kLowPassEntries = 501;
 
-std::array<LowPassCoefficients, kLowPassEntries> buildLowPassTable() {
-    std::array<LowPassCoefficients, kLowPassEntries> table{};
+std::array<TimecodeDecoder::LowPass, kLowPassEntries> buildLowPassTable() {
+    std::array<TimecodeDecoder::LowPass, kLowPassEntries> table{};
     for (int i = 0; i < kLowPassEntries; ++i) {
         const double rate = i == 0 ? 4.0 : 0.01 * i;
         const double cutoff = std::min(1200.0 * std::max(2.5 * rate, 1.5), 0.45 * 44100.0);
@@ -46,15 +43,9 @@ std::array<LowPassCoefficients, kLowPassEntries> buildLowPassTable() {
     return table;
 }
 
-const std::array<LowPassCoefficients, kLowPassEntries>& lowPassTable() {
-    static const std::array<LowPassCoefficients, kLowPassEntries> table = buildLowPassTable();
+const std::array<TimecodeDecoder::LowPass, kLowPassEntries>& lowPassTable() {
+    static const std::array<TimecodeDecoder::LowPass, kLowPassEntries> table = buildLowPassTable();
     return table;
-}
-
-const LowPassCoefficients& lowPassFor(float rate) {
-    const float magnitude = std::fabs(rate);
-    const int i = magnitude < 5.0f ? static_cast<int>(magnitude * 100.0f) : kLowPassEntries - 1;
-    return lowPassTable()[i];
 }
 
 int16_t toSample(float value) {
@@ -64,9 +55,8 @@ int16_t toSample(float value) {
 
 } // namespace
 
-TimecodeDecoder::TimecodeDecoder() {
-    timecodeWeightTable(); // built here, never first on the real-time thread
-    lowPassTable();
+// The tables are built here, never first on the real-time thread, which keeps their addresses.
+TimecodeDecoder::TimecodeDecoder() : weights_(&timecodeWeightTable()), lowPass_(lowPassTable().data()) {
     code_ = std::make_unique<PositionCode>(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits);
 }
 
@@ -76,6 +66,11 @@ void TimecodeDecoder::restart() {
     state_.store(WaitingForSignal, std::memory_order_relaxed);
     clearTracking();
     clearCalibration();
+}
+
+void TimecodeDecoder::stop() {
+    state_.store(Stopped, std::memory_order_relaxed);
+    locked_ = false;
 }
 
 void TimecodeDecoder::setVariant(int32_t v) {
@@ -117,29 +112,33 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
     if (!frames || !position || !speed || count <= 0) return;
     prepareBlock(frames, count);
     double rateSum = 0.0;
+    const double blockTravel = travel_;
+    int64_t nearest = INT64_MAX;
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
-        highPass(ch_[0], static_cast<float>(frame[0]));
-        highPass(ch_[1], static_cast<float>(frame[1]));
-        carrierLowPass(ch_[0]);
-        carrierLowPass(ch_[1]);
+        // Both filters' cutoffs follow the speed of the frame before.
+        const float speed = std::fabs(rate_);
+        const float g = std::clamp(speed * 0.0085483f, 0.0011397733f, 0.0170966f);
+        const LowPass& lp = lowPass_[speed < 5.0f ? static_cast<int>(speed * 100.0f) : kLowPassEntries - 1];
+        filter(ch_[0], static_cast<float>(frame[0]), g, lp);
+        filter(ch_[1], static_cast<float>(frame[1]), g, lp);
         detectExtremum(ch_[0]);
         detectExtremum(ch_[1]);
         const bool anyExtremum = ch_[0].accepted || ch_[1].accepted;
         if (anyExtremum && state() == WaitingForSignal) state_.store(Calibrating, std::memory_order_relaxed);
         smooth(ch_[0]);
         smooth(ch_[1]);
-        updateRate();
+        updateRate(anyExtremum);
         rateSum += rate_;
+        travel_ += rate_;
         if (anyExtremum) onExtrema();
-        const int32_t s = state();
-        if (locked_ && rateSum >= 0.0 && (s == Verifying || s == Tracking))
-            *position = std::max(static_cast<double>(position_) * kFramesPerBit - rateSum, 0.0);
+        if (locked_) deliverPosition(position, i, rateSum, blockTravel, nearest);
         for (int c = 0; c < 2; ++c) {
             Channel& ch = ch_[c];
             ch.previous = ch.current;
             frame[c] = toSample(ch.accepted ? kOutputMark : ch.current);
         }
+        ++framesSeen_;
         if (++frameCounter_ > kRebaseFrames) rebase();
     }
     const float decay = static_cast<float>(std::pow(0.2, static_cast<double>(count) / 44100.0));
@@ -160,27 +159,22 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     }
 }
 
-// A state-variable high-pass with damping 1 whose cutoff follows the speed: 60 Hz at nominal, 8 to 120 Hz.
-void TimecodeDecoder::highPass(Channel& ch, float x) const {
-    const float g = std::clamp(std::fabs(rate_) * 0.0085483f, 0.0011397733f, 0.0170966f);
+// A state-variable high-pass with damping 1 whose cutoff follows the speed (60 Hz at nominal, 8 to 120 Hz;
+// g is 2 pi f / 44100), then the carrier low-pass.
+[[gnu::always_inline]] inline void TimecodeDecoder::filter(Channel& ch, float x, float g, const LowPass& lp) {
     const float hp = x - (ch.bandPass + ch.lowPass);
     ch.bandPass += g * hp;
     ch.lowPass += g * ch.bandPass + 1e-12f; // keeps the state out of denormals
-    ch.current = hp;
-}
-
-void TimecodeDecoder::carrierLowPass(Channel& ch) const {
-    const LowPassCoefficients& k = lowPassFor(rate_);
-    const float v3 = ch.current - ch.carrier2;
-    const float v1 = k.a1 * ch.carrier1 + k.a2 * v3;
-    const float v2 = ch.carrier2 + k.a2 * ch.carrier1 + k.a3 * v3;
+    const float v3 = hp - ch.carrier2;
+    const float v1 = lp.a1 * ch.carrier1 + lp.a2 * v3;
+    const float v2 = ch.carrier2 + lp.a2 * ch.carrier1 + lp.a3 * v3;
     ch.carrier1 = 2.0f * v1 - ch.carrier1;
     ch.carrier2 = 2.0f * v2 - ch.carrier2;
     ch.current = v2;
 }
 
 // An extremum is where the slope changes sign; its time is interpolated between the two frames.
-void TimecodeDecoder::detectExtremum(Channel& ch) {
+[[gnu::always_inline]] inline void TimecodeDecoder::detectExtremum(Channel& ch) {
     const float slope = ch.current - ch.previous;
     const float p = ch.previousSlope;
     ch.previousSlope = slope;
@@ -190,9 +184,12 @@ void TimecodeDecoder::detectExtremum(Channel& ch) {
     if (p * slope > 0.0f || slope == 0.0f) return;
     const float t = static_cast<float>(frameCounter_) + p / (p - slope);
     const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
-    const float a = std::fabs(peak - ch.latestValue);
+    // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
+    // drop may well lie on the same side as the last one before it.
+    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime > kQuietPeriods * std::fabs(period_);
+    const float a = std::fabs(peak - (quiet ? 0.0f : ch.latestValue));
     if (a < kMinimumSwing) return;
-    if (ch.acceptLevel > 0.0f ? a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_)
+    if (ch.acceptLevel > 0.0f ? a * timecodeWeightIn(*weights_, rate_) < 0.2f * ch.acceptLevel
                               : a < kEnvelopeGate * ch.swingEnvelope)
         return;
     const float dt = t - ch.latestTime;
@@ -200,6 +197,7 @@ void TimecodeDecoder::detectExtremum(Channel& ch) {
         return; // a glitch far shorter than the half-cycle before it
     ch.previousTime = ch.latestTime;
     ch.latestTime = t;
+    ch.previousPolarity = ch.polarity;
     ch.polarity = slope >= 0.0f ? -1 : 1;
     ch.latestValue = peak;
     ch.highest = ch.current;
@@ -211,7 +209,7 @@ void TimecodeDecoder::detectExtremum(Channel& ch) {
 
 // The mean of the last four frames. It stays in floating point: rounding it to whole samples would jitter
 // the extremum times of a quiet signal.
-void TimecodeDecoder::smooth(Channel& ch) {
+[[gnu::always_inline]] inline void TimecodeDecoder::smooth(Channel& ch) {
     ch.history[3] = ch.history[2];
     ch.history[2] = ch.history[1];
     ch.history[1] = ch.history[0];
@@ -221,8 +219,21 @@ void TimecodeDecoder::smooth(Channel& ch) {
 
 // The period comes from both channels when their half-cycles agree (the quadrature gives the direction),
 // else from the one that agrees with the previous period.
-void TimecodeDecoder::updateRate() {
+void TimecodeDecoder::updateRate(bool anyExtremum) {
     const float c = period_;
+    periodBefore_ = c;
+    // Without a new extremum the period only moves until it settles; once settled it stays.
+    if (anyExtremum || !periodSettled_) updatePeriod(c);
+    const float magnitude = std::fabs(period_);
+    if (magnitude >= kLongestRatePeriod)
+        rate_ = 0.0f;
+    else if (magnitude > 3.0f)
+        rate_ = periodRate_;
+    const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
+    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+}
+
+void TimecodeDecoder::updatePeriod(float c) {
     const float dL = ch_[0].latestTime - ch_[0].previousTime;
     const float dR = ch_[1].latestTime - ch_[1].previousTime;
     const float s = c >= 0.0f ? 1.0f : -1.0f;
@@ -237,13 +248,8 @@ void TimecodeDecoder::updateRate() {
     } else {
         period_ = s * (0.5f * std::fabs(c) + 0.5f * (dL + dR));
     }
-    const float magnitude = std::fabs(period_);
-    if (magnitude >= kLongestRatePeriod)
-        rate_ = 0.0f;
-    else if (magnitude > 3.0f)
-        rate_ = kFramesPerBit / period_;
-    const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
-    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+    periodSettled_ = period_ == c;
+    if (std::fabs(period_) > 3.0f) periodRate_ = kFramesPerBit / period_;
 }
 
 // Extremum times move back with the counter. They may go below 0: clamping them there would shorten the

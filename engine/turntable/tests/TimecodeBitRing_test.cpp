@@ -81,5 +81,5 @@ TEST(TimecodeFrameMarker, OffsetNamesTheLatestWholeFrame) {
     EXPECT_EQ(marker.offset(1.0f, ring), 10);
     ring.count = 20;
     marker.slot = TimecodeBitRing::wrap(ring.start + 10);
-    EXPECT_EQ(marker.offset(1.0f, ring), -1);
+    EXPECT_EQ(marker.offset(1.0f, ring), TimecodeFrameMarker::kNoFrame);
 }
