@@ -213,7 +213,7 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.history[3] = ch.history[2];
     ch.history[2] = ch.history[1];
     ch.history[1] = ch.history[0];
-    ch.history[0] = std::clamp(ch.current, -32768.0f, 32767.0f);
+    ch.history[0] = ch.current;
     ch.current = 0.25f * (ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3]);
 }
 
