@@ -68,11 +68,6 @@ void TimecodeDecoder::restart() {
     clearCalibration();
 }
 
-void TimecodeDecoder::stop() {
-    state_.store(Stopped, std::memory_order_relaxed);
-    locked_ = false;
-}
-
 void TimecodeDecoder::setVariant(int32_t v) {
     variant_ = v & 3;
     phaseFixed_.store(v & 1, std::memory_order_relaxed);
@@ -132,7 +127,10 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
         rateSum += rate_;
         travel_ += rate_;
         if (anyExtremum) onExtrema();
-        if (locked_) deliverPosition(position, i, rateSum, blockTravel, nearest);
+        // Once a place is delivered, only one read later in the block but nearer its start could replace it:
+        // one carried over from the block before is replaced by one read within the first frames.
+        if (locked_ && (nearest == INT64_MAX || (positionFrame_ == framesSeen_ && i < nearest)))
+            deliverPosition(position, i, rateSum, blockTravel, nearest);
         for (int c = 0; c < 2; ++c) {
             Channel& ch = ch_[c];
             ch.previous = ch.current;
@@ -182,7 +180,6 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.highest = std::max(ch.highest, ch.current);
     ch.lowest = std::min(ch.lowest, ch.current);
     if (p * slope > 0.0f || slope == 0.0f) return;
-    const float t = static_cast<float>(frameCounter_) + p / (p - slope);
     const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
     // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
     // drop may well lie on the same side as the last one before it.
@@ -192,6 +189,7 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     if (ch.acceptLevel > 0.0f ? a * timecodeWeightIn(*weights_, rate_) < 0.2f * ch.acceptLevel
                               : a < kEnvelopeGate * ch.swingEnvelope)
         return;
+    const float t = static_cast<float>(frameCounter_) + p / (p - slope);
     const float dt = t - ch.latestTime;
     if (dt < 3.0f && dt * 1.0526316f >= ch.latestTime - ch.previousTime)
         return; // a glitch far shorter than the half-cycle before it

@@ -33,12 +33,14 @@ public:
 
     // Decodes count interleaved stereo frames (channel 0 first) and overwrites them with the processed
     // signal. *speed gets the block's mean rate (1.0 nominal, negative backwards); *position the position
-    // in frames at the block's first frame, or -1.0 when no position was read.
+    // in frames at the block's first frame, or -1.0 when none was read (none is read backwards). A position
+    // comes from a place read in this block, or read just before it while the signal goes on steadily;
+    // a place away from where the needle was expected is delivered only once a later read agrees.
     void process(int16_t* frames, int32_t count, double* position, double* speed);
 
     int32_t state() const { return state_.load(std::memory_order_relaxed); }
     void restart();
-    void stop();
+    void stop() { state_.store(Stopped, std::memory_order_relaxed); }
     float quality() const;
     void clearStatistics();
     bool isSwapped() const { return swapped_.load(std::memory_order_relaxed) != 0; }
@@ -52,7 +54,7 @@ public:
     float readRate() const { return readRate_.load(std::memory_order_relaxed); }
     float errorRate() const { return errorRate_.load(std::memory_order_relaxed); }
 
-    // Coefficients of the carrier low-pass for one speed.
+    // Coefficients of the carrier low-pass for one speed (the decoder's own table holds them).
     struct LowPass {
         float a1 = 0.0f;
         float a2 = 0.0f;
