@@ -20,6 +20,9 @@ constexpr int32_t kClusterGap = 2;
 constexpr double kMostVariance = 0.0049;
 constexpr int32_t kVerifyBits = 500;
 constexpr int32_t kVariantErrors = 250;
+// A wiring reads when at least this many lookups succeeded, and at least one in this many.
+constexpr int32_t kProvenReads = 8;
+constexpr int32_t kReadShare = 16;
 // A channel that collects alone (the other one silent) starts over long before its counters could overflow.
 constexpr int32_t kMostPeriods = 1 << 24;
 
@@ -104,8 +107,7 @@ void TimecodeDecoder::tryCalibration() {
     forgetBits();
     guard_.forget();
     wiringReads_ = 0;
-    wiringPlaces_ = 0;
-    wiringErrors_ = 0;
+    wiringLookups_ = 0;
     state_.store(Verifying, std::memory_order_relaxed);
 }
 
@@ -175,16 +177,20 @@ void TimecodeDecoder::forgetBits() {
     restartRings();
 }
 
-// After 500 bits a wiring that reads mostly errors is replaced by the next one: none, phase fix, swap, both.
-// One that read no position at all is replaced too: it has not shown that it can track. Only lookups made
-// while the record played forwards count as errors, and a wiring that delivered a position (two reads that
-// agree, which a wrong wiring cannot give) is kept however noisy the signal: changing it would turn the
-// direction of a record that is being followed.
+// After 500 bits the wiring is judged on the lookups made with it since the calibration: one that reads
+// positions is kept, however noisy the signal (changing it would turn the direction of a record that is
+// being followed); one that reads next to nothing in a good many lookups is replaced by the next one: none,
+// phase fix, swap, both. Lookups fail with a wrong wiring whichever way the record turns, and succeed with
+// the right one in both directions, so failures while the record plays backwards weigh no more than those
+// forwards; but a failure alone never condemns a wiring that reads. Until the lookups say one or the other
+// (a record scratched in short strokes gives few), the decoder goes on verifying.
 void TimecodeDecoder::stepVariant() {
-    if (wiringPlaces_ > 0 || (wiringErrors_ <= kVariantErrors && wiringReads_ > 0)) {
+    const bool reads = wiringReads_ * kReadShare >= wiringLookups_;
+    if (reads && wiringReads_ >= kProvenReads) {
         state_.store(Tracking, std::memory_order_relaxed);
         return;
     }
+    if (reads || wiringLookups_ <= kVariantErrors) return;
     setVariant((variant_ + 1) % 4);
     state_.store(Calibrating, std::memory_order_relaxed);
     clearTracking();

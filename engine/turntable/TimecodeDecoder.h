@@ -189,11 +189,10 @@ private:
     double positionTravel_ = 0.0;
     bool locked_ = false;
     int64_t framesSeen_ = 0;
-    // What the current wiring has shown since the latest calibration: positions read and delivered, and
-    // lookups that failed while the record played forwards (backwards is no test of the wiring).
+    // What the current wiring has shown since the latest calibration: positions read, and lookups made
+    // (failures counted from the 50th bit on, as the statistics count them).
     int32_t wiringReads_ = 0;
-    int32_t wiringPlaces_ = 0;
-    int32_t wiringErrors_ = 0;
+    int32_t wiringLookups_ = 0;
     std::atomic<int32_t> bitCount_{0};
     std::atomic<int32_t> readsTotal_{0};
     std::atomic<int32_t> errorsTotal_{0};

@@ -19,8 +19,7 @@ namespace {
 constexpr float kLongestBitPeriod = 441.0f;
 constexpr float kShortestBitPeriod = 4.0f;
 constexpr int32_t kUncountedBits = 50;
-// A half-cycle this much shorter or longer than the period before it is no part of a steady signal: an
-// extremum was missed or added, or the needle left the groove.
+// Half-cycles within these parts of the steady one are steady.
 constexpr float kShortestHalfCycle = 0.6f;
 constexpr float kLongestHalfCycle = 1.6f;
 constexpr float kNewHalfAgreement = 0.2f;
@@ -81,10 +80,10 @@ void TimecodeDecoder::pushBits() {
     // Moving one way, the channels take turns and each one's maxima and minima alternate. Where the record
     // turns, one channel shows two extrema in a row, often before the speed's sign has followed; bits read
     // on across the turn would come in the wrong order.
-    bool inTurn[2] = {true, true};
+    bool inOrder[2] = {true, true};
     for (int32_t c = 0; c < 2; ++c) {
         if (!ch_[c].accepted) continue;
-        inTurn[c] = lastChannel_ != c && ch_[c].polarity != ch_[c].previousPolarity;
+        inOrder[c] = lastChannel_ != c && ch_[c].polarity != ch_[c].previousPolarity;
         lastChannel_ = c;
     }
     bool steady = true;
@@ -93,7 +92,7 @@ void TimecodeDecoder::pushBits() {
         // The first half-cycle after an unsteady one starts at an extremum of doubtful height: its level
         // says nothing sure; the ones after it are measured between two good extrema.
         const bool after = ch.steady;
-        ch.steady = steadyHalfCycle(ch) && inTurn[&ch - ch_];
+        ch.steady = steadyHalfCycle(ch) && inOrder[&ch - ch_];
         ch.bitKnown = ch.steady && (ch.bitKnown || (after && ch.definite));
         steady = steady && ch.steady;
     }
@@ -150,20 +149,22 @@ void TimecodeDecoder::lookUpPosition() {
     if (lookup.coarse >= 0 && lookup.found >= 0) {
         readRate_.store(readRate() + 1.0f, std::memory_order_relaxed);
         readsTotal_.fetch_add(1, std::memory_order_relaxed);
-        ++wiringReads_;
+        if (state() == Verifying) {
+            ++wiringReads_;
+            ++wiringLookups_;
+        }
         const int32_t place = lookup.place(rate_);
         if (guard_.accept(place, travel_, bitsTaken_)) {
             locked_ = true;
             position_ = place;
             positionTravel_ = travel_;
             positionFrame_ = framesSeen_;
-            ++wiringPlaces_;
         }
         return;
     }
     if (bitCount() > kUncountedBits) {
         errorsTotal_.fetch_add(1, std::memory_order_relaxed);
-        if (rate_ > 0.0f) ++wiringErrors_;
+        if (state() == Verifying) ++wiringLookups_;
     }
     errorRate_.store(errorRate() + 1.0f, std::memory_order_relaxed);
 }
