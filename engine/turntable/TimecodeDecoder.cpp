@@ -109,6 +109,8 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
     double rateSum = 0.0;
     const double blockTravel = travel_;
     int64_t nearest = INT64_MAX;
+    bool carried = false;
+    brokenOff_ = false;
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
         // Both filters' cutoffs follow the speed of the frame before.
@@ -129,8 +131,9 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
         if (anyExtremum) onExtrema();
         // Once a place is delivered, only one read later in the block but nearer its start could replace it:
         // one carried over from the block before is replaced by one read within the first frames.
-        if (locked_ && (nearest == INT64_MAX || (positionFrame_ == framesSeen_ && i < nearest)))
-            deliverPosition(position, i, rateSum, blockTravel, nearest);
+        if (locked_ && (nearest == INT64_MAX || (positionFrame_ == framesSeen_ && i < nearest)) &&
+            deliverPosition(position, i, rateSum, blockTravel, nearest))
+            carried = positionFrame_ < framesSeen_ - i;
         for (int c = 0; c < 2; ++c) {
             Channel& ch = ch_[c];
             ch.previous = ch.current;
@@ -139,6 +142,9 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
         ++framesSeen_;
         if (++frameCounter_ > kRebaseFrames) rebase();
     }
+    // A place read before the block and taken on into it is withdrawn when the signal broke off in the
+    // block: the break was under way before it showed, and the speed that took the place on was wrong.
+    if (carried && brokenOff_) *position = -1.0;
     const float decay = static_cast<float>(std::pow(0.2, static_cast<double>(count) / 44100.0));
     readRate_.store(readRate() * decay, std::memory_order_relaxed);
     errorRate_.store(errorRate() * decay, std::memory_order_relaxed);

@@ -138,7 +138,7 @@ private:
     void startRings(int32_t direction);
     void takeBit(int32_t c);
     void lookUpPosition();
-    void deliverPosition(double* position, int32_t frame, double rateSum, double blockTravel,
+    bool deliverPosition(double* position, int32_t frame, double rateSum, double blockTravel,
                          int64_t& nearest) const;
 
     const std::array<float, kTimecodeWeightEntries>* weights_;
@@ -189,6 +189,8 @@ private:
     double positionTravel_ = 0.0;
     bool locked_ = false;
     int64_t framesSeen_ = 0;
+    // The rings started over in the current block.
+    bool brokenOff_ = false;
     // What the current wiring has shown since the latest calibration: positions read, and lookups made
     // (failures counted from the 50th bit on, as the statistics count them).
     int32_t wiringReads_ = 0;

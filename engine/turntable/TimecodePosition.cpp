@@ -54,6 +54,7 @@ bool TimecodeDecoder::steadyHalfCycle(const Channel& ch) {
 void TimecodeDecoder::restartRings() {
     ringDirection_ = 0;
     locked_ = false;
+    brokenOff_ = true;
 }
 
 // The rings start where the bits of the two channels line up: reading forwards channel 1's extremum n comes
@@ -174,15 +175,17 @@ void TimecodeDecoder::lookUpPosition() {
 // wrong over the shortest way. A place read in an earlier block counts only on the block's first frame, and
 // only when the next channel-0 extremum is not yet due: past that the signal has slowed, stopped or turned,
 // and taking the place on by the speed would guess.
-void TimecodeDecoder::deliverPosition(double* position, int32_t frame, double rateSum, double blockTravel,
+bool TimecodeDecoder::deliverPosition(double* position, int32_t frame, double rateSum, double blockTravel,
                                       int64_t& nearest) const {
     const int32_t s = state();
-    if (!locked_ || rateSum < 0.0 || (s != Verifying && s != Tracking)) return;
+    if (!locked_ || rateSum < 0.0 || (s != Verifying && s != Tracking)) return false;
     const int64_t first = framesSeen_ - frame;
     const int64_t distance = positionFrame_ >= first ? positionFrame_ - first : first - positionFrame_;
-    if (positionFrame_ < first && (frame > 0 || static_cast<float>(distance) > std::fabs(period_))) return;
-    if (distance >= nearest) return;
+    if (positionFrame_ < first && (frame > 0 || static_cast<float>(distance) > std::fabs(period_)))
+        return false;
+    if (distance >= nearest) return false;
     nearest = distance;
     const double travelled = positionTravel_ - blockTravel;
     *position = std::max(static_cast<double>(position_) * kFramesPerBit - travelled, 0.0);
+    return true;
 }
