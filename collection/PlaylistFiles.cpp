@@ -1,6 +1,6 @@
-#include "collection/M3u.h"
+#include "collection/qxl/M3u.h"
 #include "collection/Playlist.h"
-#include "collection/Qxl.h"
+#include "collection/qxl/Qxl.h"
 
 bool Playlist::writeQxl(const Path& target, QxlMix* mix, FileProgress* progress) {
     return ::writeQxl(*this, target, mix, progress);

@@ -2,7 +2,7 @@
 
 #include "collection/CollectionValues.h"
 #include "collection/SearchFolding.h"
-#include "collection/StripeFiles.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
 #include "gp/src/Common/Path.h"

@@ -1,6 +1,6 @@
 // Where a track's file is: CD track detection, the folder override, relocation across the removable
 // drives, and the presence checks.
-#include "collection/CdAccess.h"
+#include "collection/drives/CdAccess.h"
 #include "collection/CollectionValues.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"

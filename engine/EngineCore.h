@@ -9,12 +9,12 @@
 // lock per deck. The decks guard their own data. The mixer setters run on whichever thread applies the
 // controls. Owns the decks (on the heap) and one use of each deck's Track.
 
-#include "engine/DeckPlayer.h"
+#include "engine/deck/DeckPlayer.h"
 #include "engine/EngineThreads.h"
 #include "engine/LoadRequest.h"
-#include "engine/MixerControls.h"
-#include "engine/MixerDsp.h"
-#include "engine/MsClock.h"
+#include "engine/mixer/MixerControls.h"
+#include "engine/mixer/MixerDsp.h"
+#include "engine/deck/MsClock.h"
 #include "gp/src/Common/Event.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "engine/MixEngine.h"
 
-#include "engine/ControlId.h"
+#include "engine/controls/ControlId.h"
 
 MixEngine::MixEngine() {
     buildControlParameterTable(registry_, internals_, [this](ControlParameter& parameter, bool overridable) {

@@ -9,12 +9,12 @@
 // with its decks: always allocate it on the heap.
 
 #include "collection/Playlist.h"
-#include "engine/ControlParameterTable.h"
-#include "engine/ControlRegistry.h"
-#include "engine/DeckAnalysisPlayer.h"
+#include "engine/controls/ControlParameterTable.h"
+#include "engine/controls/ControlRegistry.h"
+#include "engine/analysis/DeckAnalysisPlayer.h"
 #include "engine/EngineCore.h"
 #include "engine/MixControlState.h"
-#include "engine/MixRecorder.h"
+#include "engine/mixfile/MixRecorder.h"
 #include "engine/sources/BlockStream.h"
 
 #include <atomic>

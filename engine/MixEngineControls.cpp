@@ -1,6 +1,6 @@
 // The pass of applyControls and its mixer steps; the deck steps are in MixEngineTempo.cpp and
 // MixEngineDeckMoves.cpp.
-#include "engine/ControlId.h"
+#include "engine/controls/ControlId.h"
 #include "engine/MixEngine.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // applyControls' steps that move a deck: play, seek, skips, cues, beat loops, scratch and wind.
-#include "engine/ControlId.h"
+#include "engine/controls/ControlId.h"
 #include "engine/MixEngine.h"
 
 #include <algorithm>

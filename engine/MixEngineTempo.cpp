@@ -1,6 +1,6 @@
 // applyControls' tempo steps: sync, held tempo and key buttons, tempo, key and time stretch, bends.
-#include "engine/ControlId.h"
-#include "engine/ControlScales.h"
+#include "engine/controls/ControlId.h"
+#include "engine/controls/ControlScales.h"
 #include "engine/MixEngine.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Track analysis speed: a 60-second WAV click track and a 60-second MP3 (the committed fixture's frames
 // repeated) run through a deck player. The counter "realtime" is seconds of audio analysed per second.
 
-#include "engine/DeckAnalysis.h"
-#include "engine/DeckPlayer.h"
+#include "engine/analysis/DeckAnalysis.h"
+#include "engine/deck/DeckPlayer.h"
 #include "gp/src/Common/FileType.h"
-#include "support/ClickTrack.h"
-#include "support/DeckFiles.h"
+#include "engine/testing/ClickTrack.h"
+#include "engine/testing/DeckFiles.h"
 
 #include <benchmark/benchmark.h>
 

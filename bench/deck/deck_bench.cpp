@@ -1,8 +1,8 @@
-#include "engine/BeatOnsetDetector.h"
-#include "engine/DeckPlayer.h"
-#include "engine/DeckSampleMemory.h"
-#include "support/ClickTrack.h"
-#include "support/MemorySource.h"
+#include "engine/deck/BeatOnsetDetector.h"
+#include "engine/deck/DeckPlayer.h"
+#include "engine/deck/DeckSampleMemory.h"
+#include "engine/testing/ClickTrack.h"
+#include "engine/testing/MemorySource.h"
 
 #include <benchmark/benchmark.h>
 

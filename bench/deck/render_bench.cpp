@@ -2,8 +2,8 @@
 // stretcher and through the phase vocoder, and scratching. Besides the mean, each run reports its worst
 // period in the thread's own CPU time (so that a busy machine's preemptions do not count) and that as a
 // fraction of the period's deadline.
-#include "engine/DeckPlayer.h"
-#include "engine/tests/support/MemorySource.h"
+#include "engine/deck/DeckPlayer.h"
+#include "engine/testing/MemorySource.h"
 #include "gp/src/Common/FileType.h"
 
 #include <benchmark/benchmark.h>

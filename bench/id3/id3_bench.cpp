@@ -3,11 +3,11 @@
 // costs about three passes over the file; the figures are for a warm page cache.
 
 #include "collection/CollectionFileTypes.h"
-#include "collection/Id3Tags.h"
-#include "collection/StripeFiles.h"
+#include "collection/id3/Id3Tags.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
-#include "collection/XmlLayer.h"
+#include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"

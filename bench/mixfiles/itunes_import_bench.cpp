@@ -2,9 +2,9 @@
 // playlist of all n items written as a QXL file. The files do not exist, so no tags are read: the figure is
 // the library's parsing, the collection lookups, the item resolution and the playlist write.
 #include "collection/CollectionFileTypes.h"
-#include "collection/ItunesImport.h"
+#include "collection/itunes/ItunesImport.h"
 #include "collection/Playlist.h"
-#include "collection/XmlLayer.h"
+#include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"

@@ -1,7 +1,7 @@
 // Opening a recorded mix of one hour (1,240,312 blocks; a cross-fader record every 16 blocks, the decks'
 // track, play and volume records now and then): load reads and checks the stream and walks it once to lay
 // out its timeline; a seek into its middle replays the blocks before it.
-#include "engine/MixRecorder.h"
+#include "engine/mixfile/MixRecorder.h"
 
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"

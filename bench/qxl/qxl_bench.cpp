@@ -3,11 +3,11 @@
 // library allocates through the global operator new), and file_MB the size of the file.
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
-#include "collection/Qxl.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
-#include "collection/XmlDocument.h"
-#include "collection/XmlLayer.h"
+#include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 

@@ -1,7 +1,7 @@
 #include "collection/FileProgress.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
-#include "support/TempTree.h"
+#include "collection/testing/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "collection/PlayTimeline.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
-#include "support/TrackAllocations.h"
+#include "collection/testing/TrackAllocations.h"
 
 #include <gtest/gtest.h>
 

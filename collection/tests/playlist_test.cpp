@@ -4,7 +4,7 @@
 #include "collection/Playlist.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
-#include "support/TrackAllocations.h"
+#include "collection/testing/TrackAllocations.h"
 
 #include <gtest/gtest.h>
 

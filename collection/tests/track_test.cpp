@@ -2,7 +2,7 @@
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
-#include "support/Doubles.h"
+#include "collection/testing/Doubles.h"
 
 #include <gtest/gtest.h>
 

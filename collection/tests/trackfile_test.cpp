@@ -1,8 +1,8 @@
 #include "collection/CollectionValues.h"
 #include "collection/Track.h"
-#include "support/Doubles.h"
-#include "support/DriveSetup.h"
-#include "support/TempTree.h"
+#include "collection/testing/Doubles.h"
+#include "collection/testing/DriveSetup.h"
+#include "collection/testing/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The collection's way into the CD layer (collection/CdAccess.h), filled by the CD drive slots of
 // CdReader.h. The application installs one at start with setCdAccess, after startCdReader.
 
-#include "collection/CdAccess.h"
+#include "collection/drives/CdAccess.h"
 
 class CdLayerAccess : public CdAccess {
 public:

@@ -2,7 +2,7 @@
 #include "engine/EngineCore.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Timing.h"
-#include "support/MemorySource.h"
+#include "engine/testing/MemorySource.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "collection/Track.h"
 #include "engine/EngineCore.h"
 #include "gp/src/Common/FileType.h"
-#include "support/MemorySource.h"
+#include "engine/testing/MemorySource.h"
 
 #include <gtest/gtest.h>
 

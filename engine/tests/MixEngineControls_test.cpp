@@ -1,9 +1,9 @@
-#include "engine/ControlId.h"
-#include "engine/ControlScales.h"
+#include "engine/controls/ControlId.h"
+#include "engine/controls/ControlScales.h"
 #include "engine/MixEngine.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Path.h"
-#include "support/MemorySource.h"
+#include "engine/testing/MemorySource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ControlId.h"
+#include "engine/controls/ControlId.h"
 #include "engine/MixEngine.h"
 #include "gp/src/Common/Path.h"
 

@@ -2,7 +2,7 @@
 // and prints its audio identity (hex), BPM and quality, length, perceived and peak loudness and bit rate.
 // With --jobs N, N files are analysed at once (the loudness measure still takes one file at a time).
 
-#include "engine/DeckAnalysisPlayer.h"
+#include "engine/analysis/DeckAnalysisPlayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"

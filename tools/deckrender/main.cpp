@@ -2,7 +2,7 @@
 // read-ahead every 50 ms of output, the render every 128 frames) and writes what the deck played.
 
 #include "DeckScript.h"
-#include "engine/DeckPlayer.h"
+#include "engine/deck/DeckPlayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"

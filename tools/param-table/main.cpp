@@ -1,6 +1,6 @@
 // Prints the control parameter table as the engine builds it: one line a parameter, in creation order
 // (which is also the mix recorder's order), with the application's own parameters at the end.
-#include "engine/ControlParameterTable.h"
+#include "engine/controls/ControlParameterTable.h"
 
 #include <cstdio>
 #include <map>

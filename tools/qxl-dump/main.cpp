@@ -3,12 +3,12 @@
 // file checks), prints whether that succeeded, the rows and their main fields, and with --resave writes
 // the list back as QXL to OUT.
 #include "collection/CollectionFileTypes.h"
-#include "collection/M3u.h"
+#include "collection/qxl/M3u.h"
 #include "collection/Playlist.h"
-#include "collection/Qxl.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/Track.h"
-#include "collection/XmlDocument.h"
-#include "collection/XmlLayer.h"
+#include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Path.h"
 

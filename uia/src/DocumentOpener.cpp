@@ -1,13 +1,8 @@
 #include "uia/src/DocumentOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/desktop/XdgOpen.h"
 
 #include <cctype>
-#include <string>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -33,17 +28,6 @@ bool isOpenableLink(std::string_view text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return startsWithNoCase(text, "http://") || startsWithNoCase(text, "https://") ||
            startsWithNoCase(text, "file://");
-}
-
-bool openWithDesktop(const char* link) {
-    std::string program = "xdg-open";
-    std::string argument = link;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    // The opener may outlive the call (a browser start); reap it off the GUI thread.
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-    return true;
 }
 
 DocumentOpener setDocumentOpener(DocumentOpener opener) {

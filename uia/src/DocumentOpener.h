@@ -10,9 +10,6 @@ using DocumentOpener = std::function<bool(const char* link)>;
 // True for an http://, https:// or file:// link without control characters, of sane length.
 bool isOpenableLink(std::string_view text);
 
-// Starts xdg-open on the link and does not wait for it; false when it cannot be started.
-bool openWithDesktop(const char* link);
-
 // Installs an opener in place of xdg-open (empty: xdg-open again); returns the one before.
 DocumentOpener setDocumentOpener(DocumentOpener opener);
 bool openLink(const char* link);

@@ -1,5 +1,5 @@
 // The collection's audio-CD list built through the CD layer from a disc image in the drive table.
-#include "collection/CdLists.h"
+#include "collection/drives/CdLists.h"
 #include "collection/CollectionValues.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"

@@ -1,0 +1,93 @@
+#include "collection/analysis/TrackAnalysis.h"
+
+#include "collection/analysis/AnalyseListener.h"
+#include "collection/Playlist.h"
+#include "collection/analysis/StripeFiles.h"
+#include "collection/Track.h"
+#include "collection/analysis/TrackAnalysisPlayer.h"
+#include "gp/src/Common/Init_GP.h"
+#include "gp/src/Common/Path.h"
+
+#include <vector>
+
+namespace {
+
+// The rows the analysis covers: the selected ones, or all when none is.
+std::vector<int32_t> takenRows(const Playlist& list) {
+    std::vector<int32_t> rows;
+    for (int32_t i = list.firstSelected(); i >= 0; i = list.nextSelected(i))
+        rows.push_back(i);
+    if (rows.empty())
+        for (int32_t i = 0; i < list.count(); ++i)
+            rows.push_back(i);
+    return rows;
+}
+
+bool isAnalysed(const Track& track) {
+    return track.hasAudioId != 0 && track.hasStripe();
+}
+
+// Stores what the analysis measured; false when the stripe file could not be written.
+bool storeResult(Track& track, const TrackAnalysisResult& result) {
+    track.bpm = result.bpm;
+    track.bpmQuality = result.bpmQuality;
+    track.perceivedDb = result.perceivedDb;
+    track.peakDb = result.peakDb;
+    track.bitrate = result.bitRate;
+    track.playtime = result.lengthSeconds;
+    track.changeMask = Track::allViews;
+    // A file without audio gives no fingerprint: an empty one must not become the track's id.
+    if (result.id.isEmpty()) return true;
+    bool stripeWritten = writeStripe(result.id, result.stripe);
+    if (!stripeWritten) debugPrint("analysis: cannot write the stripe of %s\n", track.file.c_str());
+    track.setAudioId(result.id.data());
+    if (!track.writeTags(true)) debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
+    return stripeWritten;
+}
+
+// One track; false when it could not be analysed or its stripe not stored.
+bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listener) {
+    TrackAnalysisResult result;
+    result.bpm = track.bpm;
+    result.bpmQuality = track.bpmQuality;
+    result.perceivedDb = track.perceivedDb;
+    result.peakDb = track.peakDb;
+    result.bitRate = track.bitrate;
+    result.lengthSeconds = track.playtime;
+    // The player writes into the copies; the track takes them only when the whole file went through.
+    if (!player.analyse(track.file, listener, result)) return false;
+    return storeResult(track, result);
+}
+
+} // namespace
+
+bool analysePlaylist(Playlist& list, AnalyseListener* listener, bool force, bool onlyQuery) {
+    std::vector<int32_t> rows = takenRows(list);
+    if (onlyQuery) {
+        for (int32_t row : rows)
+            if (const Track* track = list.track(row); track != nullptr && isAnalysed(*track)) return true;
+        return false;
+    }
+    std::vector<Track*> todo;
+    for (int32_t row : rows)
+        if (Track* track = list.track(row); track != nullptr && (force || !isAnalysed(*track)))
+            todo.push_back(track);
+    if (todo.empty()) return true;
+
+    std::unique_ptr<AnalysisPlayer> player = makeAnalysisPlayer();
+    if (!player || !player->open()) return false;
+    bool result = true;
+    int32_t done = 0;
+    const int32_t total = int32_t(todo.size());
+    for (Track* track : todo) {
+        Path location;
+        track->getLocation(location);
+        if (listener != nullptr && listener->onTrackProgress(location, done, total)) break;
+        if (analyseTrack(*player, *track, listener))
+            ++done;
+        else
+            result = false;
+    }
+    player->close();
+    return result;
+}

@@ -1,0 +1,101 @@
+#include "collection/id3/Id3Source.h"
+
+#include "collection/id3/Id3Frames.h"
+#include "collection/id3/Id3RawTag.h"
+#include "collection/id3/Id3Rebuild.h"
+
+#include <id3/readers.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t version1Size = 128;
+
+bool readAt(int fd, uint8_t* buffer, size_t length, uint64_t offset = 0) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The structure of the file's ID3v2 tag, and the tag itself when it is a sound v2.3 or v2.4 tag; false
+// when the file is no regular file or cannot be read.
+bool inspect(const std::string& native, Id3RawTag& raw, std::vector<uint8_t>& bytes) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              scanId3v2(fd, static_cast<uint64_t>(info.st_size), raw);
+    if (ok && raw.present && raw.wellFormed && raw.major >= 3) {
+        bytes.resize(static_cast<size_t>(raw.totalSize));
+        ok = readAt(fd, bytes.data(), bytes.size());
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The last bytes of the file, where an ID3v1 tag stands; false for a file without one.
+bool readTrailer(const std::string& native, std::vector<uint8_t>& trailer) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<uint64_t>(info.st_size) >= version1Size;
+    if (ok) {
+        trailer.resize(version1Size);
+        ok = readAt(fd, trailer.data(), trailer.size(), static_cast<uint64_t>(info.st_size) - version1Size);
+    }
+    ::close(fd);
+    return ok && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
+}
+
+bool parseRebuilt(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
+    std::vector<uint8_t> v23;
+    if (!rebuildId3Tag(bytes, v23)) return false;
+    ID3_MemoryReader reader(reinterpret_cast<const char*>(v23.data()), v23.size());
+    tag.Parse(reader);
+    return tag.NumFrames() > 0;
+}
+
+} // namespace
+
+// The library is given the last 128 bytes only: linked to the whole file it also walks the audio, which
+// costs it tens of milliseconds a file.
+bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
+    std::vector<uint8_t> trailer;
+    if (!readTrailer(native, trailer)) return false;
+    ID3_Tag version1;
+    ID3_MemoryReader reader(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+    version1.Link(reader, ID3TT_ID3V1);
+    if (!version1.HasV1Tag()) return false;
+    Id3FrameIterator frames(static_cast<const ID3_Tag&>(version1).CreateIterator());
+    while (const ID3_Frame* frame = frames->GetNext())
+        if (tag.Find(frame->GetID()) == nullptr) tag.AddFrame(*frame);
+    return true;
+}
+
+bool linkForReading(const std::string& native, ID3_Tag& tag) {
+    Id3RawTag raw;
+    std::vector<uint8_t> bytes;
+    if (!inspect(native, raw, bytes)) return false;
+    bool version2 = false;
+    if (!bytes.empty()) {
+        version2 = parseRebuilt(bytes, tag);
+    } else if (raw.present && raw.wellFormed) {
+        tag.Link(native.c_str(), ID3TT_ID3V2);
+        version2 = tag.HasV2Tag() && tag.NumFrames() > 0;
+    }
+    bool version1 = mergeId3v1(native, tag);
+    return version1 || version2;
+}

@@ -1,0 +1,162 @@
+#include "collection/itunes/ItunesImport.h"
+
+#include "collection/itunes/ItunesLibraryReader.h"
+#include "collection/Playlist.h"
+#include "collection/qxl/Qxl.h"
+#include "collection/Track.h"
+#include "gp/src/Common/FileOps.h"
+#include "gp/src/Common/Path.h"
+#include "gp/src/Common/ShellFolders.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The collection's rows by location, compared as TrackSearch::findByLocation compares them (ASCII case
+// ignored), so that each lookup costs one hash instead of a scan of the collection.
+class LocationIndex {
+public:
+    explicit LocationIndex(const Playlist& collection) : collection_(collection) {
+        for (int32_t row = 0; row < collection.count(); ++row)
+            add(row);
+    }
+    // The first row that holds the file, or -1.
+    int32_t find(const Path& location) const {
+        auto found = rows_.find(key(location.fullPath()));
+        return found == rows_.end() ? -1 : found->second;
+    }
+    void add(int32_t row) { rows_.emplace(key(collection_.track(row)->file), row); }
+
+private:
+    static std::string key(const std::string& file) {
+        std::string upper = file;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return upper;
+    }
+
+    const Playlist& collection_;
+    std::unordered_map<std::string, int32_t> rows_;
+};
+
+// What the playlist step needs of one library entry: its id and the collection's record of its file.
+struct KeptEntry {
+    int32_t trackId;
+    Track* record; // null when the file is not in the collection
+};
+
+void takeLibraryValues(const ItunesTrack& entry, Track& record) {
+    if (entry.rating >= 0 && entry.rating <= 100) {
+        record.ranking = static_cast<uint8_t>(entry.rating * 255 / 100);
+        record.hasRanking = 1;
+        record.changeMask = Track::allViews;
+    }
+    if (entry.bitRate != -1) {
+        // Clamped: a damaged library must not overflow the product.
+        record.bitrate = entry.bitRate > 0x7FFFFFFF / 1000 ? 0x7FFFFFFF : entry.bitRate * 1000;
+        record.changeMask = Track::allViews;
+    }
+    if (entry.totalTime >= 0 && record.playtime == -1) {
+        record.playtime = static_cast<int32_t>((int64_t{entry.totalTime} + 500) / 1000);
+        record.changeMask = Track::allViews;
+    }
+}
+
+class ItunesImport {
+public:
+    ItunesImport(Playlist& collection, bool onlyAddNew)
+        : collection_(collection), index_(collection), onlyAddNew_(onlyAddNew) {}
+
+    void importTracks(ItunesLibraryReader& reader);
+    bool writePlaylists(ItunesLibraryReader& reader, const Path& folder, FileType type);
+
+private:
+    Track* importTrack(const ItunesTrack& entry);
+    void fillPlaylist(ItunesLibraryReader& reader, Playlist& list) const;
+
+    Playlist& collection_;
+    LocationIndex index_;
+    bool onlyAddNew_;
+    std::vector<KeptEntry> entries_;
+    std::unordered_map<int32_t, std::vector<size_t>> entriesById_;
+};
+
+void ItunesImport::importTracks(ItunesLibraryReader& reader) {
+    do {
+        ItunesTrack entry;
+        if (!reader.readTrack(entry)) continue;
+        entriesById_[entry.trackId].push_back(entries_.size());
+        entries_.push_back({entry.trackId, importTrack(entry)});
+    } while (reader.nextTrack());
+}
+
+// The collection's record of the entry's file, added when missing; null when there is none.
+Track* ItunesImport::importTrack(const ItunesTrack& entry) {
+    // An entry without a local file would become a track without one.
+    if (entry.location.isEmpty()) return nullptr;
+    int32_t row = index_.find(entry.location);
+    Track* record = nullptr;
+    if (row < 0) {
+        row = collection_.addFile(entry.location, true, nullptr, FixedDiskMedia, true);
+        if (row < 0) return nullptr;
+        index_.add(row);
+        record = collection_.track(row);
+    } else {
+        record = collection_.track(row);
+        if (onlyAddNew_) return record;
+        record->readTags();
+    }
+    takeLibraryValues(entry, *record);
+    return record;
+}
+
+void ItunesImport::fillPlaylist(ItunesLibraryReader& reader, Playlist& list) const {
+    do {
+        int32_t trackId = 0;
+        if (!reader.readPlaylistItem(trackId)) continue;
+        auto found = entriesById_.find(trackId);
+        if (found == entriesById_.end()) continue;
+        for (size_t index : found->second)
+            if (Track* record = entries_[index].record)
+                list.addTrack(record, true, false, false, false, false);
+    } while (reader.nextPlaylistItem());
+}
+
+bool ItunesImport::writePlaylists(ItunesLibraryReader& reader, const Path& folder, FileType type) {
+    if (!reader.findPlaylists() || !folderExists(folder)) return false;
+    std::string name;
+    while (reader.readPlaylistName(name)) {
+        if (reader.seekKey("key", "Playlist Items")) {
+            Playlist list;
+            fillPlaylist(reader, list);
+            list.setName(name.c_str());
+            Path file;
+            // A playlist that cannot be written is left out; the import itself went well.
+            if (itunesPlaylistFile(name, folder, type, file)) writeQxl(list, file, nullptr, nullptr);
+        }
+        if (!reader.nextPlaylist()) break;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string findItunesLibrary() {
+    constexpr const char* fileName = "iTunes Music Library.xml";
+    std::string music;
+    if (!readShellFolder("My Music", music)) return fileName;
+    return music + "\\iTunes\\" + fileName;
+}
+
+bool importItunesLibrary(const Path& libraryFile, Playlist& collection, bool writePlaylists, bool onlyAddNew,
+                         const Path& playlistFolder, FileType playlistType) {
+    ItunesLibraryReader reader;
+    int32_t opened = reader.open(libraryFile);
+    if (opened == ItunesLibraryReader::noTracks) return true;
+    if (opened != ItunesLibraryReader::atFirstTrack) return false;
+    ItunesImport import(collection, onlyAddNew);
+    import.importTracks(reader);
+    if (!writePlaylists) return true;
+    return import.writePlaylists(reader, playlistFolder, playlistType);
+}

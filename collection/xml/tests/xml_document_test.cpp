@@ -1,0 +1,319 @@
+#include "collection/xml/XmlBase64.h"
+#include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlValue.h"
+#include "collection/testing/xml_test_env.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
+
+class XmlDocumentTest : public ::testing::Test {
+protected:
+    // Loads text written as a file; the root when there is one.
+    bool loadText(const std::string& text, XmlElement& root) {
+        tree.put("doc.xml", text);
+        return document.load(tree.path("doc.xml")) && document.root(root, 0);
+    }
+
+    TempTree tree;
+    XmlDocument document;
+};
+
+TEST(XmlValueTest, NumbersAreWrittenInTheFileFormats) {
+    struct Case {
+        const char* expected;
+        void (*set)(XmlValue&);
+    };
+    const Case cases[] = {
+        {"120.000000", [](XmlValue& v) { v.setFloat(120.0f); }},
+        {"       1.500000", [](XmlValue& v) { v.setDouble(1.5); }},
+        {"-1", [](XmlValue& v) { v.setInt(-1); }},
+        {"-2147483648", [](XmlValue& v) { v.setInt(INT32_MIN); }},
+        {" 0.000000", [](XmlValue& v) { v.setFloat(0.0f); }},
+        {"-666.000000", [](XmlValue& v) { v.setFloat(-666.0f); }},
+        {"123456789.125000", [](XmlValue& v) { v.setDouble(123456789.125); }},
+        {" 0.000000", [](XmlValue& v) { v.setFloat(std::numeric_limits<float>::quiet_NaN()); }},
+    };
+    for (const Case& c : cases) {
+        XmlValue value;
+        c.set(value);
+        EXPECT_STREQ(value.value(), c.expected);
+    }
+}
+
+TEST(XmlValueTest, NumbersAreReadAsTheCLibraryReadsThemInTheCLocale) {
+    struct Case {
+        const char* text;
+        int32_t asInt;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"       1.500000", 1, 1.5},               // leading blanks of "%15f"
+        {"  120.000000", 120, 120.0},              // "%9f"
+        {"08", 8, 8.0},                            // decimal, never octal
+        {"+7x", 7, 7.0},                           // a sign, then digits up to the first other character
+        {"abc", 0, 0.0},                           // not a number
+        {"", 0, 0.0},                              //
+        {"99999999999", INT32_MAX, 99999999999.0}, // clamped, never wrapped
+        {"-99999999999", INT32_MIN, -99999999999.0},
+        {"nan", 0, 0.0}, // no poisoned positions
+        {"1e999", 1, 0.0},
+        {"128,5", 128, 128.0},
+    };
+    for (const Case& c : cases) {
+        XmlValue value;
+        value.setValue(c.text);
+        EXPECT_EQ(value.toInt(), c.asInt) << c.text;
+        EXPECT_DOUBLE_EQ(value.toDouble(), c.asDouble) << c.text;
+    }
+    XmlValue unset;
+    EXPECT_EQ(unset.value(), nullptr);
+    EXPECT_EQ(unset.toInt(), 0);
+    unset.setValue(nullptr);
+    EXPECT_STREQ(unset.value(), "");
+}
+
+TEST(XmlValueTest, NumbersIgnoreTheUserLocale) {
+    // A locale with a decimal comma, made for the test when the system has none installed.
+    TempTree tree;
+    setenv("LOCPATH", tree.root().c_str(), 1);
+    runProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", tree.native("de_DE.utf8")});
+    bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 1.5);
+    EXPECT_STREQ(check, "1,5") << "the locale is active";
+    XmlValue value;
+    value.setDouble(1.5);
+    EXPECT_STREQ(value.value(), "       1.500000");
+    value.setFloat(128.5f);
+    EXPECT_STREQ(value.value(), "128.500000");
+    value.setValue("128.5");
+    EXPECT_DOUBLE_EQ(value.toDouble(), 128.5);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
+    std::vector<uint8_t> zeros(256, 0);
+    std::string text = base64Encode(zeros.data(), zeros.size());
+    EXPECT_EQ(text, std::string(342, 'A'));
+
+    std::vector<uint8_t> buffer(256, 0xEE);
+    EXPECT_TRUE(base64Decode(text.c_str(), buffer.data(), 256));
+    EXPECT_EQ(buffer, zeros);
+    std::vector<uint8_t> small(255, 0xEE);
+    EXPECT_FALSE(base64Decode(text.c_str(), small.data(), 255));
+    EXPECT_EQ(small, std::vector<uint8_t>(255, 0xEE)) << "a failed decode leaves the buffer alone";
+
+    // Every length round-trips (padding is cut and put back as the length needs), and a long text
+    // (more than one line of the library's output) has no line feeds.
+    for (size_t length : {1, 2, 3, 4, 5, 100, 256}) {
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        std::string encoded = base64Encode(bytes.data(), length);
+        EXPECT_EQ(encoded.find_first_of("\n="), std::string::npos) << length;
+        std::vector<uint8_t> back(length, 0);
+        ASSERT_TRUE(base64Decode(encoded.c_str(), back.data(), length)) << length;
+        EXPECT_EQ(back, bytes) << length;
+        // A text that already carries its padding decodes the same.
+        std::string padded = encoded + std::string((4 - encoded.size() % 4) % 4, '=');
+        ASSERT_TRUE(base64Decode(padded.c_str(), back.data(), length)) << length;
+        EXPECT_EQ(back, bytes);
+    }
+    for (const char* bad : {"A", "!!!!", "AB*D"}) {
+        std::vector<uint8_t> untouched(16, 0x55);
+        EXPECT_FALSE(base64Decode(bad, untouched.data(), 16)) << bad;
+        EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0x55));
+    }
+    std::string huge(1 << 20, 'A');
+    EXPECT_FALSE(base64Decode(huge.c_str(), buffer.data(), 256));
+}
+
+TEST_F(XmlDocumentTest, AttributesAndTextsAreReadAsTheFileHoldsThem) {
+    XmlElement root;
+    ASSERT_TRUE(loadText("<?xml version=\"1.0\"?>\n<A EMPTY=\"\" N=\"5\"><B>text</B><C><D/></C>"
+                         "<E>one<!-- split -->two</E><F/></A>",
+                         root));
+    EXPECT_TRUE(root.isNamed("A"));
+    XmlValue value;
+    EXPECT_TRUE(root.getAttribute("EMPTY", value));
+    EXPECT_STREQ(value.value(), "");
+    EXPECT_TRUE(root.getAttribute("N", value));
+    EXPECT_EQ(value.toInt(), 5);
+    EXPECT_FALSE(root.getAttribute("MISSING", value));
+
+    const char* expected[][2] = {{"B", "text"}, {"C", ""}, {"E", ""}, {"F", ""}};
+    XmlElement child = root;
+    ASSERT_TRUE(child.firstChild());
+    for (auto& e : expected) {
+        std::string name, text;
+        child.getName(name);
+        child.getText(text);
+        EXPECT_EQ(name, e[0]);
+        EXPECT_EQ(text, e[1]) << name;
+        bool more = child.nextElement();
+        EXPECT_EQ(more, &e != &expected[3]);
+    }
+    EXPECT_TRUE(child.toParent());
+    EXPECT_TRUE(child.isNamed("A"));
+    EXPECT_TRUE(child.toParent()); // the document node
+    EXPECT_FALSE(child.toParent());
+    XmlElement none;
+    EXPECT_FALSE(none.firstChild());
+    EXPECT_FALSE(none.nextElement());
+    EXPECT_FALSE(none.toParent());
+}
+
+TEST_F(XmlDocumentTest, TheRootIsTheDocumentElementBehindADocumentType) {
+    XmlElement root;
+    ASSERT_TRUE(loadText("<?xml version=\"1.0\"?>\n<!-- a comment -->\n<!DOCTYPE plist PUBLIC "
+                         "\"-//Apple//DTD PLIST 1.0//EN\" \"http://127.0.0.1:9/PropertyList-1.0.dtd\">\n"
+                         "<plist version=\"1.0\"><dict/></plist>",
+                         root));
+    EXPECT_TRUE(root.isNamed("plist"));
+    XmlElement second;
+    EXPECT_FALSE(document.root(second, 1));
+}
+
+TEST_F(XmlDocumentTest, DamagedOrHostileFilesFailToLoad) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+        "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">"
+        "]><l>&i;</l>";
+    const std::string quadratic = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"" +
+                                  std::string(100000, 'a') + "\">]><l>&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;</l>";
+    const std::string cases[] = {
+        "<QXL VERSION=\"5\"><PLAYLIST TITLE=\"x\"><ENTRY TITLE=\"a\"/><ENTRY TI", // truncated
+        "<QXL VERSION=\"5\"><PLAYLIST></QXL>",                                    // mismatched
+        "not xml at all",
+        "",
+        "<A>\x01</A>",
+        laughs,
+        quadratic,
+    };
+    for (const std::string& text : cases) {
+        XmlElement root;
+        EXPECT_FALSE(loadText(text, root)) << text.substr(0, 60);
+        EXPECT_FALSE(document.error().empty());
+        EXPECT_FALSE(document.root(root, 0));
+    }
+    EXPECT_FALSE(document.load(tree.path("missing.xml")));
+}
+
+TEST_F(XmlDocumentTest, ExternalEntitiesAreNeverFetched) {
+    tree.put("secret.txt", "SECRET");
+    const std::string secret = tree.native("secret.txt");
+    const std::string texts[] = {
+        "<!DOCTYPE A [<!ENTITY x SYSTEM \"file://" + secret + "\">]><A T=\"1\">&x;</A>",
+        "<!DOCTYPE A [<!ENTITY x SYSTEM \"" + secret + "\">]><A T=\"1\">&x;</A>",
+        "<!DOCTYPE A SYSTEM \"file://" + secret + "\"><A T=\"1\">x</A>",
+        "<!DOCTYPE A [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><A T=\"1\">x</A>",
+    };
+    for (const std::string& text : texts) {
+        XmlElement root;
+        // The entity reads as empty and the DTD is skipped; the rest of the document stands.
+        ASSERT_TRUE(loadText(text, root)) << document.error();
+        XmlValue value;
+        EXPECT_TRUE(root.getAttribute("T", value));
+        std::string content;
+        root.getText(content);
+        EXPECT_EQ(content.find("SECRET"), std::string::npos) << text;
+    }
+}
+
+TEST_F(XmlDocumentTest, TextsOfEveryScriptSurviveASaveUnderTheCLocale) {
+    std::setlocale(LC_ALL, "C");
+    const std::string texts[] = {"é ß 日本 😀", "\"quoted\" & <tagged> 'x'", std::string(1100, 'x') + "end",
+                                 "tab\tand\nline", "  leading and trailing  "};
+    ASSERT_TRUE(document.create("R"));
+    XmlElement root;
+    ASSERT_TRUE(document.root(root, 0));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        XmlElement child;
+        ASSERT_TRUE(root.appendChild("C", texts[i].c_str(), &child));
+        XmlValue value;
+        value.setValue(texts[i].c_str());
+        child.setAttribute("V", value);
+    }
+    Path file = qxlPath(tree, "out.xml");
+    ASSERT_TRUE(document.save(file)) << document.error();
+    ASSERT_TRUE(document.load(file)) << document.error();
+    ASSERT_TRUE(document.root(root, 0));
+    ASSERT_TRUE(root.firstChild());
+    for (const std::string& text : texts) {
+        XmlValue value;
+        ASSERT_TRUE(root.getAttribute("V", value));
+        EXPECT_EQ(value.text(), text);
+        std::string content;
+        root.getText(content);
+        if (text.find_first_not_of(' ') == 0) {
+            EXPECT_EQ(content, text);
+        }
+        root.nextElement();
+    }
+    const std::string bytes = tree.read("out.xml");
+    EXPECT_EQ(bytes.find('\r'), std::string::npos) << "line feeds only";
+    EXPECT_NE(bytes.find("日本"), std::string::npos) << "written as UTF-8, not as references";
+}
+
+TEST_F(XmlDocumentTest, OldLatin1AndControlBytesBecomeCharacters) {
+    ASSERT_TRUE(document.create("R"));
+    XmlElement root;
+    ASSERT_TRUE(document.root(root, 0));
+    XmlValue value;
+    value.setValue("M\xE4rz\x01");
+    root.setAttribute("V", value);
+    Path file = qxlPath(tree, "latin.xml");
+    ASSERT_TRUE(document.save(file)) << document.error();
+    ASSERT_TRUE(document.load(file));
+    ASSERT_TRUE(document.root(root, 0));
+    ASSERT_TRUE(root.getAttribute("V", value));
+    EXPECT_EQ(value.text(), "M\u00e4rz\ufffd");
+}
+
+TEST_F(XmlDocumentTest, AFailedSaveLeavesTheOldFile) {
+    tree.put("keep.xml", "<OLD/>");
+    ASSERT_TRUE(document.create("NEW"));
+    Path untyped = tree.path("keep.xml");
+    EXPECT_FALSE(document.save(untyped)) << "a path without a type is refused";
+    tree.makeFolder("folder.xml");
+    EXPECT_FALSE(document.save(qxlPath(tree, "folder.xml")));
+    EXPECT_FALSE(document.save(qxlPath(tree, "no/such/folder/x.xml")));
+    EXPECT_EQ(tree.read("keep.xml"), "<OLD/>");
+    ASSERT_TRUE(document.save(qxlPath(tree, "keep.xml")));
+    EXPECT_NE(tree.read("keep.xml").find("<NEW/>"), std::string::npos);
+
+    XmlDocument empty;
+    EXPECT_FALSE(empty.save(qxlPath(tree, "keep.xml")));
+    XmlElement root;
+    EXPECT_FALSE(empty.root(root, 0));
+    EXPECT_FALSE(empty.create("bad name"));
+}
+
+TEST_F(XmlDocumentTest, XmllintAcceptsWhatIsWritten) {
+    ASSERT_TRUE(document.create("QXL"));
+    XmlElement root;
+    ASSERT_TRUE(document.root(root, 0));
+    XmlElement child;
+    root.appendChild("C", "é & 日本 <x>", &child);
+    XmlValue value;
+    value.setValue("\"q\" \x01 \xE4");
+    child.setAttribute("V", value);
+    ASSERT_TRUE(document.save(qxlPath(tree, "lint.xml")));
+    int verdict = xmllint(tree.native("lint.xml"));
+    if (verdict == -1) GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(verdict, 0);
+}
+
+} // namespace
