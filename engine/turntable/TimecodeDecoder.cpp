@@ -114,9 +114,9 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
         // Both filters' cutoffs follow the speed of the frame before.
-        const float speed = std::fabs(rate_);
-        const float g = std::clamp(speed * 0.0085483f, 0.0011397733f, 0.0170966f);
-        const LowPass& lp = lowPass_[speed < 5.0f ? static_cast<int>(speed * 100.0f) : kLowPassEntries - 1];
+        const float pace = std::fabs(rate_);
+        const float g = std::clamp(pace * 0.0085483f, 0.0011397733f, 0.0170966f);
+        const LowPass& lp = lowPass_[pace < 5.0f ? static_cast<int>(pace * 100.0f) : kLowPassEntries - 1];
         filter(ch_[0], static_cast<float>(frame[0]), g, lp);
         filter(ch_[1], static_cast<float>(frame[1]), g, lp);
         detectExtremum(ch_[0]);
