@@ -49,12 +49,13 @@ void drawPush(cairo_t* cr, const Colours& c, int w, int h, FrameState s) {
     uint32_t face = c.raised;
     uint32_t border = c.line;
     const bool on = s.value != 0 && s.phase != Phase::Disabled;
+    // "On" glows like a lit key: a darker face, so that captions keep their contrast, inside a teal edge.
     if (on) {
-        face = mix(c.raised, c.teal, 0.22);
+        face = mix(c.raised, c.sunken, 0.35);
         border = c.teal;
     }
     if (s.phase == Phase::Hover) {
-        face = mix(face, c.teal, 0.12);
+        face = mix(face, c.teal, on ? 0.08 : 0.12);
         border = on ? mix(c.teal, c.white, 0.4) : c.teal;
     }
     if (s.phase == Phase::Pressed) face = mix(face, c.black, 0.2);

@@ -57,6 +57,22 @@ public:
         cairo_surface_destroy(surface);
     }
 
+    // The picture composited over what is there, as a control draws it.
+    void place(const Image& image, int x, int y) {
+        if (measuring_) return;
+        cairo_surface_t* surface = surfaceFromImage(image);
+        cairo_set_source_surface(cr(), surface, x, y);
+        cairo_paint(cr());
+        cairo_surface_destroy(surface);
+    }
+
+    void fill(int x, int y, int width, int height, uint32_t colour) {
+        if (measuring_) return;
+        cairo_rectangle(cr(), x, y, width, height);
+        setColour(cr(), colour);
+        cairo_fill(cr());
+    }
+
     int height() const { return y_ + margin; }
     bool write(const std::string& path) {
         return cairo_surface_write_to_png(cairo_get_target(cr()), path.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -201,12 +217,247 @@ void pictureBlock(Sheet& sheet, const PictureSpec& spec, const Image& picture, u
     }
 }
 
+// Pictures and strips by their table names, for the scenes that show them together as the program will.
+class Kit {
+public:
+    Kit(const std::vector<PictureSpec>& table, const std::vector<Image>& pictures, const Palette& palette)
+        : table_(table), pictures_(pictures), palette_(palette) {}
+
+    bool has(const char* name) const { return find(name) != nullptr; }
+    uint32_t colour(const char* token) const { return palette_.colour(token).value_or(0xFFFF00FF); }
+
+    Image frame(const char* name, int n) const {
+        const size_t i = index(name);
+        return frameOf(pictures_[i], table_[i].layout, table_[i].frames, n);
+    }
+    // Frame n at a control's size: stretched by the picture's borders.
+    Image sized(const char* name, int n, uint32_t width, uint32_t height) const {
+        const size_t i = index(name);
+        return tiled(frame(name, n), table_[i].borders, width, height);
+    }
+    Image text(const char* strip, const std::string& utf8) const {
+        const Image& picture = pictures_[index(strip)];
+        std::vector<uint32_t> x;
+        std::vector<uint32_t> w;
+        if (!readMarkerRow(picture, x, w)) return Image(1, 1);
+        return setText(picture, x, w, toWindows1252(utf8));
+    }
+
+private:
+    const PictureSpec* find(const char* name) const {
+        for (const PictureSpec& spec : table_)
+            if (spec.name == name) return &spec;
+        return nullptr;
+    }
+    size_t index(const char* name) const { return static_cast<size_t>(find(name) - table_.data()); }
+
+    const std::vector<PictureSpec>& table_;
+    const std::vector<Image>& pictures_;
+    const Palette& palette_;
+};
+
+// A caption centred in a box, as a switch's text box draws it.
+void caption(Sheet& sheet, const Kit& kit, const char* strip, const std::string& text, int x, int y, int w,
+             int h) {
+    const Image line = kit.text(strip, text);
+    sheet.place(line, x + (w - static_cast<int>(line.width)) / 2,
+                y + (h - static_cast<int>(line.height)) / 2);
+}
+
+// A switch with its caption; the caption of a menu button stays left of its arrow.
+void button(Sheet& sheet, const Kit& kit, const char* picture, int frame, const char* strip,
+            const std::string& text, int x, int y, int w, int h) {
+    sheet.place(kit.sized(picture, frame, w, h), x, y);
+    const int arrow = std::string(picture) == "button.menu" ? 18 : 0;
+    caption(sheet, kit, strip, text, x, y, w - arrow, h);
+}
+
+void headerScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    sheet.fill(x, y, 800, 47, kit.colour("panel-raised"));
+    sheet.place(kit.frame("header.logo", 0), x, y);
+    const char* buttons[] = {"header.about", "header.preferences", "header.fullscreen", "header.minimise",
+                             "header.quit"};
+    int bx = x + 800 - 10 - 5 * 30 - 4 * 6;
+    for (int i = 0; i < 5; ++i, bx += 36)
+        sheet.place(kit.frame(buttons[i], i == 1 ? 2 : 0), bx, y + 10);
+}
+
+void deckScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    const int w = 400;
+    sheet.fill(x, y, w, 150, kit.colour("panel"));
+    sheet.place(kit.frame("deck.focus", 1), x + 10, y + 8);
+    sheet.place(kit.text("text.label", "DECK A"), x + 38, y + 10);
+    const Image rate = kit.text("text.label", "320K");
+    sheet.place(rate, x + w - 12 - static_cast<int>(rate.width), y + 10);
+    sheet.place(kit.text("text.title", "Midnight Motion (Original Mix)"), x + 10, y + 28);
+    sheet.place(kit.text("text.medium", "Velvet Horizon"), x + 10, y + 46);
+    sheet.place(kit.text("text.digits", "02:41.7"), x + 10, y + 64);
+    sheet.place(kit.text("text.digits", "-03:12"), x + 150, y + 64);
+    const Image bpm = kit.text("text.digits", "126.00");
+    sheet.place(bpm, x + w - 12 - static_cast<int>(bpm.width), y + 64);
+    const Image tempo = kit.text("text.label", "+2.4%  BPM");
+    sheet.place(tempo, x + w - 12 - static_cast<int>(tempo.width), y + 90);
+    sheet.place(kit.frame("lamp.teal", 1), x + 8, y + 88);
+    sheet.place(kit.text("text.small", "CALDRIX  tracking"), x + 26, y + 89);
+    sheet.place(kit.frame("deck.signal", 200), x + w - 10, y + 8);
+    const int by = y + 116;
+    button(sheet, kit, "button.toggle", 1, "text.caption", "PLAY", x + 10, by, 70, 20);
+    button(sheet, kit, "button.push", 0, "text.caption", "LOAD", x + 86, by, 70, 20);
+    button(sheet, kit, "button.toggle", 4, "text.caption", "VINYL", x + 162, by, 70, 20);
+    button(sheet, kit, "button.toggle", 1, "text.caption.lit", "ANALYSE", x + 238, by, 80, 20);
+    button(sheet, kit, "button.menu", 0, "text.caption", "MODE", x + 324, by - 1, 66, 22);
+}
+
+void browserScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    const int w = 560;
+    const int rowHeight = 18;
+    sheet.fill(x, y, w, 8 * rowHeight + 8, kit.colour("panel-sunken"));
+    const struct {
+        int icon;
+        int marker;
+        const char* title;
+        const char* artist;
+        const char* bpm;
+        int state; // 0 plain, 1 highlighted (playing), 2 selected
+    } rows[] = {
+        {0, -1, "Midnight Motion (Original Mix)", "Velvet Horizon", "126.00", 1},
+        {-1, -1, "Ocean Drive", "Mirror Garden", "122.50", 0},
+        {-1, 6, "Soleil Deep Dub", "\xc3\x89t\xc3\xa9 \xc3\x89lectrique", "123.00", 2},
+        {8, -1, "Golden Hour", "Paris Echo", "125.00", 0},
+        {1, -1, "Electric Garden", "Silver Pulse feat. Ana", "127.50", 1},
+        {-1, 3, "Se\xc3\xb1orita Groove", "Coraz\xc3\xb3n", "124.50", 0},
+        {5, 4,
+         "Stra\xc3\x9f"
+         "e (Dub)",
+         "M\xc3\xbcller & Co", "123.00", 0},
+        {-1, -1, "Berlin Morning", "Shadow Rhythm", "124.00", 0},
+    };
+    int ry = y + 4;
+    for (const auto& r : rows) {
+        const bool selected = r.state == 2;
+        if (selected) sheet.fill(x, ry, w, rowHeight - 2, kit.colour("mint"));
+        if (r.state == 1)
+            sheet.fill(x, ry, w, rowHeight - 2, mix(kit.colour("panel-sunken"), kit.colour("bronze"), 0.5));
+        if (r.icon >= 0) sheet.place(kit.frame("list.icons", r.icon), x + 2, ry);
+        if (r.marker >= 0) sheet.place(kit.frame("list.icons", r.marker), x + 20, ry);
+        const char* strip = selected ? "text.medium.selected" : "text.medium";
+        sheet.place(kit.text(strip, r.title), x + 40, ry + 1);
+        sheet.place(kit.text(strip, r.artist), x + 270, ry + 1);
+        sheet.place(kit.text(strip, r.bpm), x + 470, ry + 1);
+        ry += rowHeight;
+    }
+}
+
+void treeScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    sheet.fill(x, y, 200, 8 * 18 + 8, kit.colour("panel-sunken"));
+    const struct {
+        int depth;
+        int icon;
+        const char* name;
+        bool selected;
+    } nodes[] = {{0, 0, "Current Playlist", false},  {0, 13, "Search Results", true},
+                 {0, 12, "Track Collection", false}, {1, 10, "Genres", false},
+                 {2, 2, "Deep House", false},        {0, 9, "Playlists", false},
+                 {1, 1, "Friday warm-up", false},    {0, 8, "Audio CD", false}};
+    int ry = y + 4;
+    for (const auto& n : nodes) {
+        const int nx = x + 4 + n.depth * 12;
+        sheet.place(kit.frame("tree.icons", n.icon), nx, ry);
+        const Image name = kit.text(n.selected ? "text.medium.selected" : "text.medium", n.name);
+        if (n.selected)
+            sheet.fill(nx + 19, ry, static_cast<int>(name.width), static_cast<int>(name.height),
+                       kit.colour("mint"));
+        sheet.place(name, nx + 19, ry + 1);
+        ry += 18;
+    }
+}
+
+void menuScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    const char* items[] = {"Edit BPM", "Unload Deck", "Add to Playlist", "Analyse"};
+    const int itemHeight = 14;
+    const int w = 130;
+    sheet.fill(x + 1, y + 1, w, 4 * itemHeight + 8, 0xFF000000);
+    sheet.fill(x, y, w, 4 * itemHeight + 8, kit.colour("menu"));
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1) sheet.fill(x + 4, y + 4 + i * itemHeight, w - 8, itemHeight, kit.colour("mint"));
+        sheet.place(kit.text("text.small.selected", items[i]), x + 12, y + 5 + i * itemHeight);
+    }
+}
+
+void dialogScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    sheet.fill(x, y, 400, 116, kit.colour("dialog"));
+    sheet.place(kit.text("text.dialog", "Playlists directory:"), x + 12, y + 12);
+    sheet.place(kit.sized("field.dialog", 0, 300, 22), x + 12, y + 32);
+    sheet.place(kit.text("text.dialog", "C:\\home\\ana\\Music\\Playlists"), x + 18, y + 36);
+    button(sheet, kit, "button.push", 0, "text.body", "...", x + 320, y + 32, 68, 22);
+    sheet.place(kit.frame("check", 1), x + 12, y + 62);
+    sheet.place(kit.text("text.dialog", "Remember this folder"), x + 30, y + 62);
+    button(sheet, kit, "button.push", 2, "text.body", "OK", x + 232, y + 84, 76, 22);
+    button(sheet, kit, "button.push", 0, "text.body", "Cancel", x + 314, y + 84, 76, 22);
+}
+
+void progressScene(Sheet& sheet, const Kit& kit, int x, int y) {
+    sheet.fill(x, y, 520, 100, kit.colour("dialog"));
+    sheet.place(kit.text("text.dialog", "Preparing operation..."), x + 16, y + 14);
+    sheet.place(kit.frame("progress", 160), x + 16, y + 40);
+    button(sheet, kit, "button.push", 0, "text.body", "Cancel", x + 428, y + 66, 76, 22);
+}
+
+// How the pictures look together, drawn as the program's controls would draw them.
+void scenes(Sheet& sheet, const Kit& kit) {
+    const char* needed[] = {"header.logo",
+                            "header.about",
+                            "header.preferences",
+                            "header.fullscreen",
+                            "header.minimise",
+                            "header.quit",
+                            "deck.focus",
+                            "text.label",
+                            "text.title",
+                            "text.medium",
+                            "text.medium.selected",
+                            "text.digits",
+                            "text.small",
+                            "lamp.teal",
+                            "deck.signal",
+                            "button.toggle",
+                            "button.push",
+                            "button.menu",
+                            "text.caption",
+                            "text.caption.lit",
+                            "list.icons",
+                            "tree.icons",
+                            "text.small.selected",
+                            "text.dialog",
+                            "field.dialog",
+                            "text.body",
+                            "check",
+                            "progress"};
+    for (const char* name : needed)
+        if (!kit.has(name)) return;
+    sheet.label(margin, "Together: header, deck, browser list and tree, menu, dialogs", labelColour, 12,
+                true);
+    sheet.advance(20);
+    headerScene(sheet, kit, margin, sheet.y());
+    sheet.advance(55);
+    deckScene(sheet, kit, margin, sheet.y());
+    menuScene(sheet, kit, margin + 420, sheet.y());
+    dialogScene(sheet, kit, margin + 580, sheet.y());
+    sheet.advance(158);
+    browserScene(sheet, kit, margin, sheet.y());
+    treeScene(sheet, kit, margin + 570, sheet.y());
+    sheet.advance(160);
+    progressScene(sheet, kit, margin, sheet.y());
+    sheet.advance(116);
+}
+
 bool layOut(Sheet& sheet, const std::vector<PictureSpec>& table, const std::vector<Image>& pictures,
             const Palette& palette) {
     sheet.label(margin,
                 "SelvaneCX pictures: " + std::to_string(table.size()) + " from resources/pictures.txt",
                 labelColour, 16, true);
     sheet.advance(28);
+    scenes(sheet, Kit(table, pictures, palette));
     for (size_t i = 0; i < table.size(); ++i) {
         const PictureSpec& spec = table[i];
         const Image& picture = pictures[i];
