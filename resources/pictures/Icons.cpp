@@ -4,6 +4,7 @@
 #include "resources/pictures/Look.h"
 #include "resources/pictures/Painters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -287,6 +288,38 @@ const std::vector<IconDraw>& treeIcons() {
     return icons;
 }
 
+// A soft dark edge one pixel around the ink: invisible on the dark surfaces, it keeps an icon readable on a
+// light selection (mint) drawn under a selected row.
+Image withHalo(const Image& icon, uint32_t colour, double strength) {
+    Image out(icon.width, icon.height);
+    for (uint32_t y = 0; y < icon.height; ++y)
+        for (uint32_t x = 0; x < icon.width; ++x) {
+            uint32_t around = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = static_cast<int>(x) + dx;
+                    const int ny = static_cast<int>(y) + dy;
+                    if (nx < 0 || ny < 0 || nx >= static_cast<int>(icon.width) ||
+                        ny >= static_cast<int>(icon.height))
+                        continue;
+                    around = std::max(around, icon.at(nx, ny) >> 24);
+                }
+            const uint32_t halo = static_cast<uint32_t>(around * strength);
+            const uint32_t ink = icon.at(x, y);
+            const double a = (ink >> 24) / 255.0;
+            const double h = halo / 255.0 * (1 - a);
+            const double alpha = a + h;
+            if (alpha <= 0) continue;
+            uint32_t pixel = static_cast<uint32_t>(std::lround(alpha * 255)) << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double c = (((ink >> shift) & 0xFF) * a + ((colour >> shift) & 0xFF) * h) / alpha;
+                pixel |= static_cast<uint32_t>(std::lround(c)) << shift;
+            }
+            out.at(x, y) = pixel;
+        }
+    return out;
+}
+
 } // namespace
 
 std::vector<Image> paintIcons(PaintContext& context) {
@@ -305,7 +338,7 @@ std::vector<Image> paintIcons(PaintContext& context) {
         Canvas canvas(size.width, size.height);
         cairo_scale(canvas.cr(), size.width / 16.0, size.height / 16.0);
         draw(canvas.cr(), context, ink);
-        frames.push_back(canvas.image());
+        frames.push_back(withHalo(canvas.image(), context.token("panel-sunken"), 0.7));
     }
     return frames;
 }
