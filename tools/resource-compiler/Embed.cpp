@@ -56,6 +56,10 @@ std::string cString(const std::string& text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
@@ -138,7 +142,9 @@ bool writeEmbeddedTable(const EmbedPaths& paths, std::string& error) {
         "#include \"resources/EmbeddedResources.h\"\n\n"
         "// The files come in through the assembler. Each carries its content's hash, so this text\n"
         "// changes whenever a file does and neither the build nor a compiler cache keeps old bytes.\n"
-        "asm(\"\\t.section .rodata.selvane_resources,\\\"a\\\"\\n\"\n";
+        "asm(\n";
+    auto assembler = [&text](const std::string& line) { text += "    " + cString(line + "\n") + "\n"; };
+    assembler("\t.section .rodata.selvane_resources,\"a\"");
     std::string declarations;
     std::string arrays;
     for (size_t i = 0; i < resources.size(); ++i) {
@@ -153,13 +159,16 @@ bool writeEmbeddedTable(const EmbedPaths& paths, std::string& error) {
             error = r.file + ": the path cannot be given to the assembler";
             return false;
         }
-        text += "    \"\\t.balign 16\\n\\t.globl " + symbol + "\\n\\t.hidden " + symbol + "\\n" + symbol +
-                ": /* " + r.label + " fnv1a64 " + hex64(r.hash) + " */\\n\"\n";
-        text += "    \"\\t.incbin " + cString(quoted).substr(1, cString(quoted).size() - 2) + "\\n\"\n";
+        assembler("\t.balign 16");
+        assembler("\t.globl " + symbol);
+        assembler("\t.hidden " + symbol);
+        assembler(symbol + ": /* " + r.label + " fnv1a64 " + hex64(r.hash) + " */");
+        assembler("\t.incbin " + quoted);
         declarations +=
             "extern \"C\" __attribute__((visibility(\"hidden\"))) const unsigned char " + symbol + "[];\n";
     }
-    text += "    \"\\t.previous\\n\");\n\n";
+    assembler("\t.previous");
+    text += ");\n\n";
     text += declarations;
     text += "\nnamespace {\n\n" + arrays + "\nconst ResourceEntry entries[] = {\n";
     for (size_t i = 0; i < resources.size(); ++i)
