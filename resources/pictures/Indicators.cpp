@@ -45,9 +45,15 @@ std::vector<Image> paintLamp(PaintContext& context) {
             cairo_set_line_width(cr, 1);
             cairo_stroke(cr);
             if (on) {
-                cairo_arc(cr, cx - r * 0.3, cy - r * 0.3, r * 0.35, 0, 2 * M_PI);
-                setColour(cr, withAlpha(0xFFFFFFFF, 0.6));
+                const double hx = cx - r * 0.3;
+                const double hy = cy - r * 0.3;
+                cairo_pattern_t* shine = cairo_pattern_create_radial(hx, hy, 0, hx, hy, r * 0.6);
+                cairo_pattern_add_color_stop_rgba(shine, 0, 1, 1, 1, 0.75);
+                cairo_pattern_add_color_stop_rgba(shine, 1, 1, 1, 1, 0);
+                cairo_set_source(cr, shine);
+                cairo_arc(cr, cx, cy, r - 0.5, 0, 2 * M_PI);
                 cairo_fill(cr);
+                cairo_pattern_destroy(shine);
             }
         } else {
             cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r);
