@@ -22,6 +22,8 @@ public:
     void destroy();
 
     void enter() { record_->mutex.lock(); }
+    // Enters only when no other thread holds the lock; never waits. True when entered (leave it then).
+    bool tryEnter() { return record_->mutex.tryLock(); }
     void leave() { record_->mutex.unlock(); }
 
     bool isCreated() const { return record_ != nullptr; }
