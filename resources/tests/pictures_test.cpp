@@ -10,6 +10,7 @@
 #include "tools/resource-compiler/StringTable.h"
 #include "tools/resource-compiler/Windows1252.h"
 #include "uia/src/Picture.h"
+#include "xgl/src/BitmapFont.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,15 @@ TEST(ShippedPictures, GlyphStripsCarry256MarkersAndTheCharacterSet) {
         const Cells cells = cellsOf(*strip);
         ASSERT_EQ(cells.x.size(), 256u) << "exactly 256 markers, or the font falls back to fixed width";
         EXPECT_EQ(cells.x[0], 0u);
+        // The toolkit's own font reads the same cells from it.
+        BitmapFont font;
+        font.build(strip.get());
+        EXPECT_FALSE(font.isFixedWidth());
+        EXPECT_EQ(font.height(), static_cast<int32_t>(strip->height()) - 1);
+        for (int code = 0; code < 256; ++code) {
+            EXPECT_EQ(font.glyphX(static_cast<uint8_t>(code)), static_cast<int32_t>(cells.x[code]));
+            EXPECT_EQ(font.glyphWidth(static_cast<uint8_t>(code)), static_cast<int32_t>(cells.width[code]));
+        }
         const int space = ' ';
         for (int code = 0; code < 256; ++code) {
             EXPECT_GE(cells.width[code], 1u);
@@ -158,8 +168,15 @@ TEST(ShippedPictures, SelectedTextKeepsTheWidthOfItsText) {
         std::unique_ptr<Picture> a = load(main);
         std::unique_ptr<Picture> b = load(selected);
         ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->height(), b->height());
+        BitmapFont mainFont;
+        BitmapFont selectedFont;
+        mainFont.build(a.get());
+        selectedFont.build(b.get());
+        EXPECT_EQ(mainFont.height(), selectedFont.height());
         EXPECT_EQ(cellsOf(*a).width, cellsOf(*b).width);
+        const char* sample = "Se\xc3\xb1orita Groove (Stra\xc3\x9f"
+                             "e Dub) 124.50";
+        EXPECT_EQ(mainFont.measure(sample, -1), selectedFont.measure(sample, -1));
     }
     // Small, medium and large are three sizes, the large one with capitals of at least 9 pixels.
     std::unique_ptr<Picture> small = load(33);
