@@ -384,11 +384,22 @@ void menuScene(Sheet& sheet, const Kit& kit, int x, int y) {
     }
 }
 
+// Dialogs keep the grey background and dark text; editable fields are dark wells with light text, whose
+// selection shows as a light tint (text styles 7 and 28).
 void dialogScene(Sheet& sheet, const Kit& kit, int x, int y) {
     sheet.fill(x, y, 400, 116, kit.colour("dialog"));
     sheet.place(kit.text("text.dialog", "Playlists directory:"), x + 12, y + 12);
-    sheet.place(kit.sized("field.dialog", 0, 300, 22), x + 12, y + 32);
-    sheet.place(kit.text("text.dialog", "C:\\home\\ana\\Music\\Playlists"), x + 18, y + 36);
+    sheet.place(kit.sized("field", 0, 300, 22), x + 12, y + 32);
+    const Image before = kit.text("text.medium", "C:\\home\\ana\\");
+    const Image selected = kit.text("text.medium", "Music");
+    const Image after = kit.text("text.medium", "\\Playlists");
+    int tx = x + 18;
+    sheet.place(before, tx, y + 36);
+    tx += static_cast<int>(before.width);
+    sheet.fill(tx, y + 36, static_cast<int>(selected.width), static_cast<int>(selected.height), 0xFF658A8E);
+    sheet.place(selected, tx, y + 36);
+    tx += static_cast<int>(selected.width);
+    sheet.place(after, tx, y + 36);
     button(sheet, kit, "button.push", 0, "text.body", "...", x + 320, y + 32, 68, 22);
     sheet.place(kit.frame("check", 1), x + 12, y + 62);
     sheet.place(kit.text("text.dialog", "Remember this folder"), x + 30, y + 62);
@@ -429,7 +440,7 @@ void scenes(Sheet& sheet, const Kit& kit) {
                             "tree.icons",
                             "text.small.selected",
                             "text.dialog",
-                            "field.dialog",
+                            "field",
                             "text.body",
                             "check",
                             "progress"};
