@@ -13,7 +13,7 @@ void relocate(Track& track) {
     Path location;
     if (!track.getLocation(location)) return;
     const std::string original = track.file;
-    for (const std::string& root : drives) {
+    for (const std::string& root : *drives.snapshot()) {
         location.setVolume(root);
         track.setLocation(location);
         if (track.checkPresent()) return;

@@ -1,8 +1,8 @@
 #include "collection/Track.h"
 #include "engine/EngineCore.h"
+#include "engine/testing/MemorySource.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Timing.h"
-#include "engine/testing/MemorySource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +109,29 @@ TEST_F(EngineCoreThreads, RequestsFromTheGuiWhileTheLoaderRunsAreNeverMixed) {
     ASSERT_TRUE(eventually([&] { return !core->isLoading(0); }));
     EXPECT_EQ(openedPaths().back(), "C:\\track39.wav");
     EXPECT_EQ(core->tag(0), 39);
+}
+
+// The audio thread asks for the auto gain every period while the GUI hands tracks in and unloads them, each
+// unload freeing the record: the gain must come from what the engine kept, never from a freed record.
+TEST_F(EngineCoreThreads, AutoGainNeverReadsARecordTheGuiFreed) {
+    std::atomic<bool> done{false};
+    std::atomic<bool> sane{true};
+    std::thread audio([&] {
+        while (!done.load()) {
+            const float gain = core->autoGainFactor(0, true);
+            if (!(gain > 0.0f)) sane = false;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        auto* track = new Track;
+        track->perceivedDb = -float(i % 20);
+        track->peakDb = i % 3 == 0 ? Track::unmeasuredDb : -3.0f;
+        core->requestLoad(0, nullptr, i, track, 0.0f, 0.0f, false, false);
+        core->unloadDeck(0);
+    }
+    done = true;
+    audio.join();
+    EXPECT_TRUE(sane.load());
 }
 
 } // namespace
