@@ -1,7 +1,10 @@
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/MessageBox.h"
+#include "platform/system/Debugger.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 // The message box falls back to stderr without a display, so the death tests read the report there.
 
@@ -52,4 +55,28 @@ TEST(GpInit, StartsStopsAndStartsAgain) {
     gpExit(); // a second stop is harmless
     ASSERT_TRUE(gpInit(gpVersion, gpBuild));
     gpExit();
+}
+
+// The nested fatal error asks whether a debugger is attached from a fixed buffer: whatever the status text
+// holds, the answer is a plain yes or no.
+TEST(FatalErrorDebugger, TracerLineOfTheStatusText) {
+    struct Case {
+        const char* text;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"Name:\tSelvaneCX\nState:\tS\nTracerPid:\t0\nUid:\t1000\n", false},
+        {"Name:\tSelvaneCX\nTracerPid:\t4242\nUid:\t1000\n", true},
+        {"TracerPid:  17", true},
+        {"TracerPid:\tabc\n", false},
+        {"TracerPid:\t\n", false},
+        {"TracerPid:", false},
+        {"NotTracerPid:\t5\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::statusShowsTracer(c.text, std::strlen(c.text)), c.traced) << c.text;
+    // A status text cut short inside the line reads only what is there.
+    const char cut[] = "TracerPid:\t99";
+    EXPECT_FALSE(platform::statusShowsTracer(cut, 11));
 }

@@ -7,14 +7,13 @@
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/SystemInfo.h"
 #include "gp/src/Common/Thread.h"
+#include "platform/system/Debugger.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <pthread.h>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -23,21 +22,14 @@ bool initialised = false;
 std::atomic<int32_t> fatalEntries{1};
 std::atomic<pthread_t> fatalReporter{};
 
-bool debuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-    return false;
-}
-
 // A fatal error raised while another one is being reported. The first report ends the process; a second
 // thread waits for that, and the reporting thread itself (failing inside its own report) ends at once.
 [[noreturn]] void trapNestedFatalError() {
     fatalEntries.fetch_add(1);
-    if (debuggerAttached()) std::raise(SIGTRAP);
+    if (platform::debuggerAttached()) std::raise(SIGTRAP);
     if (pthread_equal(fatalReporter.load(), pthread_self())) _exit(1);
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 bool startSteps() {
@@ -83,7 +75,9 @@ void gpExit() {
     initialised = false;
 }
 
-bool gpInitialised() { return initialised; }
+bool gpInitialised() {
+    return initialised;
+}
 
 void fatalError(const char* sourceFile, int line) {
     if (fatalEntries.fetch_sub(1) - 1 < 0) trapNestedFatalError();
