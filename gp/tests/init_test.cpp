@@ -1,10 +1,12 @@
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/MessageBox.h"
+#include "platform/msgbox/MessageBoxBackend.h"
 #include "platform/system/Debugger.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 // The message box falls back to stderr without a display, so the death tests read the report there.
 
@@ -45,6 +47,19 @@ TEST(GpInitDeathTest, FatalErrorShowsCaptionAndText) {
             fatalError("Init_XGL", 77);
         },
         testing::ExitedWithCode(1), "\\[SelvaneCX\\] Error Init_XGL:77");
+}
+
+// With no memory left for the message box, the report still ends the process as it should, on stderr.
+TEST(GpInitDeathTest, FatalErrorWithoutMemoryForTheBoxStillReports) {
+    EXPECT_EXIT(
+        {
+            platform::setMessageBoxBackend(
+                [](const platform::MessageBoxRequest&) -> platform::MessageBoxAnswer {
+                    throw std::bad_alloc();
+                });
+            fatalError("Init_XGL", 78);
+        },
+        testing::ExitedWithCode(1), "Error Init_XGL:78");
 }
 
 TEST(GpInit, StartsStopsAndStartsAgain) {

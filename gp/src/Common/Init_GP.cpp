@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -84,7 +85,15 @@ void fatalError(const char* sourceFile, int line) {
     fatalReporter.store(pthread_self());
     char text[100];
     std::snprintf(text, sizeof text, "Error %s:%d", sourceFile ? sourceFile : "?", line);
-    showMessageBox(text, MessageBoxOk, MessageBoxResultNone);
+    try {
+        showMessageBox(text, MessageBoxOk, MessageBoxResultNone);
+    } catch (...) {
+        // The box needs memory, which may be what ran out: the report still reaches stderr.
+        const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+        const ssize_t ended = ::write(STDERR_FILENO, "\n", 1);
+        (void)written;
+        (void)ended;
+    }
     std::fflush(nullptr);
     // Other threads may still hold locks that static destructors would need: leave without running them.
     _exit(1);
