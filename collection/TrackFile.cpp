@@ -75,7 +75,9 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
         media = fixed ? FixedDiskMedia : RemovableMedia;
     } else {
         q = Path(full);
-        for (const std::string& root : *drives.snapshot()) {
+        // The snapshot is held for the whole loop: a range over *snapshot() would drop it at once.
+        const std::shared_ptr<const DriveRoots::List> roots = drives.snapshot();
+        for (const std::string& root : *roots) {
             q.setVolume(root);
             if (trackFileExists(q)) {
                 present = 1;
