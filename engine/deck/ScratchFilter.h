@@ -48,7 +48,7 @@ private:
 
     std::atomic<uint64_t> controls_{0};
     std::atomic<bool> resync_{false};
-    // The render's own; atomics only so that other threads may look at them.
+    // The render's own state; the last three are atomics only so that other threads may look at them.
     uint64_t activationsSeen_ = 0;
     bool active_ = false;
     float target_ = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -49,6 +50,7 @@ void writeAll(Stream stream, const char* text, size_t length) {
     const int fd = stream == Stream::Error ? STDERR_FILENO : STDOUT_FILENO;
     while (length > 0) {
         const ssize_t written = ::write(fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return; // a console that cannot take the text loses it
         text += written;
         length -= static_cast<size_t>(written);
