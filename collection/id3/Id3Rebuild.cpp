@@ -116,14 +116,15 @@ uint32_t bigEndian(const uint8_t* p) {
 }
 
 // The expanded data of a compressed v2.3 frame; false when it does not expand to at most its stated size,
-// or when that size is more than is left of the tag's budget, which pays for what the frame took.
+// or when that size is more than is left of the tag's budget. The stated size is what the frame costs the
+// budget, expanded or not: it is what was set aside for it.
 bool expand(const uint8_t* data, size_t size, uint32_t stated, size_t& budget, std::vector<uint8_t>& out) {
     if (stated > maxId3FrameExpansion || stated > budget) return false;
+    budget -= stated;
     out.resize(stated);
     uLongf length = stated;
     if (::uncompress(out.data(), &length, data, static_cast<uLong>(size)) != Z_OK) return false;
     out.resize(length);
-    budget -= length;
     return true;
 }
 

@@ -320,33 +320,33 @@ TEST_F(Id3Read, CompressedFrameIsExpanded) {
     EXPECT_STREQ(track.album, "Album");
 }
 
-// A v2.3 frame compressed with zlib, stating its expanded size.
-std::string compressed23(const std::string& id, const std::string& data) {
+// A v2.3 frame compressed with zlib, stating its expanded size (by default the true one).
+std::string compressed23(const std::string& id, const std::string& data, uint32_t stated = 0) {
     std::vector<uint8_t> packed(compressBound(data.size()));
     uLongf packedSize = packed.size();
-    EXPECT_EQ(compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(data.data()), data.size()),
+    EXPECT_EQ(compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+                        Z_BEST_SPEED),
               Z_OK);
-    std::string body = bigEndian(static_cast<uint32_t>(data.size()), 4) +
+    std::string body = bigEndian(stated != 0 ? stated : static_cast<uint32_t>(data.size()), 4) +
                        std::string(reinterpret_cast<const char*>(packed.data()), packedSize);
     return id + bigEndian(static_cast<uint32_t>(body.size()), 4) + std::string("\0\x80", 2) + body;
 }
 
 // Compressed frames that each expand to the 16 MiB a frame may have: a small file must not become a tag of
-// hundreds of megabytes. The whole tag expands to 16 MiB at most; frames beyond that are left out, and the
-// rest of the tag still reads, user texts found by their descriptions.
+// hundreds of megabytes. The whole tag may set aside 16 MiB for expansion, here all taken by the first
+// frame's stated size; the frames beyond are left out, and the rest of the tag still reads.
 TEST_F(Id3Read, CompressedFramesExpandToSixteenMegabytesAtMostPerTag) {
     const size_t huge = maxId3FrameExpansion - 64;
-    std::string frames;
-    for (int i = 0; i < 6; ++i)
+    std::string frames = compressed23("TXXX", std::string("\0First\0v", 9), maxId3FrameExpansion);
+    for (int i = 0; i < 2; ++i)
         frames += compressed23("TXXX", std::string(1, '\0') + std::string(huge, char('a' + i)) + '\0' + "v");
     frames += text23("TIT2", "Still Here") + userText23("SelvaneRating", "5");
     const std::string whole = tag(3, frames);
-    EXPECT_LT(whole.size(), 1024u * 1024u);
+    EXPECT_LT(whole.size(), 256u * 1024u);
 
     std::vector<uint8_t> v23;
     ASSERT_TRUE(rebuildId3Tag(std::vector<uint8_t>(whole.begin(), whole.end()), v23));
-    EXPECT_LE(v23.size(), size_t{maxId3TagExpansion} + 4096);
-    EXPECT_GT(v23.size(), huge);
+    EXPECT_LT(v23.size(), 4096u);
 
     Track track = readWith(frames);
     EXPECT_STREQ(track.title, "Still Here");
