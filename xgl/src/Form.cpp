@@ -20,6 +20,11 @@ Form::Form() : updateMode_(defaultFormUpdateMode), alive_(std::make_shared<bool>
 
 Form::~Form() {
     *alive_ = false;
+    // The host forgets this form before anything of it goes.
+    if (FormHost* host = host_) {
+        host_ = nullptr;
+        host->formDestroyed(this);
+    }
     releaseResources();
     while (!controls_.empty()) {
         Control* control = controls_.back();
@@ -100,6 +105,7 @@ void Form::forgetControl(Control* control) {
     if (cursorControl_ == control) resetCursor();
     if (control->isFocused()) requestKeyboardFocus(control, false);
     dropTimersOf(control);
+    if (host_) host_->controlRemoved(control);
 }
 
 Control* Form::takeControl(int32_t id) {
@@ -139,6 +145,7 @@ void Form::deleteAllControls() {
         controls_.pop_back();
         ++listVersion_;
         dropTimersOf(control);
+        if (host_) host_->controlRemoved(control);
         control->clearForm();
         delete control;
     }
