@@ -111,10 +111,13 @@ void Form::forgetControl(Control* control) {
 Control* Form::takeControl(int32_t id) {
     Control* control = findControl(id);
     if (!control) return nullptr;
+    Guard guard(*this);
     forgetControl(control);
+    // Losing the keyboard focus tells the control's listeners, who may have removed it (or this form).
+    if (guard.formDied() || !contains(control)) return nullptr;
     const Rect rect = control->bounds();
     control->clearForm();
-    // The control may have gone already, when leaving the keyboard focus made somebody remove it.
+    // Or it goes as it leaves the form.
     const ptrdiff_t index = indexOf(control);
     if (index < 0) return nullptr;
     controls_.erase(controls_.begin() + index);
