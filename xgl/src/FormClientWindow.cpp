@@ -34,8 +34,8 @@ bool FormClientWindow::handleEvent(int32_t id, void* data) {
             Painter* painter = static_cast<PaintEventData*>(data)->painter;
             view->raiseLayoutDepth();
             if (painter) painter->drawPicture(view->backBuffer());
-            view->lowerLayoutDepth();
             view->paintHook(painter, data);
+            view->lowerLayoutDepth();
             handled = true;
         }
         break;

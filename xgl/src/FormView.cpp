@@ -11,6 +11,7 @@
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/PictureStateSaver.h"
 #include "uia/src/Window.h"
+#include "uia/src/WindowSystem.h"
 
 #include <algorithm>
 
@@ -19,6 +20,12 @@ namespace {
 bool formHolds(const Form* form, const Control* control) {
     const auto& controls = form->controls();
     return std::find(controls.begin(), controls.end(), control) != controls.end();
+}
+
+// The capture is the program's: a view lets go of it only while its own window holds it, never of one that
+// another window took meanwhile.
+void releaseOwnCapture(Window* window) {
+    if (window && captureWindow() == window->hwnd()) window->releaseMouse();
 }
 
 } // namespace
@@ -281,7 +288,7 @@ bool FormView::setFocusForm(Form* form) {
 bool FormView::clearFocusForm() {
     if (!focusForm()) return false;
     FormHost::clearFocusForm();
-    if (Window* win = window()) win->releaseMouse();
+    releaseOwnCapture(window());
     return true;
 }
 
@@ -359,8 +366,7 @@ void FormView::formDestroyed(Form* form) {
     if (keyboardGrab_ && formHolds(form, keyboardGrab_)) keyboardGrab_ = nullptr;
     const bool grabbing = focusForm() == form;
     FormHost::formDestroyed(form);
-    if (grabbing)
-        if (Window* win = window()) win->releaseMouse();
+    if (grabbing) releaseOwnCapture(window());
     if (hosted) formResized(nullptr);
 }
 
