@@ -33,6 +33,9 @@ public:
     // closes, a keyboard grab ends).
     bool handleEvent(int32_t id, void* data) override;
 
+    // The wheel delta of one notch (EventMouseWheel); scrolling controls divide wheel deltas by it.
+    static int32_t wheelNotchDelta() { return ::wheelNotchDelta(); }
+
     FormView* view() const { return outer_.view(); }
     FormViewSite& site() { return outer_; }
     FormViewSite& clientSite() { return inner_; }

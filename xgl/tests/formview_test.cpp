@@ -402,6 +402,21 @@ TEST_F(FormViewTest, RoutesKeysCrossingsDragsAndOtherEventsToTheShownForms) {
     EXPECT_FALSE(view->handleEvent(EventDragOver, &drop));
     EXPECT_FALSE(view->handleEvent(EventDrop, &drop));
 
+    // A control's cursor is the window's until it is reset, or the pointer leaves the form that set it.
+    const Cursor* hand = reinterpret_cast<const Cursor*>(&move);
+    b->setCursor(hand);
+    EXPECT_EQ(view->cursor(), hand);
+    EXPECT_EQ(window.recorder.cursor, hand);
+    b->resetCursor();
+    EXPECT_EQ(window.recorder.cursor, nullptr);
+    move.y = 110;
+    view->handleEvent(EventMouseMove, &move);
+    b->setCursor(hand);
+    move.y = 10;
+    view->handleEvent(EventMouseMove, &move);
+    EXPECT_EQ(view->cursor(), nullptr);
+    EXPECT_EQ(window.recorder.cursor, nullptr);
+
     // Searches over the shown forms.
     b->setTag(77);
     h->setTag(78);

@@ -176,7 +176,7 @@ TEST_F(FormWindowTest, AWindowGivenOnlyAPositionFitsItsFormsAndShowsThem) {
     EXPECT_EQ(window.clientWindow().getSize(true), (WindowSize{200, 190}));
     window.close();
     EXPECT_FALSE(window.isCreated());
-    EXPECT_EQ(wheelNotchDelta(), 120);
+    EXPECT_EQ(FormWindow::wheelNotchDelta(), 120);
 }
 
 TEST_F(FormWindowTest, TheOwnerSitesWindowBecomesTheParent) {
