@@ -238,6 +238,11 @@ bool PopupMenu::popup(int32_t x, int32_t y, Form* form, bool useOverlay, bool gr
         useOverlay = false;
     }
     if (!form) return false;
+    // A menu that is a control of a form stays in it: a control cannot be in the overlay as well.
+    if (!subMenu && this->form()) {
+        form = this->form();
+        useOverlay = false;
+    }
     if (useOverlay) {
         Point at{x, y};
         FormHost* host = form->host();

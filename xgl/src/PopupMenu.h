@@ -109,8 +109,9 @@ public:
 
     // Opens the menu at (x, y) of form: with useOverlay in the form's view's overlay (the point is mapped
     // there), else inside form itself (the menu must be one of its controls). Without form: the root menu's
-    // form for a sub-menu, the menu's own form otherwise. grabFocus makes the menu the form's focus
-    // control, which receives every mouse event. False when there is no form to open in.
+    // form for a sub-menu, the menu's own form otherwise. A menu that is a control of a form always opens in
+    // that form. grabFocus makes the menu the form's focus control, which receives every mouse event. False
+    // when there is no form to open in.
     bool popup(int32_t x, int32_t y, Form* form, bool useOverlay, bool grabFocus);
     // Closes every open sub-menu, then the root, and forgets the open tree.
     void closeTree();

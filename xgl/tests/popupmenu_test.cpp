@@ -441,6 +441,14 @@ TEST_F(PopupMenuTest, AMenuThatIsAControlOpensInItsOwnFormOnItsButton) {
     EXPECT_FALSE(control->isOpen());
     EXPECT_EQ(control->bounds(), (Rect{100, 20, 140, 40}));
     EXPECT_EQ(panel.focusControl(), nullptr);
+
+    // Asked to open in the overlay, it still opens in its form: a control is in one form only.
+    EXPECT_TRUE(control->popup(10, 10, &header, true, true));
+    EXPECT_EQ(control->form(), &panel);
+    EXPECT_FALSE(view->isOverlayShown());
+    EXPECT_TRUE(view->overlay().controls().empty());
+    control->closeTree();
+    EXPECT_EQ(control->bounds(), (Rect{100, 20, 140, 40}));
 }
 
 TEST_F(PopupMenuTest, DrawsFrameShadowHighlightArrowAndCheckMark) {
