@@ -142,7 +142,10 @@ bool Selector::handleEvent(int32_t id, void* data) {
         if (hasFocus()) killFormFocus();
         return true;
     }
+    // The base's focus request reaches listeners, who may delete the control.
+    const std::shared_ptr<const bool> alive = aliveFlag();
     const bool base = Control::handleEvent(id, data);
+    if (!*alive) return true;
     if (!data) return base;
     switch (id) {
     case EventMouseWheel:

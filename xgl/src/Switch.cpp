@@ -32,7 +32,10 @@ bool Switch::handleEvent(int32_t id, void* data) {
         release(0, nullptr);
         return true;
     }
+    // The base's focus request reaches listeners, who may delete the control.
+    const std::shared_ptr<const bool> alive = aliveFlag();
     const bool base = Control::handleEvent(id, data);
+    if (!*alive) return true;
     if (id == EventTimer) {
         if (mode_ == ModeRepeat) {
             if (repeatCountdown_ > 0)
@@ -148,6 +151,12 @@ bool Switch::isTransparent() const {
 
 void Switch::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
+    if (!enabled) {
+        // A disabled control hears no more mouse events: the form drops its hover and its grab without
+        // telling it, so a press under way ends here (without a report) and the hover frames go.
+        release(0, nullptr);
+        hoverCount_ = 0;
+    }
     invalidate(0);
 }
 

@@ -59,7 +59,7 @@ public:
 
     bool handleEvent(int32_t id, void* data) override;
     bool isTransparent() const override;
-    // Base behaviour, then a redraw: the disabled frame may show.
+    // Base behaviour, then a redraw: the disabled frame may show. Disabling ends a press and a hover.
     void setEnabled(bool enabled) override;
     void setForm(Form* form) override;
     void clearForm() override;
