@@ -6,6 +6,8 @@
 #include "xgl/src/Selector.h"
 #include "xgl/src/ShadeArea.h"
 #include "xgl/src/Switch.h"
+#include "xgl/src/TextEdit.h"
+#include "xgl/src/ValueEdit.h"
 
 void registerToolkitKinds() {
     registerSwitchKind();
@@ -13,5 +15,7 @@ void registerToolkitKinds() {
     registerLevelMonitorKind();
     registerShadeAreaKind();
     registerLabelKind();
+    registerTextEditKind();
+    registerValueEditKind();
     registerScopeKind();
 }
