@@ -56,10 +56,17 @@ void KindTest::addFramePicture(int32_t id, int32_t width, int32_t height, int32_
     entry.setTransparent(transparent);
 }
 
-void KindTest::addCodedStyle(int32_t styleId, int32_t stripId, uint32_t fillColour, uint32_t caretColour) {
+void KindTest::addCodedStyle(int32_t styleId, int32_t stripId, uint32_t fillColour, uint32_t caretColour,
+                             int32_t selectionStripId) {
     table.addPicture(stripId, *makeCodedStrip(6, 7));
+    if (selectionStripId != 0) {
+        auto selection = makeCodedStrip(6, 7);
+        for (uint32_t i = selection->width(); i < selection->width() * selection->height(); ++i)
+            selection->pixels()[i] ^= 0x00FF0000;
+        table.addPicture(selectionStripId, *selection);
+    }
     table.add("FNT", styleId, recordBytes([&](BinaryStream& s) {
-                  for (int32_t v : {1, 0, 1, stripId, 1, 0, 1, 0})
+                  for (int32_t v : {1, 0, 1, stripId, 1, selectionStripId, 1, 0})
                       s.writeInt32(v);
                   s.writeUInt32(fillColour);
                   s.writeUInt32(caretColour);

@@ -63,8 +63,10 @@ protected:
     // the picture map with its frame count.
     void addFramePicture(int32_t id, int32_t width, int32_t height, int32_t frames, bool transparent = false);
     // A text style of glyphs 6 pixels wide and 7 rows tall whose pixels tell their code (GlyphStrips.h), with
-    // a caret line in caretColour and a fill colour.
-    void addCodedStyle(int32_t styleId, int32_t stripId, uint32_t fillColour, uint32_t caretColour);
+    // a caret line in caretColour and a fill colour; with a selection strip (its id not 0) whose glyphs tell
+    // the code 255 - n for character n.
+    void addCodedStyle(int32_t styleId, int32_t stripId, uint32_t fillColour, uint32_t caretColour,
+                       int32_t selectionStripId = 0);
 
     bool button(int32_t x, int32_t y, int32_t action, int32_t which = 1, int32_t modifiers = 0);
     bool press(int32_t x, int32_t y, int32_t modifiers = 0) { return button(x, y, 1, 1, modifiers); }
