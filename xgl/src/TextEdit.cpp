@@ -232,6 +232,12 @@ void TextEdit::setForm(Form* form) {
 }
 
 void TextEdit::clearForm() {
+    // A field leaving its form mid-edit gives the keyboard back; the edit is dropped with the form.
+    if (mode_ != Idle) {
+        grabKeyboard(false);
+        mode_ = Idle;
+        editor_.reset(-1);
+    }
     if (blinking_) stopTimer(0);
     blinking_ = false;
     if (attached_) detachTextBox(box_);

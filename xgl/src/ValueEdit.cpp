@@ -424,6 +424,14 @@ void ValueEdit::setForm(Form* form) {
 }
 
 void ValueEdit::clearForm() {
+    // A field leaving its form mid-edit gives the keyboard back and shows its value again.
+    if (state_ == Editing || state_ == Selecting) {
+        grabKeyboard(false);
+        editor_.reset(-1);
+        state_ = Idle;
+        showValue();
+    }
+    state_ = Idle;
     if (blinking_) stopTimer(0);
     blinking_ = false;
     if (attached_) detachTextBox(box_);

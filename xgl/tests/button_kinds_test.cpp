@@ -110,7 +110,7 @@ TEST_F(ButtonKindsTest, SwitchModesReportPressAndReleaseAsTheirTableSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " toggles " + std::to_string(c.toggles) +
                      " pressed " + std::to_string(c.pressedFrames));
-        form->deleteAllControls();
+        emptyForm();
         Switch* control = addSwitch();
         control->setMode(c.mode);
         control->setLink("https://selvanecx.example/");
@@ -222,7 +222,7 @@ TEST_F(ButtonKindsTest, SwitchCountsStatesFromItsPictureAndNeverPicksAFrameBefor
                           Case{sevenFrames, true, false, false, 3}, Case{sevenFrames, false, true, true, 3},
                           Case{twoFrames, true, false, true, 1}, Case{twoFrames, true, true, false, 1},
                           Case{0, true, true, true, 1}}) {
-        form->deleteAllControls();
+        emptyForm();
         Switch* control = addSwitch();
         control->setPressedFrames(c.pressed);
         control->setHoverFrames(c.hover);
@@ -343,7 +343,7 @@ TEST_F(ButtonKindsTest, AListenerMayDeleteTheSwitchWhileItIsTold) {
             control->setMode(mode);
             control->setPressedFrames(true);
             Heard killer{[on](int32_t n, const void*) { return n == on ? "x" : ""; }};
-            killer.then = [&] { form->deleteAllControls(); };
+            killer.then = [&] { emptyForm(); };
             control->addListener(&killer);
             press(15, 15);
             release(15, 15);
@@ -589,7 +589,7 @@ TEST_F(ButtonKindsTest, SelectorJumpsToThePointerInAbsoluteMode) {
 // A 32 x 32 knob with the centre at (14, 14): left 0.25, top 0.5, right 0.75, below 0 (and 1).
 TEST_F(ButtonKindsTest, RotaryKnobTurnsClockwiseAndCannotCrossItsBottomGap) {
     for (bool free : {false, true}) {
-        form->deleteAllControls();
+        emptyForm();
         Selector* control = addSelector(Rect{0, 0, 32, 32});
         control->setDragMode(Selector::DragRotary);
         control->setFreeRotation(free);
@@ -660,7 +660,7 @@ TEST_F(ButtonKindsTest, SelectorResetGestures) {
     };
     for (const Case& c : cases) {
         for (int32_t drag : {Selector::DragRelative, Selector::DragAbsolute}) {
-            form->deleteAllControls();
+            emptyForm();
             Selector* control = addSelector(Rect{0, 0, 20, 101});
             control->setDragMode(drag);
             control->setMinimum(c.minimum);

@@ -208,7 +208,7 @@ TEST_F(EditKindsTest, EditingKeysChangeOnlyTheCharactersTheyReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        form->deleteAllControls();
+        emptyForm();
         textClipboard().clear();
         TextEdit* field = addField(c.text);
         field->beginEditAt(Point{20, 15});
@@ -276,7 +276,7 @@ TEST_F(EditKindsTest, AListenerMayDeleteTheFieldWhenTheTextIsCommitted) {
     for (int32_t on : {NotifyActivated, NotifyEditEnded, NotifyEditStarted}) {
         TextEdit* field = addField("abc");
         Heard killer{[on](int32_t n, const void*) { return n == on ? "x" : ""; }};
-        killer.then = [&] { form->deleteAllControls(); };
+        killer.then = [&] { emptyForm(); };
         field->addListener(&killer);
         field->beginEditAt(Point{20, 15});
         if (!form->controls().empty()) key(Enter);
@@ -471,7 +471,7 @@ TEST_F(EditKindsTest, TypedValuesCommitByDisplayMode) {
           Case{ValueEdit::ValueFloat, "1.5", 1.5f, "  2", true},
           Case{ValueEdit::ValueFloat, "1,5", 40, " 40", false}}) {
         SCOPED_TRACE(c.typed);
-        form->deleteAllControls();
+        emptyForm();
         ValueEdit* field = addValue();
         field->setRange(-100, 100);
         field->setDisplayMode(c.mode);
@@ -590,7 +590,7 @@ TEST_F(EditKindsTest, KeysStepTheValueByDisplayMode) {
         {ValueEdit::ValueChannel, {Up, PgUp, Pad5, Down}, 5, {6, 16, 16, 15}},
     };
     for (const Case& c : cases) {
-        form->deleteAllControls();
+        emptyForm();
         ValueEdit* field = addValue();
         field->setRange(-50, 50);
         field->setDisplayMode(c.mode);

@@ -45,6 +45,12 @@ Form& KindTest::makeForm(Size size) {
     return *form;
 }
 
+void KindTest::emptyForm() {
+    form->deleteAllControls();
+    host.keyboardFocus = nullptr;
+    host.grab = nullptr;
+}
+
 void KindTest::addFramePicture(int32_t id, int32_t width, int32_t height, int32_t frames, bool transparent) {
     Picture picture;
     picture.setSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height * frames), true);

@@ -52,6 +52,9 @@ protected:
 
     // A form of that size with the fixture provider and the recording host, holding its resources.
     Form& makeForm(Size size = Size{200, 100});
+    // Deletes every control of the form. The recording host forgets the keyboard focus and grab as well: a
+    // form tells its host only of a focused control, and a text field takes the keyboard without being one.
+    void emptyForm();
     // Adds control to the form with that id and rectangle; the control as its own type.
     template <class T> T* add(T* control, int32_t id, Rect rect) {
         control->setId(id);
