@@ -87,6 +87,8 @@ void List::endBandAndResize() {
 }
 
 bool List::release(const MouseButtonEventData& event, const Hit& hit) {
+    // The button is up: a later move must not start a drag.
+    dragPending_ = false;
     if (bandActive_ || resizeColumn_ >= 0) {
         endBandAndResize();
         killFormFocus();

@@ -52,7 +52,10 @@ Entry locate(const std::string& packed, int32_t tag, bool& found) {
             found = true;
             return entry;
         }
-        if (current > tag) break;
+        if (current > tag) {
+            position = entry.begin;
+            break;
+        }
         position = entry.end();
     }
     found = false;

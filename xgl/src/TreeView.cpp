@@ -246,13 +246,18 @@ void TreeView::clearForm() {
     SubForm::clearForm();
 }
 
+void TreeView::relayout() {
+    contentKnown_ = false;
+    updateLayout();
+    invalidate(0);
+}
+
 void TreeView::setTextStyleId(int32_t id) {
     if (attached_ && form())
         style_.setId(id, form()->fontManager(), form()->builtInPicturesOnly());
     else
         style_.setId(id, nullptr, false);
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 void TreeView::setIconPictureId(int32_t id) {
@@ -269,26 +274,22 @@ void TreeView::setIconPictureId(int32_t id) {
         heldIconId_ = id;
         iconHeld_ = true;
     }
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 void TreeView::setLineSpacing(uint32_t pixels) {
     lineSpacing_ = pixels;
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 void TreeView::setIconGap(uint32_t pixels) {
     iconGap_ = pixels;
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 void TreeView::setIndent(uint32_t pixels) {
     indent_ = pixels;
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 void TreeView::setSelectionColour(uint32_t colour) {
@@ -303,8 +304,7 @@ void TreeView::setMarkColour(uint32_t colour) {
 
 void TreeView::setShowRoot(bool on) {
     showRoot_ = on;
-    updateLayout();
-    invalidate(0);
+    relayout();
 }
 
 bool TreeView::read(BinaryStream& stream) {

@@ -181,6 +181,8 @@ private:
     void acquireResources();
     void releaseResources();
     void structureChanged();
+    // The content size changed: measure again, lay out the bars, redraw.
+    void relayout();
 
     TreeNode root_;
     FontHandle style_;
