@@ -186,9 +186,8 @@ int32_t sign(int value) {
 }
 
 // The rows in the order given (indexes into rows), moved.
-std::vector<ListRow> permuted(std::vector<ListRow>& rows, const std::vector<uint32_t>& order) {
-    std::vector<ListRow> sorted;
-    sorted.reserve(rows.size());
+std::deque<ListRow> permuted(std::deque<ListRow>& rows, const std::vector<uint32_t>& order) {
+    std::deque<ListRow> sorted;
     for (uint32_t index : order)
         sorted.push_back(std::move(rows[index]));
     return sorted;

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -236,7 +237,8 @@ private:
     void acquireResources();
     void releaseResources();
 
-    std::vector<ListRow> rows_;
+    // A deque: no doubling slack over a whole collection, and rows never move while others are added.
+    std::deque<ListRow> rows_;
     std::array<ListColumn, columnCount> columns_;
     TextBox headerBox_;
     TextBox cellBox_;

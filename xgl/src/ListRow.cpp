@@ -24,12 +24,15 @@ size_t readSize(const std::string& packed, size_t& position) {
     return value;
 }
 
-void appendSize(std::string& out, size_t value) {
+// The size in base 128 into out (at most 10 bytes); the count of bytes.
+size_t encodeSize(size_t value, char (&out)[10]) {
+    size_t n = 0;
     while (value >= 0x80) {
-        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        out[n++] = static_cast<char>((value & 0x7F) | 0x80);
         value >>= 7;
     }
-    out.push_back(static_cast<char>(value));
+    out[n++] = static_cast<char>(value);
+    return n;
 }
 
 struct Entry {
@@ -79,12 +82,30 @@ void ListRow::set(int32_t column, bool key, std::string_view value) {
     const int32_t tag = tagOf(column, key);
     bool found = false;
     const Entry entry = locate(packed_, tag, found);
-    std::string replacement;
-    if (!value.empty()) {
-        replacement.push_back(static_cast<char>(tag));
-        appendSize(replacement, value.size());
-        replacement.append(value);
-    }
     const size_t oldLength = found ? entry.end() - entry.begin : 0;
-    packed_.replace(entry.begin, oldLength, replacement);
+    char header[11];
+    size_t headerBytes = 0;
+    if (!value.empty()) {
+        char size[10];
+        const size_t sizeBytes = encodeSize(value.size(), size);
+        header[0] = static_cast<char>(tag);
+        std::copy_n(size, sizeBytes, header + 1);
+        headerBytes = sizeBytes + 1;
+    }
+    const size_t newSize = packed_.size() - oldLength + headerBytes + value.size();
+    if (newSize <= packed_.capacity()) {
+        packed_.erase(entry.begin, oldLength);
+        packed_.insert(entry.begin, header, headerBytes);
+        packed_.insert(entry.begin + headerBytes, value.data(), value.size());
+        return;
+    }
+    // Grown to the size needed and no more: a whole collection of rows would otherwise carry the slack of
+    // doubling capacities.
+    std::string grown;
+    grown.reserve(newSize);
+    grown.append(packed_, 0, entry.begin);
+    grown.append(header, headerBytes);
+    grown.append(value);
+    grown.append(packed_, entry.begin + oldLength);
+    packed_.swap(grown);
 }
