@@ -166,6 +166,8 @@ public:
     ListColumn& column(int32_t index) { return columns_[static_cast<size_t>(index)]; }
     const ListColumn& column(int32_t index) const { return columns_[static_cast<size_t>(index)]; }
 
+    // The boxes, for those who author forms; while the list is in a form their text styles change through
+    // Control::setTextStyle, which gives the old style back and acquires the new one.
     TextBox& headerBox() { return headerBox_; }
     TextBox& cellBox() { return cellBox_; }
     uint32_t selectionMode() const { return selectionMode_; }
