@@ -8,6 +8,7 @@
 
 #include "xgl/src/Clamp32.h"
 #include "xgl/src/ControlEvents.h"
+#include "xgl/src/ScrollBarGesture.h"
 #include "xgl/src/TreeViewWatch.h"
 
 #include "uia/src/Drag.h"
@@ -50,6 +51,10 @@ bool TreeView::deselectAll(bool notify) {
 bool TreeView::handleEvent(int32_t id, void* data) {
     if (SubForm::handleEvent(id, data)) return true;
     switch (id) {
+    case NotifyActivated: // the window lost the mouse capture
+        endScrollBarGesture(*this);
+        dragPending_ = false;
+        return false;
     case EventTimer:
         if (autoScrollStep_ != 0) {
             scrollTo(scrollX(), clamp32(int64_t{scrollY()} + autoScrollStep_));

@@ -694,6 +694,22 @@ TEST_F(ListTest, ScrollsARowIntoViewCentredOrByTheLeastMove) {
     EXPECT_EQ(list->scrollY(), height - 101 * rowHeight) << "clamped at the end";
 }
 
+TEST_F(ListTest, TheCaptureLostEndsAThumbDragOfTheScrollBar) {
+    fill(100);
+    paint();
+    const Rect thumb = list->verticalThumb();
+    ASSERT_FALSE(thumb.isEmpty());
+    button(thumb.left + 2, thumb.top + 2, MouseActionDown);
+    ASSERT_TRUE(list->isDraggingVertical());
+    moveTo(thumb.left + 2, thumb.top + 12);
+    const int32_t dragged = list->scrollY();
+    EXPECT_LT(dragged, 0);
+    form->event(NotifyActivated, nullptr);
+    EXPECT_FALSE(list->isDraggingVertical());
+    moveTo(thumb.left + 2, thumb.top + 60);
+    EXPECT_EQ(list->scrollY(), dragged) << "a move without the button scrolls nothing";
+}
+
 // --- The record -------------------------------------------------------------------------------------------
 
 TEST_F(ListTest, WritesVersionNineAndReadsEveryOlderOne) {

@@ -541,6 +541,22 @@ TEST_F(TreeTest, MeasuresTheContentAndScrollsANodeToTheMiddle) {
     EXPECT_EQ(tree->hitTest(nameX(3) + 9 * 6, y).node, nullptr) << "right of the name";
 }
 
+TEST_F(TreeTest, TheCaptureLostEndsPagingOnTheScrollBar) {
+    for (int i = 0; i < 60; ++i)
+        tree->addNode(tree->root(), "node " + std::to_string(i), 0, false, nullptr);
+    paint();
+    const Rect track = tree->verticalTrack();
+    ASSERT_FALSE(track.isEmpty());
+    button(track.left + 2, track.bottom - 3, MouseActionDown);
+    ASSERT_TRUE(tree->isRepeating());
+    const int32_t paged = tree->scrollY();
+    form->event(NotifyActivated, nullptr);
+    EXPECT_FALSE(tree->isRepeating());
+    for (int i = 0; i < 12; ++i)
+        form->event(EventTimer, nullptr);
+    EXPECT_EQ(tree->scrollY(), paged) << "no more pages once the capture is gone";
+}
+
 // --- The record -------------------------------------------------------------------------------------------
 
 TEST_F(TreeTest, WritesVersionFourAndReadsTheOlderOnes) {
