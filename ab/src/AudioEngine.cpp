@@ -48,6 +48,10 @@ int AudioEngine::enginesConstructed() {
     return constructedEngines.load();
 }
 
+void AudioEngine::restartNumbering() {
+    constructedEngines.store(0);
+}
+
 bool AudioEngine::anyEngineOpen() {
     return openEngines.load(std::memory_order_acquire) > 0;
 }

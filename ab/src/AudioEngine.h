@@ -139,6 +139,8 @@ public:
 
     // Engines constructed so far in the process (the next engine's number).
     static int enginesConstructed();
+    // The next engine is number 0 again, as in a new process (tests).
+    static void restartNumbering();
     // Whether some engine of the process is open: the callbacks do nothing while none is.
     static bool anyEngineOpen();
 
