@@ -216,11 +216,9 @@ TEST_F(PropertiesTest, PortWritesTakeTheBytesTheirPropertyNames) {
     };
     // Each writes active 0 and enabled 0 to output port 0 (active and enabled after acquire).
     const Case cases[] = {
-        {"MME Simulated Output", "PortDescription", 0, 0},
-        {"MME Simulated Output", "EnableAudioPort", 1, 0},
+        {"MME Simulated Output", "PortDescription", 0, 0}, {"MME Simulated Output", "EnableAudioPort", 1, 0},
         {"MME Simulated Output", "ActiveAudioPort", 1, 1}, // MME: changes nothing
-        {"DS Simulated Output", "PortDescription", 0, 0},
-        {"DS Simulated Output", "EnableAudioPort", 1, 0},
+        {"DS Simulated Output", "PortDescription", 0, 0},  {"DS Simulated Output", "EnableAudioPort", 1, 0},
         {"DS Simulated Output", "ActiveAudioPort", 0, 1},
     };
     for (const Case& c : cases) {

@@ -9,19 +9,24 @@
 
 FakeDevice::FakeDevice(int32_t kind, std::string name, std::vector<std::string>* log)
     : BackendDevice(kind), name_(std::move(name)), log_(log) {
-    addInfo("DeviceName", [this](unsigned* s, int* f) { return deviceprops::nameInfo(name_, s, f); },
-            Needs::Nothing);
-    addGet("DeviceName", [this](void* b, unsigned* s) { return deviceprops::getName(name_, b, s); },
-           Needs::Nothing);
+    addInfo(
+        "DeviceName", [this](unsigned* s, int* f) { return deviceprops::nameInfo(name_, s, f); },
+        Needs::Nothing);
+    addGet(
+        "DeviceName", [this](void* b, unsigned* s) { return deviceprops::getName(name_, b, s); },
+        Needs::Nothing);
     addInfo("Value", [](unsigned* s, int* f) { return deviceprops::scalarInfo(s, f, 1); });
     addGet("Value", [this](void* b, unsigned* s) { return deviceprops::getScalar(value, b, s); });
     addSet("Value", [this](const void* b, unsigned s) { return deviceprops::setScalar(b, s, &value); });
-    addSet("Reshape", [this](const void* b, unsigned s) {
-        return reopenAround([&] {
-            note("change");
-            return deviceprops::setScalar(b, s, &value);
-        });
-    }, Needs::Nothing);
+    addSet(
+        "Reshape",
+        [this](const void* b, unsigned s) {
+            return reopenAround([&] {
+                note("change");
+                return deviceprops::setScalar(b, s, &value);
+            });
+        },
+        Needs::Nothing);
 }
 
 FakeDevice::~FakeDevice() {

@@ -18,8 +18,8 @@
 #include <vector>
 
 // A device whose open, start and property calls go into a shared log. Properties: "DeviceName"; "Value", a
-// scalar that needs the device open; "Reshape", a setter that reopens the device around its change (also while
-// it is closed).
+// scalar that needs the device open; "Reshape", a setter that reopens the device around its change (also
+// while it is closed).
 class FakeDevice : public BackendDevice {
 public:
     FakeDevice(int32_t kind, std::string name, std::vector<std::string>* log);
@@ -65,8 +65,12 @@ public:
 
     void process(float* const* inputs, float* const* outputs, int inCount, int outCount, int frames) override;
     bool supportsSampleRate(float rate) override { return rates_.count(static_cast<int>(rate)) > 0; }
-    void getInputChannelName(int channel, std::string& name) override { name = "In " + std::to_string(channel); }
-    void getOutputChannelName(int channel, std::string& name) override { name = "Out " + std::to_string(channel); }
+    void getInputChannelName(int channel, std::string& name) override {
+        name = "In " + std::to_string(channel);
+    }
+    void getOutputChannelName(int channel, std::string& name) override {
+        name = "Out " + std::to_string(channel);
+    }
     int inputChannelCount() override { return inputs_; }
     int outputChannelCount() override { return outputs_; }
     void sampleRateChanged(float rate) override { toldRates.push_back(static_cast<int>(rate)); }
@@ -101,9 +105,9 @@ public:
 
     float inputLevel = 0.0f; // written into every input before the callback
     std::vector<int> frames;
-    std::vector<std::vector<int>> ports;       // output ports of each block
-    std::vector<std::vector<float>> firsts;    // the first sample of each output buffer
-    std::vector<std::vector<float>> lasts;     // the last sample of each output buffer
+    std::vector<std::vector<int>> ports;    // output ports of each block
+    std::vector<std::vector<float>> firsts; // the first sample of each output buffer
+    std::vector<std::vector<float>> lasts;  // the last sample of each output buffer
 };
 
 // The device manager over the simulated families with on-command pacing; every engine numbered from 0.
