@@ -142,10 +142,19 @@ bool AudioEngine::primeDevice(DeviceHandle device, bool on) {
     return abPrime(device, on) == AbOk;
 }
 
+// The device thread reads the conversion's ratio when it places the MIDI clock of a block, before the stream
+// takes its lock; so a streaming device stops while the stream negotiates (setting the device's rate reopens
+// it anyway) and starts again afterwards.
 int AudioEngine::setSampleRate(DeviceHandle device, int rate) {
+    std::vector<DeviceHandle> paused;
+    for (DeviceHandle streaming : {currentAudioDevice_, device})
+        if (streaming != noDevice && abIsPrimed(streaming) == 1 && abPrime(streaming, false) == AbOk)
+            paused.push_back(streaming);
     setDeviceSampleRate(rate);
     pendingClockRate_.store(rate, std::memory_order_release);
     writeInt("SampleRate", device, rate);
+    for (DeviceHandle streaming : paused)
+        abPrime(streaming, true);
     return rate;
 }
 

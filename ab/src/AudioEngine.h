@@ -75,7 +75,8 @@ public:
     // The clock follower's output latency from the current device, the frame counter to 0, and the device
     // started or stopped; true when the device answers AbOk.
     bool primeDevice(DeviceHandle device, bool on);
-    // The stream negotiates the rate, the clock follower takes it, and the device is set to it. rate.
+    // The stream negotiates the rate, the clock follower takes it, and the device is set to it; a streaming
+    // device is stopped meanwhile and started again. rate.
     int setSampleRate(DeviceHandle device, int rate);
 
     // Routing. count entries of ports (client channel n goes to device port ports[n], -1 none) into the

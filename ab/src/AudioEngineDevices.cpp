@@ -116,7 +116,8 @@ bool AudioEngine::getPortName(DeviceHandle device, bool output, int index, std::
 
 AbStatus AudioEngine::writePortRecord(const char* property, DeviceHandle device, int port, bool output,
                                       bool enabled, bool active) {
-    uint8_t buffer[4 + sizeof(AudioPortInfo) + 4] = {};
+    // The count and one record: 80 bytes.
+    uint8_t buffer[4 + sizeof(AudioPortInfo)] = {};
     const int32_t count = 1;
     AudioPortInfo record;
     record.index = port;
