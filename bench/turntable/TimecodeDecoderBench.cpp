@@ -1,5 +1,6 @@
-// Time the timecode decoder spends on one 128-frame block, while tracking and while searching for its
-// place again after needle drops.
+// Time the timecode decoder spends on one 128-frame block: while tracking, while searching for its place
+// again after needle drops, through turns and scratching, and on a noisy signal. The core_pct counter is
+// the share of one core that decoding one deck in real time takes.
 
 #include "engine/turntable/TimecodeDecoder.h"
 #include "engine/turntable/TimecodeGenerator.h"
@@ -12,10 +13,12 @@
 namespace {
 
 constexpr int kBlock = 128;
+constexpr double kFrameRate = 44100.0;
 
-std::vector<int16_t> makeSignal(std::vector<TimecodeMove> moves, double seconds) {
-    TimecodeGenerator generator(TimecodeGenerator::Settings{}, 1.0e6, std::move(moves));
-    std::vector<int16_t> signal(2 * static_cast<size_t>(seconds * 44100.0) / (2 * kBlock) * (2 * kBlock));
+std::vector<int16_t> makeSignal(std::vector<TimecodeMove> moves, double seconds,
+                                const TimecodeGenerator::Settings& settings = {}) {
+    TimecodeGenerator generator(settings, 1.0e6, std::move(moves));
+    std::vector<int16_t> signal(2 * static_cast<size_t>(seconds * kFrameRate) / (2 * kBlock) * (2 * kBlock));
     generator.generate(signal.data(), static_cast<int32_t>(signal.size() / 2));
     return signal;
 }
@@ -41,11 +44,17 @@ void runBlocks(benchmark::State& state, const std::vector<int16_t>& signal, size
         benchmark::DoNotOptimize(position);
     }
     state.counters["tracking"] = decoder->state() == TimecodeDecoder::Tracking ? 1 : 0;
+    // CPU time over the audio time decoded, in percent.
+    state.counters["core_pct"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kFrameRate / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+constexpr size_t kLockBlocks = 44100 / kBlock * 2;
 
 void BM_DecodeTracking(benchmark::State& state) {
     static const auto signal = makeSignal({TimecodeMove::hold(1e6, 1.0)}, 60.0);
-    runBlocks(state, signal, 44100 / kBlock * 2);
+    runBlocks(state, signal, kLockBlocks);
 }
 BENCHMARK(BM_DecodeTracking);
 
@@ -60,9 +69,35 @@ void BM_DecodeAfterNeedleDrops(benchmark::State& state) {
         }
         return makeSignal(moves, 42.0);
     }();
-    runBlocks(state, signal, 44100 / kBlock * 2);
+    runBlocks(state, signal, kLockBlocks);
 }
 BENCHMARK(BM_DecodeAfterNeedleDrops);
+
+// Scratching back and forth and sudden turns: the rings start over at every turn.
+void BM_DecodeTurns(benchmark::State& state) {
+    static const auto signal = [] {
+        std::vector<TimecodeMove> moves{TimecodeMove::hold(2.0, 1.0)};
+        for (int i = 0; i < 40; ++i) {
+            moves.push_back(TimecodeMove::scratch(0.5, 0.1, 1.3, 3.0));
+            moves.push_back(TimecodeMove::hold(0.1, -1.5));
+            moves.push_back(TimecodeMove::hold(0.2, 1.0));
+        }
+        return makeSignal(moves, 34.0);
+    }();
+    runBlocks(state, signal, kLockBlocks);
+}
+BENCHMARK(BM_DecodeTurns);
+
+// White noise 25 dB below the peaks.
+void BM_DecodeNoisy(benchmark::State& state) {
+    static const auto signal = [] {
+        TimecodeGenerator::Settings settings;
+        settings.noise = TimecodeGenerator::noiseBelow(settings.level, 25.0);
+        return makeSignal({TimecodeMove::hold(1e6, 1.0)}, 30.0, settings);
+    }();
+    runBlocks(state, signal, kLockBlocks);
+}
+BENCHMARK(BM_DecodeNoisy);
 
 void BM_BuildDecoder(benchmark::State& state) {
     for (auto _ : state)

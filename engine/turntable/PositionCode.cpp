@@ -32,7 +32,7 @@ int32_t PositionCode::codeBit(int64_t j) const {
 
 int32_t PositionCode::find(int32_t word, int32_t w, int32_t c, int32_t d) {
     const int32_t steps = d - w + 32;
-    if (c < 0 || steps < 0) return -1;
+    if (c < 0 || steps < 0 || d < -31) return -1;
     state_ = static_cast<uint32_t>(word);
     for (int32_t i = 0; i < steps; ++i)
         step();
@@ -50,8 +50,19 @@ int32_t PositionCode::find(int32_t word, int32_t w, int32_t c, int32_t d) {
         cut.note();
         hi = tableSize();
     }
+    // A frame that starts before the word (d below 0) leaves the register's top bits unread: only the
+    // bits from the word's first one on are compared.
+    const int32_t back = d + (whole ? 0 : 16);
+    if (d >= 0) {
+        for (int32_t k = lo; k < hi; ++k) {
+            if (static_cast<uint32_t>(table_[k]) == state_) return (k + 1) * 32 - back;
+        }
+        return -1;
+    }
+    const uint32_t mask = ~0u >> -d;
+    const uint32_t wanted = state_ & mask;
     for (int32_t k = lo; k < hi; ++k) {
-        if (static_cast<uint32_t>(table_[k]) == state_) return (k + 1) * 32 - d - (whole ? 0 : 16);
+        if ((static_cast<uint32_t>(table_[k]) & mask) == wanted) return (k + 1) * 32 - back;
     }
     return -1;
 }

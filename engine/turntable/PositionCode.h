@@ -25,7 +25,8 @@ public:
     void step();
 
     // The bit index for the latest w bits of channel 0 (word), the coarse index c of the frame read on
-    // channel 1 and the marker offset d of that frame, or -1 when the word is not in c's window.
+    // channel 1 and the marker offset d of that frame (where it starts, counted from the word's first bit;
+    // it may lie before the word), or -1 when the word is not in c's window.
     int32_t find(int32_t word, int32_t w, int32_t c, int32_t d);
 
     int32_t tableSize() const { return static_cast<int32_t>(table_.size()); }

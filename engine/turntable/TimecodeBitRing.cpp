@@ -16,3 +16,12 @@ int32_t TimecodeBitRing::read(float rate, int32_t from, int32_t n) const {
         result = (result << 1) + (slots[wrap(from + k)] & 1);
     return result;
 }
+
+void TimecodeBitRing::invertLatest(float rate, int32_t n) {
+    const int32_t step = rate < 0.0f ? 1 : -1;
+    int32_t slot = latest(rate);
+    for (int32_t k = 0; k < n && k < count; ++k) {
+        slots[slot] ^= 1;
+        slot = wrap(slot + step);
+    }
+}

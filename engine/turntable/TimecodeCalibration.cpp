@@ -10,11 +10,19 @@
 
 namespace {
 
+// Amplitudes are binned on a logarithmic scale, 24 bins an octave from 64 up: the three levels then lie the
+// same number of bins apart at any input level, from a quiet phono stage to a hot line signal.
 constexpr int32_t kBins = 256;
+constexpr float kBinsPerOctave = 24.0f;
+constexpr float kLowestBinned = 64.0f;
 constexpr int32_t kClusterCount = 10;
+constexpr int32_t kClusterGap = 2;
 constexpr double kMostVariance = 0.0049;
 constexpr int32_t kVerifyBits = 500;
 constexpr int32_t kVariantErrors = 250;
+// A wiring reads when at least this many lookups succeeded, and at least one in this many.
+constexpr int32_t kProvenReads = 8;
+constexpr int32_t kReadShare = 16;
 // A channel that collects alone (the other one silent) starts over long before its counters could overflow.
 constexpr int32_t kMostPeriods = 1 << 24;
 
@@ -38,13 +46,16 @@ void TimecodeDecoder::onExtrema() {
 // Three amplitude levels: low reads 0, high reads 1, the middle one flips the channel's previous bit.
 void TimecodeDecoder::decideBit(Channel& ch) {
     ch.amplitude = std::fabs(ch.latestValue - ch.previousValue);
-    const float x = ch.amplitude * timecodeWeightLookup(rate_);
-    if (x < ch.lowThreshold)
+    const float x = ch.amplitude * timecodeWeightIn(*weights_, rate_);
+    ch.definite = true;
+    if (x < ch.lowThreshold) {
         ch.bit = 0;
-    else if (x > ch.highThreshold)
+    } else if (x > ch.highThreshold) {
         ch.bit = 1;
-    else
+    } else {
         ch.bit = 1 - ch.bit;
+        ch.definite = false;
+    }
     ch.previousValue = ch.latestValue;
 
     const float d = ch.latestTime - ch.previousTime;
@@ -53,13 +64,20 @@ void TimecodeDecoder::decideBit(Channel& ch) {
         return;
     }
     // Only calibration reads the histogram; collecting it while tracking would only let the sums grow.
-    if (state() != Calibrating || !(ch.amplitude < 65536.0f)) return;
+    if (state() != Calibrating || ch.extremaSeen < 2) return;
+    const int32_t bin = amplitudeBin(ch.amplitude);
+    if (bin < 0) return;
     ch.periodSum += d;
     ch.periodSquareSum += static_cast<double>(d) * d;
-    const int32_t amplitude = static_cast<int32_t>(ch.amplitude);
-    ch.binSum[amplitude / 256] += amplitude;
-    ++ch.binCount[amplitude / 256];
+    ch.binSum[bin] += static_cast<int32_t>(ch.amplitude);
+    ++ch.binCount[bin];
     ch.periodCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+int32_t TimecodeDecoder::amplitudeBin(float amplitude) {
+    if (!(amplitude >= kLowestBinned && amplitude < 65536.0f)) return -1;
+    const auto bin = static_cast<int32_t>(kBinsPerOctave * std::log2(amplitude / kLowestBinned));
+    return bin < kBins ? bin : -1;
 }
 
 void TimecodeDecoder::tryCalibration() {
@@ -85,6 +103,11 @@ void TimecodeDecoder::tryCalibration() {
     bitCount_.store(0, std::memory_order_relaxed);
     errorsTotal_.store(0, std::memory_order_relaxed);
     readsTotal_.store(0, std::memory_order_relaxed);
+    // The bits decided so far used no thresholds, and the needle may be anywhere by now.
+    forgetBits();
+    guard_.forget();
+    wiringReads_ = 0;
+    wiringLookups_ = 0;
     state_.store(Verifying, std::memory_order_relaxed);
 }
 
@@ -101,12 +124,18 @@ bool TimecodeDecoder::findLevels(const Channel& ch, Levels& levels) const {
         while (bin >= 0 && ch.binCount[bin] < kClusterCount)
             --bin;
         if (bin < 0) return false;
+        // A level's swings may gather in two close groups (the filters treat a rise into a high half-cycle
+        // and a fall out of one a little differently); a gap of a bin or two does not split the level.
         int64_t sum = 0;
         int64_t count = 0;
-        for (; bin >= 0 && ch.binCount[bin] >= kClusterCount; --bin) {
-            sum += ch.binSum[bin];
-            count += ch.binCount[bin];
+        int32_t last = bin;
+        for (int32_t b = bin; b >= 0 && last - b <= kClusterGap + 1; --b) {
+            if (ch.binCount[b] < kClusterCount) continue;
+            sum += ch.binSum[b];
+            count += ch.binCount[b];
+            last = b;
         }
+        bin = last - 1;
         *level =
             static_cast<float>(std::trunc(weight * static_cast<double>(sum) / static_cast<double>(count)));
     }
@@ -131,17 +160,37 @@ void TimecodeDecoder::clearTracking() {
         ch.latestTime = 0.0f;
         ch.previousTime = 0.0f;
         ch.previousSlope = 0.0f;
+        ch.extremaSeen = 0;
     }
     frameCounter_ = 0;
+    periodSettled_ = false;
+    forgetBits();
 }
 
-// After 500 bits a wiring that reads mostly errors is replaced by the next one: none, phase fix, swap, both.
-// One that read no position at all is replaced too: it has not shown that it can track.
+void TimecodeDecoder::forgetBits() {
+    for (Channel& ch : ch_) {
+        ch.bitKnown = false;
+        ch.steady = false;
+    }
+    steadyHalf_ = 0.0f;
+    newHalfCount_ = 0;
+    restartRings();
+}
+
+// After 500 bits the wiring is judged on the lookups made with it since the calibration: one that reads
+// positions is kept, however noisy the signal (changing it would turn the direction of a record that is
+// being followed); one that reads next to nothing in a good many lookups is replaced by the next one: none,
+// phase fix, swap, both. Lookups fail with a wrong wiring whichever way the record turns, and succeed with
+// the right one in both directions, so failures while the record plays backwards weigh no more than those
+// forwards; but a failure alone never condemns a wiring that reads. Until the lookups say one or the other
+// (a record scratched in short strokes gives few), the decoder goes on verifying.
 void TimecodeDecoder::stepVariant() {
-    if (errorsTotal() <= kVariantErrors && readsTotal() > 0) {
+    const bool reads = wiringReads_ * kReadShare >= wiringLookups_;
+    if (reads && wiringReads_ >= kProvenReads) {
         state_.store(Tracking, std::memory_order_relaxed);
         return;
     }
+    if (reads || wiringLookups_ <= kVariantErrors) return;
     setVariant((variant_ + 1) % 4);
     state_.store(Calibrating, std::memory_order_relaxed);
     clearTracking();

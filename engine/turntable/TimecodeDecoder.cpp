@@ -3,15 +3,50 @@
 #include "engine/turntable/TimecodeWeight.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 
 namespace {
 
 constexpr float kLongestRatePeriod = 1323.0f;
 constexpr float kLongestSilence = 882.0f;
 constexpr int32_t kRebaseFrames = 65536;
-constexpr float kMinimumSwing = 500.0f;
+// The smallest swing taken for an extremum: well under the lowest level of a record played at -40 dBFS, well
+// over the hiss of a quiet input.
+constexpr float kMinimumSwing = 200.0f;
+// Before the levels are calibrated, a swing must be this part of the channel's mean swing, so that noise on
+// a loud signal does not split its half-cycles.
+constexpr float kEnvelopeGate = 0.25f;
+constexpr float kEnvelopeFollow = 1.0f / 16.0f;
 constexpr float kOutputMark = 16000.0f;
+constexpr float kQuietPeriods = 3.0f;
+
+// The carrier low-pass keeps broadband noise from splitting the half-cycles or shifting their peaks. Two
+// poles with the damping of a Bessel filter (trapezoidal state-variable form, stable at any cutoff): its
+// delay is nearly the same across the carrier's band, so the bits do not move the extrema in time and the
+// speed stays as steady as without it. The cutoff is 2.5 times the carrier, never under 1800 Hz so that a
+// record that speeds up suddenly is not cut off, and wide open (4x) while the speed is unknown.
+constexpr double kLowPassDamping = 1.7320508075688772; // sqrt(3)
+constexpr int kLowPassEntries = 501;
+
+std::array<TimecodeDecoder::LowPass, kLowPassEntries> buildLowPassTable() {
+    std::array<TimecodeDecoder::LowPass, kLowPassEntries> table{};
+    for (int i = 0; i < kLowPassEntries; ++i) {
+        const double rate = i == 0 ? 4.0 : 0.01 * i;
+        const double cutoff = std::min(1200.0 * std::max(2.5 * rate, 1.5), 0.45 * 44100.0);
+        const double g = std::tan(std::numbers::pi * cutoff / 44100.0);
+        const double a1 = 1.0 / (1.0 + g * (g + kLowPassDamping));
+        table[i] = {static_cast<float>(a1), static_cast<float>(g * a1), static_cast<float>(g * g * a1)};
+    }
+    return table;
+}
+
+const std::array<TimecodeDecoder::LowPass, kLowPassEntries>& lowPassTable() {
+    static const std::array<TimecodeDecoder::LowPass, kLowPassEntries> table = buildLowPassTable();
+    return table;
+}
 
 int16_t toSample(float value) {
     // The filters can swing past the 16-bit range; converting such a float to int16 would be undefined.
@@ -20,8 +55,8 @@ int16_t toSample(float value) {
 
 } // namespace
 
-TimecodeDecoder::TimecodeDecoder() {
-    timecodeWeightTable(); // built here, never first on the real-time thread
+// The tables are built here, never first on the real-time thread, which keeps their addresses.
+TimecodeDecoder::TimecodeDecoder() : weights_(&timecodeWeightTable()), lowPass_(lowPassTable().data()) {
     code_ = std::make_unique<PositionCode>(PositionCode::kTaps, PositionCode::kSeed, PositionCode::kBits);
 }
 
@@ -72,29 +107,44 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
     if (!frames || !position || !speed || count <= 0) return;
     prepareBlock(frames, count);
     double rateSum = 0.0;
+    const double blockTravel = travel_;
+    int64_t nearest = INT64_MAX;
+    bool carried = false;
+    brokenOff_ = false;
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
-        highPass(ch_[0], static_cast<float>(frame[0]));
-        highPass(ch_[1], static_cast<float>(frame[1]));
+        // Both filters' cutoffs follow the speed of the frame before.
+        const float pace = std::fabs(rate_);
+        const float g = std::clamp(pace * 0.0085483f, 0.0011397733f, 0.0170966f);
+        const LowPass& lp = lowPass_[pace < 5.0f ? static_cast<int>(pace * 100.0f) : kLowPassEntries - 1];
+        filter(ch_[0], static_cast<float>(frame[0]), g, lp);
+        filter(ch_[1], static_cast<float>(frame[1]), g, lp);
         detectExtremum(ch_[0]);
         detectExtremum(ch_[1]);
         const bool anyExtremum = ch_[0].accepted || ch_[1].accepted;
         if (anyExtremum && state() == WaitingForSignal) state_.store(Calibrating, std::memory_order_relaxed);
         smooth(ch_[0]);
         smooth(ch_[1]);
-        updateRate();
+        updateRate(anyExtremum);
         rateSum += rate_;
+        travel_ += rate_;
         if (anyExtremum) onExtrema();
-        const int32_t s = state();
-        if (locked_ && rateSum >= 0.0 && (s == Verifying || s == Tracking))
-            *position = std::max(static_cast<double>(position_) * kFramesPerBit - rateSum, 0.0);
+        // Once a place is delivered, only one read later in the block but nearer its start could replace it:
+        // one carried over from the block before is replaced by one read within the first frames.
+        if (locked_ && (nearest == INT64_MAX || (positionFrame_ == framesSeen_ && i < nearest)) &&
+            deliverPosition(position, i, rateSum, blockTravel, nearest))
+            carried = positionFrame_ < framesSeen_ - i;
         for (int c = 0; c < 2; ++c) {
             Channel& ch = ch_[c];
             ch.previous = ch.current;
             frame[c] = toSample(ch.accepted ? kOutputMark : ch.current);
         }
+        ++framesSeen_;
         if (++frameCounter_ > kRebaseFrames) rebase();
     }
+    // A place read before the block and taken on into it is withdrawn when the signal broke off in the
+    // block: the break was under way before it showed, and the speed that took the place on was wrong.
+    if (carried && brokenOff_) *position = -1.0;
     const float decay = static_cast<float>(std::pow(0.2, static_cast<double>(count) / 44100.0));
     readRate_.store(readRate() * decay, std::memory_order_relaxed);
     errorRate_.store(errorRate() * decay, std::memory_order_relaxed);
@@ -113,48 +163,81 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     }
 }
 
-// A state-variable high-pass with damping 1 whose cutoff follows the speed: 60 Hz at nominal, 8 to 120 Hz.
-void TimecodeDecoder::highPass(Channel& ch, float x) const {
-    const float g = std::clamp(std::fabs(rate_) * 0.0085483f, 0.0011397733f, 0.0170966f);
+// A state-variable high-pass with damping 1 whose cutoff follows the speed (60 Hz at nominal, 8 to 120 Hz;
+// g is 2 pi f / 44100), then the carrier low-pass.
+[[gnu::always_inline]] inline void TimecodeDecoder::filter(Channel& ch, float x, float g, const LowPass& lp) {
     const float hp = x - (ch.bandPass + ch.lowPass);
     ch.bandPass += g * hp;
     ch.lowPass += g * ch.bandPass + 1e-12f; // keeps the state out of denormals
-    ch.current = hp;
+    const float v3 = hp - ch.carrier2;
+    const float v1 = lp.a1 * ch.carrier1 + lp.a2 * v3;
+    const float v2 = ch.carrier2 + lp.a2 * ch.carrier1 + lp.a3 * v3;
+    ch.carrier1 = 2.0f * v1 - ch.carrier1;
+    ch.carrier2 = 2.0f * v2 - ch.carrier2;
+    ch.current = v2;
 }
 
 // An extremum is where the slope changes sign; its time is interpolated between the two frames.
-void TimecodeDecoder::detectExtremum(Channel& ch) {
+[[gnu::always_inline]] inline void TimecodeDecoder::detectExtremum(Channel& ch) {
     const float slope = ch.current - ch.previous;
     const float p = ch.previousSlope;
     ch.previousSlope = slope;
     ch.accepted = false;
+    ch.highest = std::max(ch.highest, ch.current);
+    ch.lowest = std::min(ch.lowest, ch.current);
     if (p * slope > 0.0f || slope == 0.0f) return;
+    const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
+    // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
+    // drop may well lie on the same side as the last one before it.
+    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime > kQuietPeriods * std::fabs(period_);
+    const float a = std::fabs(peak - (quiet ? 0.0f : ch.latestValue));
+    if (a < kMinimumSwing) return;
+    if (ch.acceptLevel > 0.0f ? a * timecodeWeightIn(*weights_, rate_) < 0.2f * ch.acceptLevel
+                              : a < kEnvelopeGate * ch.swingEnvelope)
+        return;
     const float t = static_cast<float>(frameCounter_) + p / (p - slope);
-    const float a = std::fabs(ch.current - ch.latestValue);
-    if (a < kMinimumSwing || a < 0.2f * ch.acceptLevel * timecodeWeightLookup(rate_)) return;
     const float dt = t - ch.latestTime;
     if (dt < 3.0f && dt * 1.0526316f >= ch.latestTime - ch.previousTime)
         return; // a glitch far shorter than the half-cycle before it
     ch.previousTime = ch.latestTime;
     ch.latestTime = t;
+    ch.previousPolarity = ch.polarity;
     ch.polarity = slope >= 0.0f ? -1 : 1;
-    ch.latestValue = ch.current;
+    ch.latestValue = peak;
+    ch.highest = ch.current;
+    ch.lowest = ch.current;
+    ch.swingEnvelope += kEnvelopeFollow * (a - ch.swingEnvelope);
+    if (ch.extremaSeen < 2) ++ch.extremaSeen;
     ch.accepted = true;
 }
 
-void TimecodeDecoder::smooth(Channel& ch) {
+// The mean of the last four frames. It stays in floating point: rounding it to whole samples would jitter
+// the extremum times of a quiet signal.
+[[gnu::always_inline]] inline void TimecodeDecoder::smooth(Channel& ch) {
     ch.history[3] = ch.history[2];
     ch.history[2] = ch.history[1];
     ch.history[1] = ch.history[0];
-    ch.history[0] = toSample(ch.current);
-    const int32_t sum = ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3];
-    ch.current = static_cast<float>(sum / 4);
+    ch.history[0] = ch.current;
+    ch.current = 0.25f * (ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3]);
 }
 
 // The period comes from both channels when their half-cycles agree (the quadrature gives the direction),
 // else from the one that agrees with the previous period.
-void TimecodeDecoder::updateRate() {
+void TimecodeDecoder::updateRate(bool anyExtremum) {
     const float c = period_;
+    periodBefore_ = c;
+    // Without a new extremum the period only moves until it settles; once settled it stays.
+    if (anyExtremum || !periodSettled_) updatePeriod(c);
+    const float magnitude = std::fabs(period_);
+    if (magnitude >= kLongestRatePeriod)
+        rate_ = 0.0f;
+    else if (magnitude > 3.0f)
+        rate_ = periodRate_;
+    const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
+    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+}
+
+void TimecodeDecoder::updatePeriod(float c) {
     const float dL = ch_[0].latestTime - ch_[0].previousTime;
     const float dR = ch_[1].latestTime - ch_[1].previousTime;
     const float s = c >= 0.0f ? 1.0f : -1.0f;
@@ -169,13 +252,8 @@ void TimecodeDecoder::updateRate() {
     } else {
         period_ = s * (0.5f * std::fabs(c) + 0.5f * (dL + dR));
     }
-    const float magnitude = std::fabs(period_);
-    if (magnitude >= kLongestRatePeriod)
-        rate_ = 0.0f;
-    else if (magnitude > 3.0f)
-        rate_ = kFramesPerBit / period_;
-    const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
-    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+    periodSettled_ = period_ == c;
+    if (std::fabs(period_) > 3.0f) periodRate_ = kFramesPerBit / period_;
 }
 
 // Extremum times move back with the counter. They may go below 0: clamping them there would shorten the

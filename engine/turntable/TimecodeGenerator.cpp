@@ -12,6 +12,14 @@ TimecodeGenerator::TimecodeGenerator(const Settings& settings, double startPosit
       record_(code_), motion_(std::move(moves)), bits_(startPosition / kFramesPerBit),
       random_(settings.seed) {}
 
+double TimecodeGenerator::levelOfDbfs(double dbfs) {
+    return 32768.0 * std::pow(10.0, dbfs / 20.0);
+}
+
+double TimecodeGenerator::noiseBelow(double peak, double decibels) {
+    return peak * std::pow(10.0, -decibels / 20.0);
+}
+
 double TimecodeGenerator::pickupGain(double speed) {
     const double weight = timecodeWeight(std::fabs(speed));
     return weight > 0.0 ? timecodeWeight(1.0) / weight : 0.0;
@@ -35,7 +43,12 @@ double TimecodeGenerator::noiseSample() {
 void TimecodeGenerator::generate(int16_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const TimecodeMotion::Step step = motion_.next();
-        if (step.drop) bits_ = step.dropPosition / kFramesPerBit;
+        if (step.drop) {
+            // A skip of no time leaves from the place the needle has now.
+            const double from = lifted_ ? liftedFrom_ : bits_;
+            bits_ = (step.dropRelative ? from : 0.0) + step.dropPosition / kFramesPerBit;
+        }
+        if (step.lifted && (!lifted_ || step.drop)) liftedFrom_ = bits_;
         speed_ = step.speed;
         lifted_ = step.lifted;
         if (speed_ != gainSpeed_) {

@@ -1,9 +1,9 @@
 #pragma once
 // Plays our timecode record (TimecodeRecord) on a simulated turntable: 16-bit stereo frames at 44100 Hz
 // for a start position and a motion, with the pickup's gain following the speed, and with the faults of a
-// real set-up on request (swapped or inverted channels, level, noise, needle lifts). Used by the tests, the
-// simulated Platterbox and tc-generate. Built off the real-time path (it builds a position-code table);
-// generate() allocates nothing. One thread at a time.
+// real set-up on request (swapped or inverted channels, level, noise, needle lifts and skips, turns). Used by
+// the tests, the simulated Platterbox and tc-generate. Built off the real-time path (it builds a
+// position-code table); generate() allocates nothing. One thread at a time.
 
 #include "engine/turntable/PositionCode.h"
 #include "engine/turntable/TimecodeMotion.h"
@@ -44,6 +44,10 @@ public:
 
     // The pickup's gain at a speed, 1.0 at nominal.
     static double pickupGain(double speed);
+    // A level (16-bit units) for a peak in dB below full scale, and white noise (RMS, 16-bit units) the given
+    // decibels below a peak.
+    static double levelOfDbfs(double dbfs);
+    static double noiseBelow(double peak, double decibels);
 
 private:
     static constexpr double kFramesPerBit = 18.375;
@@ -56,6 +60,8 @@ private:
     TimecodeRecord record_;
     TimecodeMotion motion_;
     double bits_;
+    // Where the needle left the record at the latest lift (bits).
+    double liftedFrom_ = 0.0;
     double speed_ = 0.0;
     double gain_ = 0.0;
     double gainSpeed_ = std::numeric_limits<double>::quiet_NaN(); // no speed seen yet

@@ -38,6 +38,12 @@ TimecodeMove TimecodeMove::lift(double seconds, double dropPosition, double spee
     return move;
 }
 
+TimecodeMove TimecodeMove::skip(double seconds, double offset, double speed) {
+    TimecodeMove move = lift(seconds, offset, speed);
+    move.relative = true;
+    return move;
+}
+
 TimecodeMotion::TimecodeMotion(std::vector<TimecodeMove> moves) : moves_(std::move(moves)) {}
 
 int64_t TimecodeMotion::framesOf(const TimecodeMove& move) {
@@ -73,6 +79,7 @@ TimecodeMotion::Step TimecodeMotion::next() {
         if (done.kind == TimecodeMove::Lift) {
             step.drop = true;
             step.dropPosition = done.dropPosition;
+            step.dropRelative = done.relative;
         }
         ++index_;
         frame_ = 0;

@@ -32,8 +32,5 @@ const std::array<float, kTimecodeWeightEntries>& timecodeWeightTable() {
 }
 
 float timecodeWeightLookup(float rate) {
-    const float magnitude = std::fabs(rate);
-    if (!(magnitude < 5.0f)) // NaN lands here too
-        return 1.0f;
-    return timecodeWeightTable()[static_cast<int>(magnitude * 100.0f)];
+    return timecodeWeightIn(timecodeWeightTable(), rate);
 }

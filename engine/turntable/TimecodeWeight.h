@@ -16,3 +16,10 @@ const std::array<float, kTimecodeWeightEntries>& timecodeWeightTable();
 
 // The table entry for |rate|; 1.0 at 5x nominal and beyond.
 float timecodeWeightLookup(float rate);
+
+// The same lookup in the table itself, for a caller that keeps the table's address.
+inline float timecodeWeightIn(const std::array<float, kTimecodeWeightEntries>& table, float rate) {
+    const float magnitude = rate < 0.0f ? -rate : rate;
+    if (!(magnitude < 5.0f)) return 1.0f; // NaN lands here too
+    return table[static_cast<int>(magnitude * 100.0f)];
+}

@@ -51,15 +51,18 @@ char windows1252FromCodePoint(uint32_t codePoint) {
     return '?';
 }
 
+char nextWindows1252(std::string_view utf8, size_t& position) {
+    uint32_t codePoint = 0;
+    bool ok = false;
+    position += decodeOne(utf8, position, codePoint, ok);
+    return ok ? windows1252FromCodePoint(codePoint) : '?';
+}
+
 std::string windows1252FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t codePoint = 0;
-        bool ok = false;
-        i += decodeOne(utf8, i, codePoint, ok);
-        out.push_back(ok ? windows1252FromCodePoint(codePoint) : '?');
-    }
+    for (size_t i = 0; i < utf8.size();)
+        out.push_back(nextWindows1252(utf8, i));
     return out;
 }
 

@@ -15,4 +15,9 @@ char windows1252FromCodePoint(uint32_t codePoint);
 // sequences become '?'.
 std::string windows1252FromUtf8(std::string_view utf8);
 
+// The Windows-1252 byte of the character that starts at utf8[position], moving position past it: the way
+// to walk a text one character at a time without building a converted copy. A malformed sequence counts
+// as one character and gives '?'. position must be below utf8.size().
+char nextWindows1252(std::string_view utf8, size_t& position);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "engine/turntable/TimecodeGenerator.h"
 #include "tools/common/WavFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +20,10 @@ const char* kUsage =
     "  --start FRAMES       needle position at the start, in frames of the record (default 1000000)\n"
     "  --seconds S          length of the file (default: the moves' length, or 10)\n"
     "  --level L            peak of a 1 bit at nominal speed, 16-bit units (default 2500)\n"
+    "  --level-db DBFS      the same in dB below full scale\n"
     "  --low-ratio R        peak of a 0 bit relative to a 1 bit (default 0.5)\n"
     "  --noise RMS          white noise on both channels (default 0)\n"
+    "  --noise-db DB        white noise DB below the peak of a 1 bit at nominal speed\n"
     "  --invert             channel 0 inverted\n"
     "  --swap               channels exchanged (after --invert)\n"
     "  --seed N             noise seed\n"
@@ -28,7 +31,9 @@ const char* kUsage =
     "  --hold S:SPEED       constant speed\n"
     "  --ramp S:FROM:TO     speed ramp (reversals and stops are ramps through or to 0)\n"
     "  --scratch S:CENTRE:DEPTH:HZ   speed swinging back and forth\n"
-    "  --lift S:POSITION:SPEED       needle lifted (silence), then dropped at POSITION frames\n";
+    "  --lift S:POSITION:SPEED       needle lifted (silence), then dropped at POSITION frames\n"
+    "  --skip S:OFFSET:SPEED         needle lifted for S seconds (0: no break), landing OFFSET frames from\n"
+    "                                where it left (one revolution at 33 1/3 rpm: 79380)\n";
 
 bool parseNumbers(const char* text, std::vector<double>& values, size_t wanted) {
     values.clear();
@@ -55,6 +60,8 @@ bool parseMove(const std::string& option, const char* value, std::vector<Timecod
         moves.push_back(TimecodeMove::scratch(v[0], v[1], v[2], v[3]));
     else if (option == "--lift" && parseNumbers(value, v, 3))
         moves.push_back(TimecodeMove::lift(v[0], v[1], v[2]));
+    else if (option == "--skip" && parseNumbers(value, v, 3) && std::fabs(v[1]) < 1e9)
+        moves.push_back(TimecodeMove::skip(v[0], v[1], v[2]));
     else
         return false;
     const TimecodeMove& m = moves.back();
@@ -67,6 +74,8 @@ struct Options {
     double start = 1.0e6;
     double seconds = -1.0;
     TimecodeGenerator::Settings settings;
+    // Noise in dB below the level, applied once all options are read (negative: not given).
+    double noiseDb = -1.0;
     std::vector<TimecodeMove> moves;
 };
 
@@ -80,6 +89,10 @@ bool parseValue(const std::string& option, const char* value, Options& o) {
         o.seconds = x;
     else if (option == "--level" && x >= 0.0 && x <= 32767.0)
         o.settings.level = x;
+    else if (option == "--level-db" && x >= -120.0 && x <= 0.0)
+        o.settings.level = std::min(TimecodeGenerator::levelOfDbfs(x), 32767.0);
+    else if (option == "--noise-db" && x >= 0.0 && x <= 120.0)
+        o.noiseDb = x;
     else if (option == "--low-ratio" && x >= 0.0 && x <= 1.0)
         o.settings.lowRatio = x;
     else if (option == "--noise" && x >= 0.0 && x <= 32767.0)
@@ -109,6 +122,7 @@ bool parse(int argc, char** argv, Options& o) {
             ++i;
         }
     }
+    if (o.noiseDb >= 0.0) o.settings.noise = TimecodeGenerator::noiseBelow(o.settings.level, o.noiseDb);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "xgl/src/Init_XGL.h"
 
+#include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/RegionPool.h"
 
 #include "gp/src/Common/Init_GP.h"
@@ -43,6 +44,7 @@ bool xglInit(uint32_t version, uint32_t build) {
 }
 
 void xglExit() {
+    clearControlKinds();
     if (holdsRegionPool) releaseRegionPool();
     holdsRegionPool = false;
     initialised = false;

@@ -1,7 +1,7 @@
 #pragma once
 // Start and stop of the widget toolkit: the version checks against the libraries below and against its
-// caller, and the region node pool. xglInit and xglExit run on the GUI thread; xglExit is safe after a
-// failed start and twice.
+// caller, and the region node pool; xglExit also empties the control-kind registry. xglInit and xglExit run
+// on the GUI thread; xglExit is safe after a failed start and twice.
 
 #include <cstdint>
 

@@ -79,7 +79,15 @@ TEST(TimecodeFrameMarker, OffsetNamesTheLatestWholeFrame) {
     EXPECT_EQ(marker.offset(1.0f, ring), 4);
     marker.slot = TimecodeBitRing::wrap(ring.start + 10);
     EXPECT_EQ(marker.offset(1.0f, ring), 10);
+    // The frame before a marker 10 bits in started 6 bits before the ring: its marker and its first two code
+    // bits are missing, which the lookup tries out; 9 bits before the ring is too far.
     ring.count = 20;
     marker.slot = TimecodeBitRing::wrap(ring.start + 10);
-    EXPECT_EQ(marker.offset(1.0f, ring), -1);
+    EXPECT_EQ(marker.offset(1.0f, ring), -6);
+    marker.slot = TimecodeBitRing::wrap(ring.start + 7);
+    EXPECT_EQ(marker.offset(1.0f, ring), TimecodeFrameMarker::kNoFrame);
+    // Backwards only whole frames count.
+    EXPECT_EQ(marker.offset(-1.0f, ring), TimecodeFrameMarker::kNoFrame);
+    marker.slot = -1; // no marker since the last reset
+    EXPECT_EQ(marker.offset(1.0f, ring), TimecodeFrameMarker::kNoFrame);
 }

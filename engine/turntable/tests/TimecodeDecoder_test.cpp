@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -198,18 +199,32 @@ TEST(TimecodeDecoder, StoppedStillGivesSpeedButNoPosition) {
     EXPECT_GT(rig.runUntil(TimecodeDecoder::Tracking, 2.0), 0);
 }
 
-// When the record stops right after a read, the latest read is delivered again (the caller decides whether
-// to seek); it stays within a bit of where the needle stopped.
-TEST(TimecodeDecoder, StoppedRecordKeepsTheLatestReadPosition) {
-    TimecodeRig rig(TimecodeGenerator::Settings{}, 2.0e6,
-                    {TimecodeMove::hold(1.5, 1.0), TimecodeMove::hold(1.0, 0.0)});
+// When the record stops, the place read last is not handed on block after block as if the needle still
+// stood on it: once the next extremum is overdue, positions stop until the record moves again.
+TEST(TimecodeDecoder, StoppedRecordGivesNoStalePosition) {
+    TimecodeRig rig(
+        TimecodeGenerator::Settings{}, 2.0e6,
+        {TimecodeMove::hold(1.5, 1.0), TimecodeMove::hold(1.0, 0.0), TimecodeMove::hold(1.0, 1.0)});
     rig.run(1.5);
     ASSERT_EQ(rig.decoder().state(), TimecodeDecoder::Tracking);
-    const auto still = rig.run(0.5);
-    const RigBlock& last = still.back();
-    EXPECT_EQ(last.speed, 0.0);
-    if (last.position >= 0.0) {
-        EXPECT_LT(std::fabs(last.position - last.truth), kBit);
+    const auto still = rig.run(1.0);
+    for (size_t b = 0; b < still.size(); ++b) {
+        if (b >= 8 && b + 1 < still.size()) {
+            EXPECT_EQ(still[b].speed, 0.0);
+        }
+        if (still[b].position >= 0.0) {
+            EXPECT_LT(b, 2u);
+            EXPECT_LT(std::fabs(still[b].position - still[b].truth), kBit);
+        }
+    }
+    // Moving again, from where it stopped: positions within 25 ms.
+    const auto moving = rig.run(0.5);
+    EXPECT_TRUE(
+        std::any_of(moving.begin(), moving.begin() + 8, [](const RigBlock& b) { return b.position >= 0.0; }));
+    for (const RigBlock& b : moving) {
+        if (b.position >= 0.0) {
+            EXPECT_LT(std::fabs(b.position - b.truth), kBit);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -121,4 +122,38 @@ TEST(TimecodeGenerator, SwapsAndInvertsOnRequest) {
         EXPECT_EQ(y[2 * f], x[2 * f + 1]);
         EXPECT_EQ(y[2 * f + 1], -x[2 * f]);
     }
+}
+
+// A skip lands its offset away from where the needle left the record, whatever the platter did meanwhile;
+// one of no time jumps between two frames without a silent one; lifts in a row each count from their own
+// start.
+TEST(TimecodeGenerator, SkipsLandRelativeToWhereTheNeedleLeft) {
+    struct Case {
+        double seconds;
+        double offset;
+    } const cases[] = {{0.002, 79380.0}, {0.02, -79380.0}, {0.05, 1234.5}, {0.0, -500000.25}};
+    for (const Case& c : cases) {
+        const double start = 2.0e6;
+        TimecodeGenerator generator(TimecodeGenerator::Settings{}, start,
+                                    {TimecodeMove::hold(0.5, 0.8),
+                                     TimecodeMove::skip(c.seconds, c.offset, 0.8),
+                                     TimecodeMove::skip(0.01, 100.0, 0.8)});
+        play(generator, 22050);
+        const double left = generator.position();
+        EXPECT_NEAR(left, start + 0.8 * 22050.0, 1e-6);
+        const int lifted = static_cast<int>(std::llround(c.seconds * 44100.0));
+        const auto gap = play(generator, lifted + 1);
+        EXPECT_TRUE(std::all_of(gap.begin(), gap.begin() + 2 * lifted, [](int16_t v) { return v == 0; }));
+        // The frame after the lift is played from the landing place (and the next skip starts with it).
+        const double landed = left + c.offset;
+        EXPECT_NEAR(generator.position(), landed + 0.8, 1e-6) << "seconds " << c.seconds;
+        play(generator, 441);
+        EXPECT_NEAR(generator.position(), landed + 100.0 + 0.8, 1e-6) << "seconds " << c.seconds;
+    }
+}
+
+TEST(TimecodeGenerator, LevelsInDecibels) {
+    EXPECT_NEAR(TimecodeGenerator::levelOfDbfs(0.0), 32768.0, 1e-9);
+    EXPECT_NEAR(TimecodeGenerator::levelOfDbfs(-20.0), 3276.8, 1e-9);
+    EXPECT_NEAR(TimecodeGenerator::noiseBelow(3276.8, 20.0), 327.68, 1e-9);
 }
