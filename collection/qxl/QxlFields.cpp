@@ -1,8 +1,6 @@
 #include "collection/qxl/QxlFields.h"
 
-#include "collection/xml/XmlElement.h"
 #include "collection/xml/XmlNumbers.h"
-#include "gp/src/Common/Path.h"
 
 #include <algorithm>
 #include <limits>
@@ -48,13 +46,6 @@ std::string qxlSlashes(std::string text) {
 std::string qxlBackslashes(std::string text) {
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
-}
-
-void setQxlLocation(XmlElement& location, const Path& path) {
-    location.setAttribute("FILE", path.name() + path.extension());
-    location.setAttribute("PATH", path.folder());
-    location.setAttribute("DIR", qxlSlashes(path.directory()));
-    location.setAttribute("VOLUME", path.drive());
 }
 
 float qxlFloat(double value) {

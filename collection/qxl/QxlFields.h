@@ -8,9 +8,6 @@
 #include <string>
 #include <string_view>
 
-class Path;
-class XmlElement;
-
 // "%i/%i/%i" of year, month and day, without leading zeros.
 std::string formatQxlDate(const TrackDate& date);
 // Three decimal numbers separated by "/" (blanks before each allowed); false, and date untouched, when the
@@ -26,9 +23,6 @@ float qxlQualityFromPercent(int32_t percent);
 // Backslashes written as "/" (DIR), and back.
 std::string qxlSlashes(std::string text);
 std::string qxlBackslashes(std::string text);
-
-// FILE (name and extension), PATH (drive and directory), DIR and VOLUME of a path that splits.
-void setQxlLocation(XmlElement& location, const Path& path);
 
 // A double as a float, clamped to the float range (a huge stored number never overflows the record).
 float qxlFloat(double value);

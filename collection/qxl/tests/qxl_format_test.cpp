@@ -335,12 +335,21 @@ std::vector<GoldenCase> goldenCases() {
         {"generated.qxl", buildGenerated},
     };
     // The mix comment is the one text content of the format: each kind of text in a file of its own.
-    const char* const comments[] = {
-        "",     "Warm-up set", "\n   ", "\n",       "\n \n      ", "\r",
-        "  \t", " \r\n \t\n ", "a\nb",  "a\r\nb\r", "<&>\"']]>",   "\x01\xe4 \xf0\x9f\x8e\xb5"};
+    const std::string comments[] = {"",
+                                    "Warm-up set",
+                                    "\n   ",
+                                    "\n",
+                                    "\n \n      ",
+                                    "\r",
+                                    "  \t",
+                                    " \r\n \t\n ",
+                                    "a\nb",
+                                    "a\r\nb\r",
+                                    "<&>\"']]>",
+                                    "\x01\xe4 \xf0\x9f\x8e\xb5",
+                                    std::string("before\0after", 12)};
     int n = 0;
-    for (const char* comment : comments) {
-        std::string text = comment;
+    for (const std::string& text : comments) {
         cases.push_back({"mix-" + std::to_string(n++) + ".qxl",
                          [text](Playlist& list, FixtureMix& mix) {
                              mix.location_ = "D:\\Mixes\\Friday & <Saturday>.qxm";
