@@ -140,6 +140,17 @@ void xmlToLocal(const XMLCh* text, std::string& out) {
     out.clear();
     if (text == nullptr) return;
     for (const XMLCh* p = text; *p != 0; ++p) {
+        // Runs of ASCII, most of every text the program stores, are copied without the decoding below.
+        const XMLCh* run = p;
+        while (*run != 0 && *run < 0x80)
+            ++run;
+        if (run != p) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(run - p));
+            for (char* to = out.data() + at; p != run; ++p, ++to)
+                *to = static_cast<char>(*p);
+            if (*p == 0) break;
+        }
         char32_t c = *p;
         if (isHighSurrogate(c) && isLowSurrogate(p[1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);

@@ -12,6 +12,8 @@
 #include "collection/qxl/Qxl.h"
 #include "collection/qxl/QxlMix.h"
 #include "collection/testing/xml_test_env.h"
+#include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlValue.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,22 +25,26 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
 
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
 
+// A mix that also records the calls it receives, in order.
 class FixtureMix : public QxlMix {
 public:
     std::string title() const override { return title_; }
     std::string location() const override { return location_; }
     std::string comment() const override { return comment_; }
-    void setTitle(const std::string& text) override { title_ = text; }
-    void setLocation(const std::string& text) override { location_ = text; }
-    void setComment(const std::string& text) override { comment_ = text; }
+    void setTitle(const std::string& text) override { calls.push_back("title " + (title_ = text)); }
+    void setLocation(const std::string& text) override { calls.push_back("location " + (location_ = text)); }
+    void setComment(const std::string& text) override { calls.push_back("comment " + (comment_ = text)); }
 
     std::string title_, location_, comment_;
+    std::vector<std::string> calls;
 };
 
 // One golden file: the list (and mix) written to it.
@@ -428,6 +434,289 @@ TEST_F(QxlFormatTest, TheWriterGivesTheBytesOfTheGoldenFiles) {
         ASSERT_FALSE(golden.empty()) << c.file << " is missing";
         EXPECT_TRUE(written == golden) << c.file << ": " << firstDifference(golden, written);
     }
+}
+
+// The file read through its document, entry by entry with readQxlEntry and readQxlMix, under the rules
+// readQxl follows: the reference for the stream reader.
+bool readByDocument(Playlist& list, const Path& file, bool append, QxlMix* mix) {
+    XmlDocument document;
+    XmlElement root;
+    XmlValue value;
+    if (!document.load(file) || !document.root(root, 0) || !root.getAttribute("VERSION", value)) return false;
+    const bool newFormat = value.toInt() > 4;
+    XmlElement child = root;
+    if (!child.firstChild()) return false;
+    if (!append) list.clear(true);
+    list.setName(file.name().c_str());
+    const std::string folder = file.folder();
+    std::unordered_set<int32_t> ids;
+    do {
+        if (child.isNamed("MIX") && !append && mix != nullptr) readQxlMix(child, *mix, newFormat);
+        if (!child.isNamed("PLAYLIST")) continue;
+        if (child.getAttribute("TITLE", value)) list.setName(value.value());
+        XmlElement entry = child;
+        if (!entry.firstChild()) continue;
+        do {
+            if (!entry.isNamed("ENTRY")) continue;
+            int32_t row = readQxlEntry(list, entry, folder.c_str(), newFormat, false, false);
+            if (append || row < 0) continue;
+            if (entry.getAttribute("ID", value)) {
+                int32_t id = value.toInt();
+                if (id >= 1 && id <= (1 << 30) && ids.count(id) == 0) list.setEntryId(row, id);
+            }
+            ids.insert(list.entryId(row));
+            if (entry.getAttribute("LOCK", value)) list.setLocked(row, value.toInt() != 0);
+        } while (entry.nextElement());
+    } while (child.nextElement());
+    return true;
+}
+
+// readQxlMixTitle's answer taken from the document.
+int32_t mixTitleByDocument(const Path& file, std::string& title) {
+    XmlDocument document;
+    XmlElement root;
+    XmlValue value;
+    if (!document.load(file) || !document.root(root, 0) || !root.getAttribute("VERSION", value)) return 0;
+    XmlElement child = root;
+    if (!child.firstChild()) return 0;
+    do {
+        if (!child.isNamed("MIX")) continue;
+        if (child.getAttribute("TITLE", value)) title = value.text();
+        return 2;
+    } while (child.nextElement());
+    return 1;
+}
+
+// The ID stored with each ENTRY the document reader reads, in row order (INT32_MIN for none).
+std::vector<int32_t> storedIds(const Path& file) {
+    std::vector<int32_t> out;
+    XmlDocument document;
+    XmlElement root;
+    XmlValue value;
+    if (!document.load(file) || !document.root(root, 0)) return out;
+    XmlElement playlist = root;
+    if (!playlist.firstChild()) return out;
+    do {
+        XmlElement entry = playlist;
+        if (!playlist.isNamed("PLAYLIST") || !entry.firstChild()) continue;
+        do {
+            if (entry.isNamed("ENTRY"))
+                out.push_back(entry.getAttribute("ID", value) ? value.toInt()
+                                                              : std::numeric_limits<int32_t>::min());
+        } while (entry.nextElement());
+    } while (playlist.nextElement());
+    return out;
+}
+
+// Hand-written files for what no writer makes: older versions and attributes, elements the format does not
+// know in every place, the forms XML allows for the same content, and files that must be refused.
+std::vector<std::pair<std::string, std::string>> handWritten() {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string twelvePoints, twelveLoops;
+    for (int i = 1; i <= 12; ++i) {
+        twelvePoints += "<POINT LABEL=\"P" + std::to_string(i) + "\" TYPE=\"" + std::to_string(i) +
+                        "\" POS=\"" + std::to_string(i * 100) + "\"/><OTHER/>";
+        twelveLoops += "<LOOP START=\"" + std::to_string(i) + "\" END=\"" + std::to_string(i * 2) +
+                       "\" REPEATS=\"" + std::to_string(i * 30) + "\"/><NOTALOOP START=\"9\"/>";
+    }
+    return {
+        {"v4.qxl",
+         head + "<QXL VERSION=\"4\"><PLAYLIST TITLE=\"Old\"><ENTRY TITLE=\"t\" ID=\"12\">"
+                "<LOCATION FILE=\"a.mp3\" PATH=\"E:\\Old\\Set 1\\\" DIR=\"/New/\" VOLUME=\"D:\" "
+                "MEDIA=\"AUDIO_CD\"/><CUE POINT1=\"1000.5\" POINT3=\"3000\" POINT4=\"10\" "
+                "POINT5=\"20\"/><TEMPO BPM=\"128,5\" BPM_QUALITY=\"150\"/><INFO GENRE_ID=\"7\" "
+                "RELEASE_DATE=\"2008/08/09\" LAST_PLAYED=\"2001/2\" IMPORT_DATE=\"x\"/></ENTRY>"
+                "<ENTRY><CUE POINT2=\"5\"><!-- a comment is no child --></CUE></ENTRY></PLAYLIST></QXL>"},
+        {"many.qxl", head + "<QXL VERSION=\"5\"><PLAYLIST><ENTRY ID=\"7\" LOCK=\"3\"><CUE>" + twelvePoints +
+                         "</CUE><LOOPS>" + twelveLoops +
+                         "</LOOPS><CUE><POINT POS=\"1\"/></CUE></ENTRY><ENTRY ID=\"7\" LOCK=\"0\"/>"
+                         "<ENTRY ID=\"0\"/><ENTRY ID=\"-4\"/><ENTRY ID=\"2000000000\"/><ENTRY ID=\"x\"/>"
+                         "</PLAYLIST><PLAYLIST TITLE=\"Second\"><ENTRY ID=\"7\"/></PLAYLIST>"
+                         "<PLAYLIST><ENTRY ID=\"8\"/></PLAYLIST></QXL>"},
+        {"unknown.qxl",
+         head + "<QXL VERSION=\"5\" EXTRA=\"1\"><FOO><PLAYLIST><ENTRY TITLE=\"hidden\"/></PLAYLIST></FOO>"
+                "<ENTRY TITLE=\"not in a playlist\"/><HEAD><PLAYLIST><ENTRY/></PLAYLIST></HEAD>"
+                "<PLAYLIST TITLE=\"p\"><FOO><ENTRY TITLE=\"nested\"/></FOO><ENTRY TITLE=\"outer\">"
+                "<ENTRY TITLE=\"inner\"><INFO GENRE=\"inner genre\"/></ENTRY><INFO GENRE=\"g\"><INFO "
+                "GENRE=\"deeper\"/></INFO><LOCATION FILE=\"x\"><LOCATION FILE=\"y\"/></LOCATION>"
+                "<LOCATION FILE=\"z.mp3\" VOLUME=\"\"/><ALBUM TITLE=\"a\" TRACK=\"2\"/><ALBUM TRACK=\"3\"/>"
+                "<FADE TIME=\"1e39\"/><LOUDNESS PEAK_DB=\"-1e400\" PERCEIVED_DB=\"inf\"/>"
+                "<TEMPO BPM=\"nan\"/></ENTRY>text between<!-- and a comment --><?pi data?></PLAYLIST>"
+                "<MIX TITLE=\"m\"><COMMENT>first</COMMENT><LOCATION FILE=\"f.qxm\" DIR=\"/m/\" "
+                "VOLUME=\"E:\" PATH=\"ignored\\\"/><COMMENT>second</COMMENT></MIX></QXL>"},
+        {"forms.qxl",
+         "\xef\xbb\xbf<?xml version=\"1.0\"?>\r\n<!DOCTYPE QXL [\r\n<!ENTITY artist \"The &#38;#38; "
+         "Band\">\r\n"
+         "<!ATTLIST ENTRY LOCK CDATA \"1\" TITLE CDATA \"default title\">\r\n<!-- prolog -->\r\n]>\r\n"
+         "<?pi before?><!-- before --><QXL VERSION=' 5x'>\r\n<PLAYLIST TITLE=\"a&#x9;b&#10;c\td\ne\">\r\n"
+         "<ENTRY ARTIST=\"&artist;\" xmlns:x=\"urn:x\" x:TITLE=\"other\">"
+         "<INFO COMMENT=\"line&#13;&#10;two\" RATING=\"&lt;&gt;&amp;&quot;&apos;\" KEY=\"C&#x266F;m\" "
+         "LABEL=\"&#x1F3B5; &#xE9;\"/><LOCATION FILE=\"&#x41;.mp3\" DIR=\"/&#x2F;x/\" VOLUME=\"C:\"/>"
+         "</ENTRY>\r\n<ENTRY TITLE=\"own\" LOCK=\"0\"/></PLAYLIST></QXL><!-- after -->\r\n"},
+        {"latin1.qxl", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><QXL VERSION=\"5\"><PLAYLIST "
+                       "TITLE=\"Caf\xe9\"><ENTRY TITLE=\"M\xfcller \xdf\"/></PLAYLIST></QXL>"},
+        {"utf16.qxl",
+         [] {
+             std::string ascii = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><QXL VERSION=\"5\"><PLAYLIST "
+                                 "TITLE=\"sixteen\"><ENTRY TITLE=\"wide\"/></PLAYLIST></QXL>";
+             std::string wide = "\xff\xfe";
+             for (char c : ascii) {
+                 wide += c;
+                 wide += '\0';
+             }
+             return wide;
+         }()},
+        {"mixes.qxl",
+         head +
+             "<QXL VERSION=\"5\"><MIX><LOCATION PATH=\"P\\\" FILE=\"f\"/><COMMENT><![CDATA[cdata]]></COMMENT>"
+             "</MIX><MIX TITLE=\"two\"><COMMENT>a<!-- c -->b</COMMENT></MIX><MIX><COMMENT>a<X/>b</COMMENT>"
+             "<COMMENT><X/></COMMENT><COMMENT>  \n  </COMMENT><COMMENT>x&amp;y&#xD;&#x1F3B5;</COMMENT>"
+             "<COMMENT><?pi?></COMMENT><COMMENT><![CDATA[]]></COMMENT><COMMENT>a<![CDATA[b]]></COMMENT>"
+             "<COMMENT/><COMMENT>plain</COMMENT></MIX><MIX/><PLAYLIST/></QXL>"},
+        {"entities.qxl",
+         "<?xml version=\"1.0\"?><!DOCTYPE QXL [<!ENTITY e \"entity text\"><!ENTITY empty \"\">"
+         "<!ENTITY mixed \"a<!--c-->b\">]><QXL VERSION=\"5\"><MIX TITLE=\"&e;\"><COMMENT>x&e;y</COMMENT>"
+         "<COMMENT>&empty;</COMMENT><COMMENT>&mixed;</COMMENT><COMMENT>&e;</COMMENT></MIX>"
+         "<PLAYLIST TITLE=\"&e;&empty;\"><ENTRY TITLE=\"&e;\"/></PLAYLIST></QXL>"},
+        {"external.qxl",
+         "<?xml version=\"1.0\"?><!DOCTYPE QXL SYSTEM \"/etc/passwd\" [<!ENTITY x SYSTEM \"/etc/hostname\">]>"
+         "<QXL VERSION=\"5\"><MIX><COMMENT>[&x;]</COMMENT></MIX><PLAYLIST><ENTRY "
+         "TITLE=\"t\"/></PLAYLIST></QXL>"},
+        {"foreign-root.qxl",
+         "<PLAYLISTS VERSION=\"3\"><PLAYLIST TITLE=\"r\"><ENTRY TITLE=\"t\"/></PLAYLIST></PLAYLISTS>"},
+        // Refused, both ways.
+        {"no-version.qxl", "<QXL><PLAYLIST><ENTRY/></PLAYLIST></QXL>"},
+        {"no-child.qxl", "<QXL VERSION=\"5\">text only<!-- c --></QXL>"},
+        {"cut.qxl", head + "<QXL VERSION=\"5\"><PLAYLIST><ENTRY TITLE=\"a\"/><ENTRY TITLE=\"b\""},
+        {"late-error.qxl", head + "<QXL VERSION=\"5\"><PLAYLIST><ENTRY TITLE=\"a\"/></PLAYLIST></QXL><x/>"},
+        {"bad-char.qxl", head + "<QXL VERSION=\"5\"><PLAYLIST TITLE=\"\x01\"><ENTRY/></PLAYLIST></QXL>"},
+        {"undeclared.qxl", head + "<QXL VERSION=\"5\"><PLAYLIST TITLE=\"&nope;\"><ENTRY/></PLAYLIST></QXL>"},
+        {"duplicate.qxl", head + "<QXL VERSION=\"5\" VERSION=\"5\"><PLAYLIST/></QXL>"},
+        {"laughs.qxl",
+         "<?xml version=\"1.0\"?><!DOCTYPE QXL [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\">]><QXL VERSION=\"5\"><PLAYLIST TITLE=\"&e;\"/></QXL>"},
+        {"long-entity.qxl", "<?xml version=\"1.0\"?><!DOCTYPE QXL [<!ENTITY a \"" + std::string(2000, 'a') +
+                                "\">]><QXL VERSION=\"5\"><PLAYLIST TITLE=\"&a;\"/></QXL>"},
+        {"empty-file.qxl", ""},
+        {"text.qxl", "just text"},
+    };
+}
+
+// Both readers on the same file: the same verdict, the same rows with the same values, ids and locks, the
+// same name and the same calls on the mix.
+void expectBothWaysAgree(const Path& file, const std::string& label, bool append) {
+    Playlist byStream, byDocument;
+    Track own;
+    own.file = "C:\\own.mp3";
+    if (append) {
+        byStream.addTrack(&own, false, false, false, false, false);
+        byDocument.addTrack(&own, false, false, false, false, false);
+    }
+    FixtureMix streamMix, documentMix;
+    bool streamRead = readQxl(byStream, file, append, &streamMix, nullptr, false, nullptr, false, false);
+    bool documentRead = readByDocument(byDocument, file, append, &documentMix);
+    ASSERT_EQ(streamRead, documentRead) << label;
+    EXPECT_EQ(byStream.name(), byDocument.name()) << label;
+    EXPECT_EQ(streamMix.calls, documentMix.calls) << label;
+    ASSERT_EQ(byStream.count(), byDocument.count()) << label;
+    std::vector<int32_t> stored = storedIds(file);
+    const int32_t first = append ? 1 : 0;
+    for (int32_t row = 0; row < byStream.count(); ++row) {
+        const Track& a = *byStream.track(row);
+        const Track& b = *byDocument.track(row);
+        EXPECT_TRUE(a == b) << label << " row " << row << ": " << a.title << " / " << b.title;
+        EXPECT_EQ(a.fadeTime, b.fadeTime) << label << " row " << row;
+        EXPECT_EQ(a.present, b.present) << label << " row " << row;
+        EXPECT_EQ(byStream.isLocked(row), byDocument.isLocked(row)) << label << " row " << row;
+        if (row < first || static_cast<size_t>(row - first) >= stored.size()) continue;
+        const int32_t id = stored[static_cast<size_t>(row - first)];
+        EXPECT_EQ(byStream.entryId(row) == id, byDocument.entryId(row) == id) << label << " row " << row;
+    }
+    std::string streamTitle, documentTitle;
+    EXPECT_EQ(readQxlMixTitle(file, &streamTitle), mixTitleByDocument(file, documentTitle)) << label;
+    EXPECT_EQ(streamTitle, documentTitle) << label;
+}
+
+TEST_F(QxlFormatTest, EveryFixtureReadsTheSameBothWays) {
+    int read = 0;
+    for (const GoldenCase& c : goldenCases()) {
+        Path golden;
+        ASSERT_TRUE(fromNative(goldenFolder() + "/" + c.file, golden));
+        expectBothWaysAgree(golden, c.file, false);
+        expectBothWaysAgree(golden, c.file + " appended", true);
+        ++read;
+    }
+    for (const auto& [name, text] : handWritten()) {
+        tree.put(name, text);
+        expectBothWaysAgree(file(name), name, false);
+        expectBothWaysAgree(file(name), name + " appended", true);
+        ++read;
+    }
+    EXPECT_GT(read, 30);
+}
+
+// What the hand-written files hold, read as the stream reader reads them: the places where a reading
+// rule meets a form of XML, checked for their values and not only for agreement.
+TEST_F(QxlFormatTest, TheStreamReaderTakesTheFormsXmlAllows) {
+    for (const auto& [name, text] : handWritten())
+        tree.put(name, text);
+    auto read = [&](const char* name, Playlist& list, FixtureMix* mix = nullptr) {
+        return readQxl(list, file(name), false, mix, nullptr, false, nullptr, false, false);
+    };
+
+    Playlist forms;
+    ASSERT_TRUE(read("forms.qxl", forms));
+    EXPECT_EQ(forms.name(), "a\tb\nc d e") << "white space is normalised, references to it are kept";
+    ASSERT_EQ(forms.count(), 2);
+    const Track& a = *forms.track(0);
+    EXPECT_STREQ(a.artist, "The & Band");
+    EXPECT_STREQ(a.title, "default title") << "a default from the document type";
+    EXPECT_TRUE(forms.isLocked(0)) << "a defaulted LOCK";
+    EXPECT_FALSE(forms.isLocked(1));
+    EXPECT_EQ(a.comment, "line\r\ntwo");
+    EXPECT_EQ(a.rating, "<>&\"'");
+    EXPECT_STREQ(a.key, "C") << "cut before a character that does not fit";
+    EXPECT_STREQ(a.label, "\xf0\x9f\x8e\xb5 \xc3\xa9");
+    EXPECT_EQ(a.file, "C:\\\\x\\A.mp3");
+
+    Playlist unknown;
+    FixtureMix mix;
+    ASSERT_TRUE(read("unknown.qxl", unknown, &mix));
+    ASSERT_EQ(unknown.count(), 1) << "only ENTRY elements right under PLAYLIST are rows";
+    const Track& outer = *unknown.track(0);
+    EXPECT_STREQ(outer.title, "outer");
+    EXPECT_STREQ(outer.genre, "g");
+    EXPECT_EQ(outer.file, "z.mp3");
+    EXPECT_EQ(outer.albumTrack, 3);
+    EXPECT_STREQ(outer.album, "a");
+    EXPECT_EQ(outer.fadeTime, 0.0f) << "a float beyond the float range is no value";
+    EXPECT_EQ(outer.peakDb, 0.0f);
+    EXPECT_EQ(outer.perceivedDb, 0.0f);
+    EXPECT_EQ(outer.bpm, 0.0f);
+    EXPECT_EQ(mix.calls, (std::vector<std::string>{"title m", "comment first", "location E:\\m\\f.qxm",
+                                                   "comment second"}));
+
+    Playlist mixes;
+    FixtureMix comments;
+    ASSERT_TRUE(read("mixes.qxl", mixes, &comments));
+    EXPECT_EQ(comments.calls,
+              (std::vector<std::string>{"location f", "comment ", "title two", "comment ", "comment ",
+                                        "comment ", "comment   \n  ", "comment x&y\r\xf0\x9f\x8e\xb5",
+                                        "comment ", "comment ", "comment ", "comment ", "comment plain"}));
+
+    Playlist external;
+    FixtureMix externalMix;
+    ASSERT_TRUE(read("external.qxl", external, &externalMix));
+    EXPECT_EQ(externalMix.comment_, "[]") << "an external entity reads as empty";
+
+    Playlist v4;
+    ASSERT_TRUE(read("v4.qxl", v4));
+    EXPECT_EQ(v4.track(0)->file, "E:\\Old\\Set 1\\a.mp3");
+    EXPECT_EQ(v4.track(0)->media, AudioCdMedia);
+    EXPECT_EQ(v4.entryId(0), 12);
+    EXPECT_STREQ(v4.track(1)->cueName[0], "Fade In") << "a comment inside CUE leaves the old attributes";
 }
 
 } // namespace
