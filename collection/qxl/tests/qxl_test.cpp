@@ -177,6 +177,29 @@ TEST_F(QxlTest, AListSavesOverItsOwnFile) {
     EXPECT_EQ(third.count(), 2);
 }
 
+TEST_F(QxlTest, AListReadFromANameWithoutTypeSavesBackToIt) {
+    for (const char* name : {"untyped.qxl", "no extension", "list.xml"}) {
+        Playlist list;
+        Track t = fullTrack(1);
+        list.addTrack(&t, false, false, false, false, false);
+        ASSERT_TRUE(writeQxl(list, file(name), nullptr, nullptr)) << name;
+
+        Path untyped = tree.path(name); // as a file chooser or a setting names it: no type
+        ASSERT_TRUE(untyped.type().isNone());
+        Playlist back;
+        ASSERT_TRUE(back.readQxl(untyped, false, nullptr, nullptr, true, nullptr, false, false)) << name;
+        EXPECT_EQ(back.file.fullPath(), untyped.fullPath());
+        Track u = fullTrack(2);
+        back.addTrack(&u, false, false, false, false, false);
+        ASSERT_TRUE(back.saveToFile()) << name;
+        ASSERT_TRUE(back.saveToFile()) << name << ": every later save too";
+
+        Playlist third;
+        ASSERT_TRUE(third.readQxl(untyped, false, nullptr, nullptr, false, nullptr, false, false)) << name;
+        EXPECT_EQ(third.count(), 2) << name;
+    }
+}
+
 TEST_F(QxlTest, TheWrittenFileHasTheFormatsShape) {
     Playlist list;
     Track t;
