@@ -1,9 +1,9 @@
 // Where a track's file is: CD track detection, the folder override, relocation across the removable
 // drives, and the presence checks.
-#include "collection/drives/CdAccess.h"
 #include "collection/CollectionValues.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/drives/CdAccess.h"
 #include "gp/src/Common/Path.h"
 #include "gp/src/Common/Volume.h"
 
@@ -31,6 +31,7 @@ bool isCdTrackPath(const Path& path, MediaKind media) {
 
 bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const char* folderOverride,
                     MediaKind mediaKind) {
+    const std::string before = useCount > 0 ? file : std::string();
     media = mediaKind;
     const std::string& full = path.fullPath();
     if (isCdTrackPath(path, mediaKind)) {
@@ -45,6 +46,7 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
         }
         checkCdTrack();
         changeMask = allViews;
+        noteFile(before);
         return true;
     }
 
@@ -79,6 +81,7 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
     if (titleFromName) setFieldText(title, q.name());
     if (readTags && present == 1) this->readTags();
     changeMask = allViews;
+    noteFile(before);
     return true;
 }
 
