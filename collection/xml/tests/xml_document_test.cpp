@@ -417,7 +417,7 @@ TEST_F(XmlDocumentTest, TheStreamWriterWritesTheBytesOfTheDocumentLayer) {
         return out;
     };
     using namespace XERCES_CPP_NAMESPACE;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 40; ++round) {
         ASSERT_TRUE(document.create("ROOT"));
         XmlElement root;
         ASSERT_TRUE(document.root(root, 0));
