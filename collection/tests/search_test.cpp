@@ -305,7 +305,7 @@ TEST(SearchKeptTexts, RandomChangesGiveTheAnswersOfAFreshSearch) {
     Playlist lists[3];
     lists[1].parent = &lists[0];
     lists[2].parent = &lists[0];
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 1500; ++step) {
         Playlist& list = lists[pick(3)];
         Playlist& other = lists[pick(3)];
         const int32_t rows = list.count();

@@ -606,7 +606,8 @@ std::vector<std::pair<std::string, std::string>> handWritten() {
 
 // Both readers on the same file: the same verdict, the same rows with the same values, ids and locks, the
 // same name and the same calls on the mix.
-void expectBothWaysAgree(const Path& file, const std::string& label, bool append) {
+void expectBothWaysAgree(const Path& file, const std::string& label, bool append,
+                         const std::vector<int32_t>& stored) {
     Playlist byStream, byDocument;
     Track own;
     own.file = "C:\\own.mp3";
@@ -621,7 +622,6 @@ void expectBothWaysAgree(const Path& file, const std::string& label, bool append
     EXPECT_EQ(byStream.name(), byDocument.name()) << label;
     EXPECT_EQ(streamMix.calls, documentMix.calls) << label;
     ASSERT_EQ(byStream.count(), byDocument.count()) << label;
-    std::vector<int32_t> stored = storedIds(file);
     const int32_t first = append ? 1 : 0;
     for (int32_t row = 0; row < byStream.count(); ++row) {
         const Track& a = *byStream.track(row);
@@ -634,6 +634,13 @@ void expectBothWaysAgree(const Path& file, const std::string& label, bool append
         const int32_t id = stored[static_cast<size_t>(row - first)];
         EXPECT_EQ(byStream.entryId(row) == id, byDocument.entryId(row) == id) << label << " row " << row;
     }
+}
+
+// Both readers, as the list's own file and appended to a list, and both answers of the mix title probe.
+void expectBothWaysAgree(const Path& file, const std::string& label) {
+    const std::vector<int32_t> stored = storedIds(file);
+    expectBothWaysAgree(file, label, false, stored);
+    expectBothWaysAgree(file, label + " appended", true, stored);
     std::string streamTitle, documentTitle;
     EXPECT_EQ(readQxlMixTitle(file, &streamTitle), mixTitleByDocument(file, documentTitle)) << label;
     EXPECT_EQ(streamTitle, documentTitle) << label;
@@ -644,14 +651,12 @@ TEST_F(QxlFormatTest, EveryFixtureReadsTheSameBothWays) {
     for (const GoldenCase& c : goldenCases()) {
         Path golden;
         ASSERT_TRUE(fromNative(goldenFolder() + "/" + c.file, golden));
-        expectBothWaysAgree(golden, c.file, false);
-        expectBothWaysAgree(golden, c.file + " appended", true);
+        expectBothWaysAgree(golden, c.file);
         ++read;
     }
     for (const auto& [name, text] : handWritten()) {
         tree.put(name, text);
-        expectBothWaysAgree(file(name), name, false);
-        expectBothWaysAgree(file(name), name + " appended", true);
+        expectBothWaysAgree(file(name), name);
         ++read;
     }
     EXPECT_GT(read, 30);
