@@ -135,14 +135,15 @@ void readLoops(const XmlElement& loops, Track& track) {
 
 } // namespace
 
+const QxlEntryChildName qxlEntryChildren[8] = {
+    {"LOCATION", QxlEntryChild::Location}, {"ALBUM", QxlEntryChild::Album},
+    {"INFO", QxlEntryChild::Info},         {"TEMPO", QxlEntryChild::Tempo},
+    {"LOUDNESS", QxlEntryChild::Loudness}, {"CUE", QxlEntryChild::Cue},
+    {"LOOPS", QxlEntryChild::Loops},       {"FADE", QxlEntryChild::Fade}};
+
 QxlEntryChild qxlEntryChild(const char* name) {
-    static const std::pair<const char*, QxlEntryChild> children[] = {
-        {"LOCATION", QxlEntryChild::Location}, {"ALBUM", QxlEntryChild::Album},
-        {"INFO", QxlEntryChild::Info},         {"TEMPO", QxlEntryChild::Tempo},
-        {"LOUDNESS", QxlEntryChild::Loudness}, {"CUE", QxlEntryChild::Cue},
-        {"LOOPS", QxlEntryChild::Loops},       {"FADE", QxlEntryChild::Fade}};
-    for (const auto& [childName, child] : children)
-        if (std::strcmp(name, childName) == 0) return child;
+    for (const QxlEntryChildName& child : qxlEntryChildren)
+        if (std::strcmp(name, child.name) == 0) return child.child;
     return QxlEntryChild::Other;
 }
 

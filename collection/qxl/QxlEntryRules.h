@@ -25,6 +25,13 @@ protected:
 // The children of ENTRY that are read, and the rest.
 enum class QxlEntryChild { Location, Album, Info, Tempo, Loudness, Cue, Loops, Fade, Other };
 
+// The names of the children that are read.
+struct QxlEntryChildName {
+    const char* name;
+    QxlEntryChild child;
+};
+extern const QxlEntryChildName qxlEntryChildren[8];
+
 // Which child an element name is.
 QxlEntryChild qxlEntryChild(const char* name);
 

@@ -198,15 +198,10 @@ void QxlHandler::startEntry(const XmlStreamElement& element) {
 }
 
 void QxlHandler::startEntryChild(const XmlStreamElement& element) {
-    static const std::pair<const char*, QxlEntryChild> children[] = {
-        {"LOCATION", QxlEntryChild::Location}, {"ALBUM", QxlEntryChild::Album},
-        {"INFO", QxlEntryChild::Info},         {"TEMPO", QxlEntryChild::Tempo},
-        {"LOUDNESS", QxlEntryChild::Loudness}, {"CUE", QxlEntryChild::Cue},
-        {"LOOPS", QxlEntryChild::Loops},       {"FADE", QxlEntryChild::Fade}};
     QxlEntryChild child = QxlEntryChild::Other;
-    for (const auto& [name, kind] : children) {
-        if (element.isNamed(name)) {
-            child = kind;
+    for (const QxlEntryChildName& name : qxlEntryChildren) {
+        if (element.isNamed(name.name)) {
+            child = name.child;
             break;
         }
     }
