@@ -1,9 +1,9 @@
-#include "collection/Playlist.h"
-#include "collection/TextField.h"
-#include "collection/Track.h"
 #include "collection/qxl/M3u.h"
 #include "collection/qxl/M3uLines.h"
+#include "collection/Playlist.h"
 #include "collection/qxl/QxlServices.h"
+#include "collection/TextField.h"
+#include "collection/Track.h"
 #include "collection/xml/XmlNumbers.h"
 #include "gp/src/Common/File.h"
 
