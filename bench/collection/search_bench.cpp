@@ -103,20 +103,25 @@ void BM_SearchSixWords(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchSixWords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The first search after the collection was loaded.
+// The first search after the collection was loaded, and the heap the search then keeps (the rows' folded
+// texts).
 void BM_SearchFirstPass(benchmark::State& state) {
     int32_t tracks = static_cast<int32_t>(state.range(0));
     int64_t found = 0;
+    size_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Playlist> list = makeCollection(tracks);
+        size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
         benchmark::DoNotOptimize(found = searchAll(*list, oneWord));
         state.PauseTiming();
+        kept = mallinfo2().uordblks - before;
         list.reset();
         state.ResumeTiming();
     }
     state.counters["matches"] = static_cast<double>(found);
+    state.counters["kept_MB"] = static_cast<double>(kept) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_SearchFirstPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
