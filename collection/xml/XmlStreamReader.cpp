@@ -86,10 +86,22 @@ bool XmlStreamElement::isNamed(const char* name) const {
     return sameName(name_, name);
 }
 
+void XmlStreamElement::fetchNames() const {
+    namesFetched_ = true;
+    const XMLSize_t count = attributes_.getLength();
+    if (count > keptNames) return; // rare: asked of the reader each time
+    for (XMLSize_t i = 0; i < count; ++i)
+        names_[i] = attributes_.getQName(i);
+    nameCount_ = count;
+}
+
 bool XmlStreamElement::attribute(const char* name, std::string& out) const {
+    if (!namesFetched_) fetchNames();
     const XMLSize_t count = attributes_.getLength();
     for (XMLSize_t i = 0; i < count; ++i) {
-        if (!sameName(attributes_.getQName(i), name)) continue;
+        const XMLCh* own = i < nameCount_ ? names_[i] : attributes_.getQName(i);
+        if (own[0] != static_cast<XMLCh>(static_cast<unsigned char>(name[0])) || !sameName(own, name))
+            continue;
         xmlToLocal(attributes_.getValue(i), out);
         return true;
     }

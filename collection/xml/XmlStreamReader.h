@@ -32,8 +32,15 @@ public:
     bool attribute(const char* name, std::string& out) const;
 
 private:
+    // The attribute names, fetched from the reader once for all the lookups of one element.
+    static constexpr size_t keptNames = 24;
+    void fetchNames() const;
+
     const XMLCh* name_;
     const XERCES_CPP_NAMESPACE::Attributes& attributes_;
+    mutable const XMLCh* names_[keptNames];
+    mutable size_t nameCount_ = 0;
+    mutable bool namesFetched_ = false;
 };
 
 class XmlStreamHandler {

@@ -8,7 +8,10 @@
 #include "gp/src/Common/File.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/Base64.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +146,55 @@ TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
     }
     std::string huge(1 << 20, 'A');
     EXPECT_FALSE(base64Decode(huge.c_str(), buffer.data(), 256));
+}
+
+// The XML library's reading of a stored fingerprint, as the decoder has always been called: the reference
+// for base64Decode, which decodes without the library.
+bool libraryDecode(const std::string& text, std::vector<uint8_t>& buffer) {
+    using namespace XERCES_CPP_NAMESPACE;
+    std::string padded = text.substr(0, text.find('\0'));
+    while (!padded.empty() && padded.back() == '=')
+        padded.pop_back();
+    if (padded.size() / 4 > buffer.size() / 3 + 1) return false;
+    while (padded.size() % 4 != 0)
+        padded += '=';
+    XMLSize_t length = 0;
+    XMLByte* decoded = Base64::decode(reinterpret_cast<const XMLByte*>(padded.c_str()), &length,
+                                      XMLPlatformUtils::fgMemoryManager, Base64::Conf_RFC2045);
+    bool fits = decoded != nullptr && length <= buffer.size();
+    if (fits) std::copy(decoded, decoded + length, buffer.begin());
+    if (decoded != nullptr) XMLPlatformUtils::fgMemoryManager->deallocate(decoded);
+    return fits;
+}
+
+TEST(XmlBase64Test, DecodingAgreesWithTheXmlLibrary) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(99);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int decoded = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const size_t length = pick(4) == 0 ? 340 + pick(6) : pick(14);
+        for (size_t i = 0; i < length; ++i) {
+            const size_t kind = pick(40);
+            if (kind == 0)
+                text += '=';
+            else if (kind == 1)
+                text += " \t\r\n"[pick(4)];
+            else if (kind == 2)
+                text += static_cast<char>(pick(2) ? '!' : '\xc3');
+            else
+                text += alphabet[pick(alphabet.size())];
+        }
+        const size_t size = pick(3) == 0 ? 256 : pick(12);
+        std::vector<uint8_t> expected(size, 0x5A), got(size, 0x5A);
+        const bool reference = libraryDecode(text, expected);
+        ASSERT_EQ(base64Decode(text.c_str(), got.data(), size), reference)
+            << "\"" << text << "\" into " << size;
+        ASSERT_EQ(got, expected) << "\"" << text << "\"";
+        decoded += reference ? 1 : 0;
+    }
+    EXPECT_GT(decoded, 1000) << "the cases must decode often enough to compare bytes";
 }
 
 TEST_F(XmlDocumentTest, AttributesAndTextsAreReadAsTheFileHoldsThem) {
