@@ -4,6 +4,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -34,15 +35,15 @@ std::string base64Encode(const uint8_t* bytes, size_t length) {
 
 namespace {
 
-// The value of a Base64 character, or -1.
-int sextet(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each Base64 character, -1 for every other byte.
+constexpr std::array<int8_t, 256> sextets = [] {
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+    return table;
+}();
 
 bool isXmlWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -61,30 +62,33 @@ bool base64Decode(const char* text, uint8_t* buffer, size_t size) {
         given.remove_suffix(1);
     // Each four characters give three bytes: a text that cannot fit is refused before anything is made.
     if (given.size() / 4 > size / 3 + 1) return false;
-    // The text with its padding put back, without its white space.
-    std::string quads;
-    quads.reserve(given.size() + 3);
-    for (char c : given)
-        if (!isXmlWhiteSpace(c)) quads += c;
-    for (size_t padded = given.size(); padded % 4 != 0; ++padded)
-        quads += '=';
-    if (quads.empty() || quads.size() % 4 != 0) return false;
 
-    uint8_t bytes[3 * 1024];
-    std::string decoded; // for texts longer than bytes holds
-    const size_t most = quads.size() / 4 * 3;
+    // The characters without white space, then the padding put back as the length with white space asks.
+    char kept[4 * 90];
+    std::string heap; // for texts longer than kept holds
+    char* chars = kept;
+    if (given.size() + 3 > sizeof kept) {
+        heap.resize(given.size() + 3);
+        chars = heap.data();
+    }
+    size_t count = 0;
+    for (char c : given)
+        if (!isXmlWhiteSpace(c)) chars[count++] = c;
+    for (size_t padding = (4 - given.size() % 4) % 4; padding > 0; --padding)
+        chars[count++] = '=';
+    if (count == 0 || count % 4 != 0) return false;
+
+    uint8_t bytes[3 * 90];
+    std::string decoded;
     uint8_t* out = bytes;
-    if (most > sizeof bytes) {
-        decoded.resize(most);
+    if (count / 4 * 3 > sizeof bytes) {
+        decoded.resize(count / 4 * 3);
         out = reinterpret_cast<uint8_t*>(decoded.data());
     }
     size_t length = 0;
-    for (size_t i = 0; i < quads.size(); i += 4) {
-        const bool last = i + 4 == quads.size();
-        const int a = sextet(static_cast<unsigned char>(quads[i]));
-        const int b = sextet(static_cast<unsigned char>(quads[i + 1]));
-        const int c = sextet(static_cast<unsigned char>(quads[i + 2]));
-        const int d = sextet(static_cast<unsigned char>(quads[i + 3]));
+    for (size_t i = 0; i < count; i += 4) {
+        const unsigned char* q = reinterpret_cast<const unsigned char*>(chars + i);
+        const int a = sextets[q[0]], b = sextets[q[1]], c = sextets[q[2]], d = sextets[q[3]];
         if (a < 0 || b < 0) return false;
         if (c >= 0 && d >= 0) {
             out[length++] = static_cast<uint8_t>(a << 2 | b >> 4);
@@ -92,10 +96,9 @@ bool base64Decode(const char* text, uint8_t* buffer, size_t size) {
             out[length++] = static_cast<uint8_t>((c & 0x3) << 6 | d);
             continue;
         }
-        const bool padC = quads[i + 2] == '=';
-        const bool padD = quads[i + 3] == '=';
-        if (!last || !padD) return false;
-        if (padC) {
+        // Only the last group may end in "=": one for two bytes, two for one, the unused bits zero.
+        if (i + 4 != count || q[3] != '=') return false;
+        if (q[2] == '=') {
             if ((b & 0xF) != 0) return false;
             out[length++] = static_cast<uint8_t>(a << 2 | b >> 4);
         } else {
