@@ -5,7 +5,8 @@
 // The search keeps each row's folded texts from the row's first search until its record changes
 // (Track::searchTextStale), in one block of memory in row order, so a search step reads one text and folds
 // nothing; files are found through the playlist's location index.
-// Owned by its playlist; used on the thread that uses the playlist (a search marks the records it folds).
+// Owned by its playlist; used on the thread that uses the playlist, lookups too (a lookup may build the
+// location index, a search marks the records it folds).
 // Locations are compared without regard to ASCII case, as stored collections expect; on Linux two files
 // whose names differ only in case count as one file here.
 
@@ -22,8 +23,8 @@ class TrackSearch {
 public:
     explicit TrackSearch(const Playlist* playlist);
 
-    // The first row at or after from (negative counts as 0) whose file is location; -1 when none.
-    // Stateless.
+    // The first row at or after from (negative counts as 0) whose file is location; -1 when none. Does not
+    // move the cursor.
     int32_t findByLocation(int32_t from, const Path& location) const;
     // The first row at or after from whose track agrees by Track::sameAudioId; -1 when none. A track
     // without a fingerprint finds the first row without one either: check hasAudioId first. Stateless.
@@ -39,8 +40,8 @@ public:
     int32_t current() const { return current_; }
     const std::string& text() const { return text_; }
 
-    // The playlist's rows moved as std::rotate (first, middle, last) moves them, or into the order of
-    // oldRows (the old row of each new row); their folded texts move with them.
+    // Told by the playlist: its rows moved as std::rotate (first, middle, last) moves them, or into the order
+    // of oldRows (the old row of each new row); their folded texts move with them.
     void rotateRows(int32_t first, int32_t middle, int32_t last);
     void reorderRows(const std::vector<int32_t>& oldRows);
 
