@@ -3,7 +3,7 @@
 // XmlDocument::save gives for the same elements, attributes and texts: the XML declaration of the document
 // layer, pretty-printed lines, attributes in the byte order of their names, the same escaping and
 // character conversion, and the serialiser's rules for where line ends and indentation go around text
-// content. Nothing of the document is kept: a large collection is written in a few kilobytes of memory.
+// content. Nothing of the document is kept: a large collection goes out through a buffer of 64 KB.
 // One thread; the stream stays the caller's and must outlive the writer.
 
 #include <cstddef>
@@ -20,8 +20,8 @@ public:
     XmlStreamWriter(const XmlStreamWriter&) = delete;
     XmlStreamWriter& operator=(const XmlStreamWriter&) = delete;
 
-    // Opens an element inside the current one (the first is the document element). name must stay valid
-    // until the element's start tag is written, which happens before the next call of any other kind.
+    // Opens an element inside the current one (the first is the document element). The names of elements
+    // and attributes are kept as pointers: they must stay valid until the element is ended (literals).
     void startElement(const char* name);
     // An attribute of the element just started, in any order; a second value for a name replaces the first.
     void attribute(const char* name, std::string_view value);
