@@ -1,0 +1,245 @@
+#include "support/AppRun.h"
+
+#include "app/CxApp.h"
+#include "app/LogFile.h"
+
+#include "platform/instance/InstanceBlock.h"
+#include "uia/src/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::vector<std::string> storingLines = {"deinit: muting audio",     "deinit: unloading decks",
+                                               "deinit: storing profile",  "deinit: storing SCX.ksv",
+                                               "deinit: storing last.qxl", "deinit: storing collection",
+                                               "deinit: storing cases",    "deinit: storing playlists"};
+const std::vector<std::string> shutDownLines = {"deinit: shutdown audio engine",
+                                                "deinit: destroying windows",
+                                                "deinit: Platterbox-A",
+                                                "deinit: Platterbox-B",
+                                                "deinit: pre-listen device",
+                                                "deinit: release audio sections",
+                                                "deinit: clean up"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The log of one run with its time stamps taken out: the open line, the steps, the close line.
+std::vector<std::string> withoutStamps(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.rfind(">>> LOG OPEN, ", 0) == 0)
+            out.push_back(">>> LOG OPEN");
+        else if (line.rfind("<<< LOG CLOSE, ", 0) == 0)
+            out.push_back("<<< LOG CLOSE");
+        else
+            out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> oneRun(const std::vector<std::string>& steps) {
+    return concat({{"", ">>> LOG OPEN", ""}, steps, {"", "<<< LOG CLOSE", ""}});
+}
+
+TEST(ApplicationRun, StartsQuitsAndLogsItsStepsInOrder) {
+    AppProfile profile;
+    {
+        AppRun run;
+        EXPECT_EQ(theApp(), nullptr);
+        ASSERT_TRUE(run.start());
+        CxApp* app = theApp();
+        ASSERT_NE(app, nullptr);
+        EXPECT_TRUE(app->isOpened());
+        EXPECT_TRUE(app->isStarted());
+        EXPECT_TRUE(app->isRunning());
+        EXPECT_TRUE(app->instanceBlock().isCreated());
+        EXPECT_EQ(app->instanceBlock().view()[0], 0);
+        EXPECT_STREQ(app->name(), "Selvane Caldrix");
+        EXPECT_TRUE(app->appWindow()->frame().isVisible());
+        run.closeWindowAndFinish();
+        EXPECT_EQ(theApp(), nullptr);
+        EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::Opened);
+    }
+    EXPECT_EQ(withoutStamps(profile.logLines()),
+              oneRun(concat({{"init: set stripe dir"}, storingLines, shutDownLines})));
+    int32_t runs = 0;
+    EXPECT_TRUE(profile.readInt("Run", runs));
+    EXPECT_EQ(runs, 1);
+    std::string installDir;
+    EXPECT_TRUE(profile.readString("InstallDir", installDir));
+    EXPECT_FALSE(installDir.empty());
+    EXPECT_TRUE(profile.messages().empty());
+
+    // The next start reads what the first one wrote and appends to the same log.
+    {
+        AppRun run;
+        ASSERT_TRUE(run.start());
+        run.closeWindowAndFinish();
+    }
+    EXPECT_TRUE(profile.readInt("Run", runs));
+    EXPECT_EQ(runs, 2);
+    std::vector<std::string> one = oneRun(concat({{"init: set stripe dir"}, storingLines, shutDownLines}));
+    EXPECT_EQ(withoutStamps(profile.logLines()), concat({one, one}));
+}
+
+TEST(ApplicationRun, LiveModeRefusesTheQuitUntilItIsForced) {
+    AppProfile profile;
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    CxApp* app = theApp();
+    app->liveMode = true;
+    app->requestQuit(false);
+    EXPECT_TRUE(app->isStarted());
+    EXPECT_FALSE(app->quitRequested());
+    uint32_t unused = 0;
+    EXPECT_FALSE(profile.readUInt("FontSize", unused));
+
+    app->requestQuit(true);
+    EXPECT_FALSE(app->isStarted());
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_TRUE(profile.readUInt("FontSize", unused));
+    run.finish();
+    // Stored once, by the quit; the shut-down found nothing left to store.
+    std::vector<std::string> lines = profile.logLines();
+    for (const std::string& step : storingLines)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), step), 1) << step;
+}
+
+TEST(ApplicationRun, AStripeFolderThatCannotBeMadeEndsTheStartAndStoresNothing) {
+    AppProfile profile;
+    profile.tree().put("Selvane/Stripes", "a plain file where the folder belongs");
+    std::string collectionFolder;
+    ASSERT_TRUE(profile.readString("CollectionDirectory", collectionFolder));
+    {
+        AppRun run;
+        EXPECT_FALSE(run.start());
+        EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::OpenFailed);
+        run.finish();
+        EXPECT_EQ(theApp(), nullptr);
+    }
+    std::string error = "Error resolving the stripe directory (" + collectionFolder + ").";
+    ASSERT_EQ(profile.messages().size(), 1u);
+    EXPECT_EQ(profile.messages()[0], error);
+    EXPECT_EQ(withoutStamps(profile.logLines()),
+              oneRun(concat({{"init: set stripe dir", error}, shutDownLines})));
+    uint32_t unused = 0;
+    EXPECT_FALSE(profile.readUInt("FontSize", unused));
+    int32_t runs = 0;
+    EXPECT_FALSE(profile.readInt("Run", runs));
+}
+
+TEST(ApplicationRun, ASecondStartInTheSameSessionEndsAtOnceWithoutALog) {
+    AppProfile profile;
+    std::string folder;
+    ASSERT_TRUE(platform::instanceFolder(folder));
+    EXPECT_EQ(folder.rfind(profile.runtimeFolder(), 0), 0u);
+    platform::InstanceBlock running;
+    ASSERT_EQ(running.create(folder, CxApp::instanceBlockName, CxApp::instanceBlockSize),
+              platform::InstanceBlockResult::Created);
+    running.view()[0] = 1; // a request the running program has not taken yet
+    {
+        AppRun run;
+        EXPECT_FALSE(run.start());
+        EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::SecondInstance);
+        run.finish();
+    }
+    EXPECT_FALSE(profile.tree().exists("Selvane/SelvaneCX.log"));
+    EXPECT_FALSE(logOpened());
+    EXPECT_EQ(running.view()[0], 1);
+    std::string unused;
+    EXPECT_FALSE(profile.readString("InstallDir", unused));
+    EXPECT_TRUE(profile.messages().empty());
+}
+
+// The program itself, started as a second process while this one runs: it ends at once, with success, and
+// leaves the running program's files alone.
+TEST(ApplicationRun, TheProgramStartedAgainLeavesTheRunningOneAlone) {
+    AppProfile profile;
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    std::string logBefore = profile.logText();
+
+    const char* argv[] = {SELVANECX_PROGRAM, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, SELVANECX_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the second start did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(profile.logText(), logBefore);
+    EXPECT_TRUE(theApp()->isStarted());
+    run.closeWindowAndFinish();
+}
+
+TEST(ApplicationRun, TheSmallFullScreenSwitchOnTheCommandLineIsStored) {
+    AppProfile profile;
+    const char* argv[] = {"SelvaneCX", "-1024x768"};
+    setProcessCommandLine(2, argv);
+    {
+        AppRun run;
+        ASSERT_TRUE(run.start());
+        EXPECT_EQ(theApp()->fullscreenMode, 1u);
+        run.closeWindowAndFinish();
+    }
+    setProcessCommandLine(0, nullptr);
+    uint32_t mode = 0;
+    EXPECT_TRUE(profile.readUInt("FullscreenMode", mode));
+    EXPECT_EQ(mode, 1u);
+}
+
+TEST(ApplicationRun, AFirstStartMakesTheDefaultCollectionFolder) {
+    AppProfile profile(false);
+    std::string personal;
+    {
+        AppRun run;
+        ASSERT_TRUE(run.start());
+        CxApp* app = theApp();
+        ASSERT_TRUE(app->personalFolder(personal));
+        EXPECT_EQ(app->collectionFolder.fullPath(), personal + "\\Selvane\\");
+        EXPECT_TRUE(folderExists(app->collectionFolder));
+        run.closeWindowAndFinish();
+    }
+    Path log;
+    log.setFolder(personal + "\\Selvane\\");
+    log.setFileName("SelvaneCX.log");
+    EXPECT_TRUE(fileExists(log));
+    // Where the first start put it: below the home folder of this profile.
+    EXPECT_EQ(toNative(log).rfind(profile.tree().native("home"), 0), 0u);
+}
+
+TEST(ApplicationRun, TheApplicationIsReachableOnlyWhileItIsRegistered) {
+    AppProfile profile;
+    AppRun run;
+    EXPECT_EQ(theApp(), nullptr);
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(theApp(), run.entry().mainModule());
+    run.closeWindowAndFinish();
+    EXPECT_EQ(theApp(), nullptr);
+    EXPECT_EQ(run.entry().mainModule(), nullptr);
+}
+
+} // namespace
