@@ -75,3 +75,16 @@ function(selvane_benchmark name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# selvane_host_tool(<target>)
+# A program the build itself runs (the resource compiler): it is built in every build type, and never with
+# the sanitizers of a sanitizer build, whose resources it makes too.
+function(selvane_host_tool target)
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${property})
+    if(options)
+      list(FILTER options EXCLUDE REGEX "sanitize")
+      set_target_properties(${target} PROPERTIES ${property} "${options}")
+    endif()
+  endforeach()
+endfunction()

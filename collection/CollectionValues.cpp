@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::vector<std::string> drives;
-std::vector<std::string> cdDrives;
+DriveRoots drives;
+DriveRoots cdDrives;
 CollectionDate collectionDate;
 int32_t maxCdDrives = 16;
 

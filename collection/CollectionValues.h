@@ -1,11 +1,13 @@
 #pragma once
 // The collection's process-wide values: the drive lists that the drive scan fills, the date of today that
 // import and last-played stamps use, and the largest number of CD drives used. Written on the GUI thread at
-// start and on drive changes; read by jobs while the GUI waits for them.
+// start and on drive changes; the date and the CD limit are read by jobs while the GUI waits for them, the
+// drive lists by jobs at any time (each read takes a snapshot).
+
+#include "collection/drives/DriveRoots.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 struct CollectionDate {
     int32_t year = 2003;
@@ -14,9 +16,9 @@ struct CollectionDate {
 };
 
 // Roots ("E:") of the non-fixed volumes that hold a medium, except A: and B:, in scan order.
-extern std::vector<std::string> drives;
+extern DriveRoots drives;
 // Roots of the CD-ROM drives; the index is the CD drive number.
-extern std::vector<std::string> cdDrives;
+extern DriveRoots cdDrives;
 extern CollectionDate collectionDate;
 extern int32_t maxCdDrives;
 

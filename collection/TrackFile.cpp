@@ -1,9 +1,10 @@
 // Where a track's file is: CD track detection, the folder override, relocation across the removable
 // drives, and the presence checks.
-#include "collection/drives/CdAccess.h"
 #include "collection/CollectionValues.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/drives/CdAccess.h"
+#include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/Path.h"
 #include "gp/src/Common/Volume.h"
 
@@ -25,6 +26,16 @@ int32_t cdTrackNumber(const Path& path) {
 
 bool isCdTrackPath(const Path& path, MediaKind media) {
     return media == AudioCdMedia || path.extension() == ".cda";
+}
+
+// A track's file is never a folder: a location without a file name ("", "D:\Music\") or one that names a
+// folder counts as missing, whatever exists there.
+bool trackFileExists(const Path& path) {
+    if (path.name().empty() && path.extension().empty()) return false;
+    if (!fileExists(path)) return false;
+    Path asFolder;
+    asFolder.setFolder(path.fullPath());
+    return !folderExists(asFolder);
 }
 
 } // namespace
@@ -52,11 +63,11 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
     q.assignChecked(full);
     if (folderOverride != nullptr) {
         q.setFolder(folderOverride);
-        present = fileExists(q) ? 1 : 0;
+        present = trackFileExists(q) ? 1 : 0;
     }
     if (present == 0) {
         q = Path();
-        if (q.assignChecked(full)) present = fileExists(q) ? 1 : 0;
+        if (q.assignChecked(full)) present = trackFileExists(q) ? 1 : 0;
     }
     if (present == 1) {
         Volume volume;
@@ -64,9 +75,11 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
         media = fixed ? FixedDiskMedia : RemovableMedia;
     } else {
         q = Path(full);
-        for (const std::string& root : drives) {
+        // The snapshot is held for the whole loop: a range over *snapshot() would drop it at once.
+        const std::shared_ptr<const DriveRoots::List> roots = drives.snapshot();
+        for (const std::string& root : *roots) {
             q.setVolume(root);
-            if (fileExists(q)) {
+            if (trackFileExists(q)) {
                 present = 1;
                 media = RemovableMedia;
                 break;
@@ -85,7 +98,7 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
 bool Track::checkPresent() {
     present = 0;
     Path location;
-    if (location.assignChecked(file)) present = fileExists(location) ? 1 : 0;
+    if (location.assignChecked(file)) present = trackFileExists(location) ? 1 : 0;
     return present != 0;
 }
 

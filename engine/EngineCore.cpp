@@ -91,15 +91,23 @@ int32_t EngineCore::requestLoad(int32_t deck, const char* path, int32_t tag, Tra
     return 1;
 }
 
-// Takes a use of the new track before dropping the old one, which may be the same record.
+// Takes a use of the new track before dropping the old one, which may be the same record, and publishes
+// its gains before the old record can go.
 void EngineCore::keepTrack(int32_t deck, Track* track) {
-    if (track != nullptr) ++track->useCount;
+    TrackGains gains;
+    if (track != nullptr) {
+        ++track->useCount;
+        if (track->perceivedDb != Track::unmeasuredDb) gains.perceived = gainOfDb(track->perceivedDb);
+        if (track->peakDb != Track::unmeasuredDb) gains.peak = gainOfDb(track->peakDb);
+    }
+    state_[deck].gains.store(gains, std::memory_order_relaxed);
     releaseTrack(state_[deck].track.exchange(track));
 }
 
 int32_t EngineCore::unloadDeck(int32_t deck) {
     if (!validDeck(deck)) return 0;
     state_[deck].tag = 0;
+    state_[deck].gains.store(TrackGains{}, std::memory_order_relaxed);
     Track* old = state_[deck].track.exchange(nullptr);
     decks_[deck]->unload();
     releaseTrack(old);
@@ -121,10 +129,9 @@ const char* EngineCore::deckTitle(int32_t deck) {
 
 float EngineCore::autoGainFactor(int32_t deck, bool perceived) const {
     if (!validDeck(deck)) return 1.0f;
-    if (const Track* track = state_[deck].track.load()) {
-        if (perceived && track->perceivedDb != Track::unmeasuredDb) return gainOfDb(track->perceivedDb);
-        if (track->peakDb != Track::unmeasuredDb) return gainOfDb(track->peakDb);
-    }
+    const TrackGains gains = state_[deck].gains.load(std::memory_order_relaxed);
+    if (perceived && gains.perceived > 0.0f) return gains.perceived;
+    if (gains.peak > 0.0f) return gains.peak;
     return decks_[deck]->peakGain();
 }
 

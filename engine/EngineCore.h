@@ -9,12 +9,12 @@
 // lock per deck. The decks guard their own data. The mixer setters run on whichever thread applies the
 // controls. Owns the decks (on the heap) and one use of each deck's Track.
 
-#include "engine/deck/DeckPlayer.h"
 #include "engine/EngineThreads.h"
 #include "engine/LoadRequest.h"
+#include "engine/deck/DeckPlayer.h"
+#include "engine/deck/MsClock.h"
 #include "engine/mixer/MixerControls.h"
 #include "engine/mixer/MixerDsp.h"
-#include "engine/deck/MsClock.h"
 #include "gp/src/Common/Event.h"
 
 #include <array>
@@ -60,7 +60,8 @@ public:
     // valid until the next call for the deck. GUI thread. Empty for a bad deck.
     const char* deckTitle(int32_t deck);
     // The gain that brings the deck's track to the reference loudness: its perceived loudness (when asked
-    // and measured), else its peak level (when measured), else the deck's own peak estimate.
+    // and measured), else its peak level (when measured), else the deck's own peak estimate. The levels are
+    // those the track had when its load was requested. Any thread, the audio thread included.
     float autoGainFactor(int32_t deck, bool perceived) const;
     void setStretchQuality(bool useMarkerStretcher, bool gridMarkers);
 
@@ -109,10 +110,19 @@ private:
     friend class TrackLoaderThread;
     friend class DeckTimerThread;
 
+    // The loudness gains of the deck's track, taken from the record when it is handed in, so that the audio
+    // thread never reads a record the GUI may free; 0 where a level was not measured.
+    struct TrackGains {
+        float perceived = 0.0f;
+        float peak = 0.0f;
+    };
+    static_assert(std::atomic<TrackGains>::is_always_lock_free);
+
     struct DeckState {
         std::atomic<bool> loading{false};
         std::atomic<int32_t> tag{0};
         std::atomic<Track*> track{nullptr};
+        std::atomic<TrackGains> gains{TrackGains{}};
         char title[64] = {};
     };
 

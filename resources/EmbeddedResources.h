@@ -5,5 +5,6 @@
 #include "gp/src/Common/ProgramResources.h"
 
 const ResourceModule& embeddedResources();
-// The source file of each entry, relative to the resources folder, in the table's order (integrity checks).
+// Where each entry came from, in the table's order (integrity checks): a file relative to the resources
+// folder, "gen:<path>" for a file of the resource compiler's output, "<table>:<id>" for a string.
 const char* const* embeddedResourceFiles();

@@ -1,18 +1,19 @@
 #include "collection/drives/CdLists.h"
 
-#include "collection/drives/CdAccess.h"
 #include "collection/CollectionValues.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
+#include "collection/drives/CdAccess.h"
 #include "gp/src/Common/Path.h"
 
 #include <algorithm>
 #include <cstdio>
 
 bool loadAudioCd(Playlist& list, int32_t cdIndex) {
-    if (cdIndex < 0 || cdIndex >= cdDriveCount() || size_t(cdIndex) >= cdDrives.size()) return false;
+    std::shared_ptr<const DriveRoots::List> roots = cdDrives.snapshot();
+    if (cdIndex < 0 || cdIndex >= cdDriveCount() || size_t(cdIndex) >= roots->size()) return false;
     list.clear(true);
-    const std::string root = cdDrives[size_t(cdIndex)];
+    const std::string root = (*roots)[size_t(cdIndex)];
     // A disc holds at most 99 tracks, whatever the layer below says.
     int32_t tracks = std::min(cdAccess().openDrive(root.c_str(), false), int32_t{99});
     for (int32_t k = 0; k < tracks; ++k) {

@@ -1,7 +1,8 @@
 #pragma once
 // The collection's two drive lists (CollectionValues.h): the CD-ROM drives, and the non-fixed drives that
 // hold a medium, where tracks of removable media are looked for. Rebuilt from the volume list at start and
-// on drive changes; GUI thread (or a job thread while the GUI waits).
+// on drive changes by scanDrives (GUI thread); the other calls, like the job threads' file checks, may run on
+// any thread meanwhile.
 
 #include <cstdint>
 #include <string>

@@ -13,7 +13,8 @@ void relocate(Track& track) {
     Path location;
     if (!track.getLocation(location)) return;
     const std::string original = track.file;
-    for (const std::string& root : drives) {
+    const std::shared_ptr<const DriveRoots::List> roots = drives.snapshot();
+    for (const std::string& root : *roots) {
         location.setVolume(root);
         track.setLocation(location);
         if (track.checkPresent()) return;

@@ -1,9 +1,10 @@
 #include "collection/id3/Id3Frames.h"
 
-#include "collection/id3/Id3Text.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/TextField.h"
+#include "collection/analysis/StripeFiles.h"
+#include "collection/id3/Id3Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -35,9 +36,38 @@ FramePredicate withId(ID3_FrameID id) {
     return [id](const ID3_Frame& frame) { return frame.GetID() == id; };
 }
 
+// Whether the field's text is exactly text, looking at no more of the field than text could match: every
+// character of the field takes at least one byte of UTF-8, so a field longer than text in characters never
+// equals it, however long it is. Keeps a lookup over many large frames linear.
+bool fieldTextIs(const ID3_Frame& frame, ID3_FieldID id, std::string_view text) {
+    const ID3_Field* field = frame.GetField(id);
+    if (field == nullptr) return text.empty();
+    const size_t limit = text.size() + 1;
+    switch (field->GetEncoding()) {
+    case ID3TE_UTF16:
+    case ID3TE_UTF16BE: {
+        const unicode_t* units = field->GetRawUnicodeText();
+        size_t count = units == nullptr ? 0 : std::min(field->Size() / 2, limit);
+        for (size_t i = 0; i < count; ++i)
+            if (units[i] == 0) count = i;
+        return count <= text.size() && libraryUnitsToUtf8(units, count) == text;
+    }
+    case ID3TE_UTF8: {
+        const char* raw = field->GetRawText();
+        const size_t length = raw == nullptr ? 0 : ::strnlen(raw, std::min(field->Size(), limit));
+        return length <= text.size() && sanitizeUtf8(std::string_view(raw, length)) == text;
+    }
+    default: {
+        const char* raw = field->GetRawText();
+        const size_t length = raw == nullptr ? 0 : ::strnlen(raw, std::min(field->Size(), limit));
+        return length <= text.size() && latin1ToUtf8(std::string_view(raw, length)) == text;
+    }
+    }
+}
+
 FramePredicate withText(ID3_FrameID id, ID3_FieldID field, std::string_view text) {
     return [id, field, text](const ID3_Frame& frame) {
-        return frame.GetID() == id && fieldText(frame, field) == text;
+        return frame.GetID() == id && fieldTextIs(frame, field, text);
     };
 }
 

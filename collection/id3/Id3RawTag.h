@@ -25,6 +25,8 @@ struct Id3RawTag {
 constexpr uint32_t maxId3TagBytes = 64u * 1024u * 1024u;
 // The largest size that a compressed frame may claim for its expanded data.
 constexpr uint32_t maxId3FrameExpansion = 16u * 1024u * 1024u;
+// The most that all the compressed frames of one tag may expand to together; frames beyond it are left out.
+constexpr uint32_t maxId3TagExpansion = 16u * 1024u * 1024u;
 
 // Checks the tag of the open file (read from offset 0, the file position untouched). False only when the
 // file cannot be read; a file without a tag gives present false and wellFormed true.

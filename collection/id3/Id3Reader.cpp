@@ -1,3 +1,6 @@
+#include "collection/TextField.h"
+#include "collection/Track.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/id3/Id3Entries.h"
 #include "collection/id3/Id3Frames.h"
 #include "collection/id3/Id3Genres.h"
@@ -5,9 +8,6 @@
 #include "collection/id3/Id3Source.h"
 #include "collection/id3/Id3Tags.h"
 #include "collection/id3/Id3Text.h"
-#include "collection/analysis/StripeFiles.h"
-#include "collection/TextField.h"
-#include "collection/Track.h"
 #include "collection/xml/XmlBase64.h"
 #include "collection/xml/XmlNumbers.h"
 #include "gp/src/Common/NativePath.h"
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -236,10 +237,16 @@ bool readId3Tags(Track& track, bool restoreStripe) {
     std::string native;
     if (track.file.empty() || !toNativeText(track.file, native)) return true;
     std::lock_guard<std::mutex> lock(id3LibraryLock());
-    auto tag = std::make_unique<ID3_Tag>();
-    // A file without any tag keeps its record as it was, album track number included: WAV and AIFF files
-    // are read here too and never carry one.
-    if (!linkForReading(native, *tag)) return true;
-    TrackReader(*tag, track).run(restoreStripe);
+    // A tag too large for the memory there is is refused like a damaged one: the caller's copy of the
+    // track is dropped, and no thread ends over a file.
+    try {
+        auto tag = std::make_unique<ID3_Tag>();
+        // A file without any tag keeps its record as it was, album track number included: WAV and AIFF
+        // files are read here too and never carry one.
+        if (!linkForReading(native, *tag)) return true;
+        TrackReader(*tag, track).run(restoreStripe);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }

@@ -115,9 +115,12 @@ uint32_t bigEndian(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// The expanded data of a compressed v2.3 frame; false when it does not expand to at most its stated size.
-bool expand(const uint8_t* data, size_t size, uint32_t stated, std::vector<uint8_t>& out) {
-    if (stated > maxId3FrameExpansion) return false;
+// The expanded data of a compressed v2.3 frame; false when it does not expand to at most its stated size,
+// or when that size is more than is left of the tag's budget. The stated size is what the frame costs the
+// budget, expanded or not: it is what was set aside for it.
+bool expand(const uint8_t* data, size_t size, uint32_t stated, size_t& budget, std::vector<uint8_t>& out) {
+    if (stated > maxId3FrameExpansion || stated > budget) return false;
+    budget -= stated;
     out.resize(stated);
     uLongf length = stated;
     if (::uncompress(out.data(), &length, data, static_cast<uLong>(size)) != Z_OK) return false;
@@ -126,12 +129,12 @@ bool expand(const uint8_t* data, size_t size, uint32_t stated, std::vector<uint8
 }
 
 // The data of a v2.3 frame without its extra bytes; false for a frame that is left out.
-bool version3Data(const uint8_t* p, uint32_t size, std::vector<uint8_t>& data) {
+bool version3Data(const uint8_t* p, uint32_t size, size_t& budget, std::vector<uint8_t>& data) {
     uint8_t format = p[9];
     const uint8_t* body = p + headerSize;
     size_t extra = ((format & 0x80) ? 4 : 0) + ((format & 0x40) ? 1 : 0) + ((format & 0x20) ? 1 : 0);
     if ((format & 0x40) || extra > size) return false;
-    if (format & 0x80) return expand(body + extra, size - extra, bigEndian(body), data);
+    if (format & 0x80) return expand(body + extra, size - extra, bigEndian(body), budget, data);
     data.assign(body + extra, body + size);
     return true;
 }
@@ -150,8 +153,9 @@ bool version4Data(const uint8_t* p, uint32_t size, bool tagUnsync, std::vector<u
     return true;
 }
 
-// One frame from pos into out; false at the end of the frames.
-bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, bool tagUnsync,
+// One frame from pos into out; false at the end of the frames. budget is what compressed frames may still
+// expand to.
+bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, bool tagUnsync, size_t& budget,
                std::vector<uint8_t>& out) {
     if (pos + headerSize > body.size() || body[pos] == 0) return false;
     const uint8_t* p = body.data() + pos;
@@ -160,7 +164,7 @@ bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, boo
     pos += headerSize + size;
     std::string id(reinterpret_cast<const char*>(p), 4);
     std::vector<uint8_t> data;
-    bool kept = major == 4 ? version4Data(p, size, tagUnsync, data) : version3Data(p, size, data);
+    bool kept = major == 4 ? version4Data(p, size, tagUnsync, data) : version3Data(p, size, budget, data);
     if (!kept) return true;
     if (major == 4) data = convertData(id, data);
     out.insert(out.end(), id.begin(), id.end());
@@ -186,7 +190,8 @@ bool rebuildId3Tag(const std::vector<uint8_t>& tag, std::vector<uint8_t>& v23) {
     if ((flags & 0x40) && body.size() >= 4)
         pos = major == 4 ? syncSafe(body.data()) : size_t{bigEndian(body.data())} + 4;
     std::vector<uint8_t> frames;
-    while (pos < body.size() && nextFrame(body, pos, major, major == 4 && (flags & 0x80), frames)) {
+    size_t budget = maxId3TagExpansion;
+    while (pos < body.size() && nextFrame(body, pos, major, major == 4 && (flags & 0x80), budget, frames)) {
     }
     if (frames.size() >= (1u << 28)) return false;
     v23 = {'I', 'D', '3', 3, 0, 0};

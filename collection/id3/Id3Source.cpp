@@ -71,7 +71,9 @@ bool parseRebuilt(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
 } // namespace
 
 // The library is given the last 128 bytes only: linked to the whole file it also walks the audio, which
-// costs it tens of milliseconds a file.
+// costs it tens of milliseconds a file. The frames move from the v1 tag to the other one rather than being
+// copied: the library's frame copy deletes a field iterator through a base type without a virtual
+// destructor.
 bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
     std::vector<uint8_t> trailer;
     if (!readTrailer(native, trailer)) return false;
@@ -79,9 +81,14 @@ bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
     ID3_MemoryReader reader(reinterpret_cast<const char*>(trailer.data()), trailer.size());
     version1.Link(reader, ID3TT_ID3V1);
     if (!version1.HasV1Tag()) return false;
-    Id3FrameIterator frames(static_cast<const ID3_Tag&>(version1).CreateIterator());
-    while (const ID3_Frame* frame = frames->GetNext())
-        if (tag.Find(frame->GetID()) == nullptr) tag.AddFrame(*frame);
+    std::vector<const ID3_Frame*> missing;
+    {
+        Id3FrameIterator frames(static_cast<const ID3_Tag&>(version1).CreateIterator());
+        while (const ID3_Frame* frame = frames->GetNext())
+            if (tag.Find(frame->GetID()) == nullptr) missing.push_back(frame);
+    }
+    for (const ID3_Frame* frame : missing)
+        if (ID3_Frame* moved = version1.RemoveFrame(frame)) tag.AttachFrame(moved);
     return true;
 }
 

@@ -8,9 +8,10 @@
 
 class Track;
 
-// Reads the tags of the file at track.file into track. Always true: a file that cannot be opened or
-// carries no tag leaves the track as it was. restoreStripe allows writing a missing stripe file from
-// the private frame.
+// Reads the tags of the file at track.file into track. True, also when a file cannot be opened or carries
+// no tag (the track is then left as it was); false only when memory ran out on the way, with the track
+// part-read (the callers read into a copy and drop it then). restoreStripe allows writing a missing
+// stripe file from the private frame.
 bool readId3Tags(Track& track, bool restoreStripe);
 
 // Writes the track into its MP3 file (ID3v2.3 and ID3v1). Unless automatic, the standard frames are

@@ -98,6 +98,30 @@ TEST_F(TrackFileTest, FolderOverrideIsTriedFirstThenTheOwnLocation) {
     EXPECT_EQ(inOverride.file, text("moved/b.wav"));
 }
 
+// A location without a file name, or one naming a folder, never makes a present track pointing at a folder,
+// wherever it is looked for: in the override folder, at its own place or on the removable drives.
+TEST_F(TrackFileTest, AFolderIsNeverATracksFile) {
+    tree.makeFolder("music/album");
+    tree.makeFolder("f/album");
+    drives = {"E:", "F:"};
+    const std::string music = tree.folderPath("music").fullPath();
+    struct Case {
+        std::string location;
+        const char* folderOverride;
+    };
+    const Case cases[] = {
+        {"", music.c_str()}, {music, music.c_str()}, {music, nullptr}, {text("music/album"), nullptr},
+        {"E:\\", nullptr},   {"E:\\album", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        Track t;
+        t.setFile(Path(c.location), true, false, c.folderOverride, FixedDiskMedia);
+        EXPECT_EQ(t.present, 0);
+        EXPECT_FALSE(t.checkPresent());
+    }
+}
+
 TEST_F(TrackFileTest, MissingFilesAreRelocatedAcrossTheRemovableDrives) {
     tree.put("f/music/a.mp3");
     drives = {"E:", "F:"};

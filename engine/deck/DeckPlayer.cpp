@@ -64,9 +64,9 @@ bool DeckPlayer::load(const char* path, const AudioId* id) {
     atEnd_.store(false, std::memory_order_relaxed);
     forgetFormat();
     sampleMemory_.clear();
-    dropStripe();
     renderLock_.leave();
     streamLock_.leave();
+    dropStripe();
 
     bool opened = openSource(path ? path : "", file);
     if (opened) {
@@ -133,6 +133,7 @@ void DeckPlayer::prepareForTrack() {
     positionError_.store(0.0f, std::memory_order_relaxed);
     analyzerLead_ = 0;
     stretchWasOn_.store(false, std::memory_order_relaxed);
+    renderedMarkers_ = (stretchQuality_.load(std::memory_order_relaxed) & stretchMarkersBit) != 0;
     carryFrames_ = 0;
     lastReverse_ = false;
     fadeInPending_.store(true, std::memory_order_relaxed);
@@ -169,29 +170,41 @@ void DeckPlayer::dropStripe() {
 }
 
 void DeckPlayer::dropSource() {
-    if (source_) source_->close();
-    source_.reset();
+    closeSource(std::move(source_));
+}
+
+// Under loadLock only: a source's close may wait on a drive or a disk, and the render must not wait with it.
+void DeckPlayer::closeSource(std::unique_ptr<TrackSource> source) {
+    if (source) source->close();
+    source.reset();
     std::lock_guard<std::mutex> lock(displayLock_);
     sourceName_.clear();
 }
 
+// The source leaves the deck under all three locks; it is closed, and the cue points, loops and stripe are
+// dropped, once the render and the read-ahead may run again.
 void DeckPlayer::unload() {
     if (!open_) return;
     enterAll();
-    if (source_) {
+    std::unique_ptr<TrackSource> old = std::move(source_);
+    if (old) {
         loaded_.store(false, std::memory_order_release);
         atEnd_.store(false, std::memory_order_relaxed);
-        resetCuesAndLoops();
         forgetFormat();
         sampleMemory_.clear();
-        dropSource();
         resetBpmState();
         rangeBase_.store(0.0f, std::memory_order_relaxed);
-        dropStripe();
         positionError_.store(0.0f, std::memory_order_relaxed);
         carryFrames_ = 0;
     }
-    leaveAll();
+    renderLock_.leave();
+    streamLock_.leave();
+    if (old) {
+        closeSource(std::move(old));
+        resetCuesAndLoops();
+        dropStripe();
+    }
+    loadLock_.leave();
 }
 
 std::string DeckPlayer::sourceName() const {

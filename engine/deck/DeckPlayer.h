@@ -5,15 +5,16 @@
 //
 // Threads and locks. The track loader loads and unloads; the deck timer thread reads ahead (stream); one
 // real-time thread renders; the GUI asks for positions, lengths and wave displays. Three critical sections,
-// always taken in the order loadLock, streamLock, renderLock: load and unload take all three, the read-ahead
+// always taken in the order loadLock, streamLock, renderLock: load and unload take all three to take the
+// source out, then leave the other two before closing it (a close may wait for a drive), the read-ahead
 // streamLock, the render renderLock (created with priority inheritance, since a normal-priority loader may
 // hold it while the real-time thread waits). Whoever takes streamLock or renderLock checks `loaded` again
 // under it before touching the source. The GUI's queries never touch the source: they read the format kept
 // at load. The stripe and the source name sit under a small lock of their own that no real-time thread
-// takes. Single values shared without a lock are atomics. The cue points and stored loops sit under a small
-// lock of their own that the render never takes; the active loop, which the render reads, is published
-// under a sequence count instead.
-// Owns the source, the stripe and the DSP objects. About 8.5 MB: always allocate a deck on the heap.
+// takes, and that nobody takes while holding renderLock. Single values shared without a lock are atomics. The
+// cue points and stored loops sit under a small lock of their own that the render never takes; the active
+// loop, which the render reads, is published under a sequence count instead. Owns the source, the stripe and
+// the DSP objects. About 8.5 MB: always allocate a deck on the heap.
 
 #include "collection/AudioId.h"
 #include "collection/CuePoint.h"
@@ -245,6 +246,7 @@ private:
     void resetCuesAndLoops();
     void dropStripe();
     void dropSource();
+    void closeSource(std::unique_ptr<TrackSource> source);
     int32_t playFrame() const;
     bool readAhead(int32_t first, int32_t count);
     void fillFromStripe(double startMs, uint8_t* out, uint32_t columns) const;
@@ -339,9 +341,13 @@ private:
     std::atomic<float> keyRatio_{1.0f};
     std::atomic<bool> stretchOn_{false};
     std::atomic<bool> stretchWasOn_{false};
-    std::atomic<bool> useMarkerStretcher_{true};
+    // The stretcher choice as one word (stretchMarkersBit, stretchGridBit), so that a period never sees half
+    // of a change; the render notes which stretcher it last used and makes a change a jump itself.
+    static constexpr uint8_t stretchMarkersBit = 1;
+    static constexpr uint8_t stretchGridBit = 2;
+    std::atomic<uint8_t> stretchQuality_{stretchMarkersBit};
+    bool renderedMarkers_ = true;
     int32_t analyzerLead_ = 0;
-    std::atomic<bool> gridMarkers_{false};
     DeckStretchers stretchers_;
 
     // The GUI's view of the track, and the stripe, under displayLock_.

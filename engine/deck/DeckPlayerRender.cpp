@@ -173,14 +173,20 @@ bool DeckPlayer::noteDiscontinuities(Period& period) {
     if (seekTargetMs_.load(relaxed) >= 0.0) period.discontinuity = true;
     period.stretching = stretchOn_.load(relaxed);
     period.wasStretching = stretchWasOn_.load(relaxed);
+    const uint8_t quality = stretchQuality_.load(relaxed);
+    period.markers = (quality & stretchMarkersBit) != 0;
+    period.grid = (quality & stretchGridBit) != 0;
+    // Another stretcher while stretching starts like stretching itself: with a jump that resets it.
+    if (period.markers != renderedMarkers_) {
+        renderedMarkers_ = period.markers;
+        if (period.stretching) period.wasStretching = false;
+    }
     if (period.stretching != period.wasStretching) {
         stretchWasOn_.store(period.stretching, relaxed);
         period.discontinuity = true;
     }
     if (period.discontinuity) jumpPending_.store(true, relaxed);
     if (!period.stretching) period.magnitude *= tempoBend_.load(relaxed);
-    period.markers = useMarkerStretcher_.load(relaxed);
-    period.grid = gridMarkers_.load(relaxed);
     return period.discontinuity;
 }
 

@@ -19,9 +19,8 @@ void DeckPlayer::setKeyRatio(float ratio) {
 }
 
 void DeckPlayer::setStretchQuality(bool useMarkerStretcher, bool gridMarkers) {
-    bool previous = useMarkerStretcher_.exchange(useMarkerStretcher, relaxed);
-    if (previous != useMarkerStretcher && stretchOn_.load(relaxed)) stretchWasOn_.store(false, relaxed);
-    gridMarkers_.store(gridMarkers, relaxed);
+    const uint8_t quality = (useMarkerStretcher ? stretchMarkersBit : 0) | (gridMarkers ? stretchGridBit : 0);
+    stretchQuality_.store(quality, relaxed);
 }
 
 float DeckPlayer::netTempo() const {

@@ -18,32 +18,50 @@ float flushed(float value) {
 
 } // namespace
 
+// Switching on drops the moves made before, as the position starts again at 0.
 void ScratchFilter::setActive(bool on) {
-    if (on && !active_.load(relaxed)) {
-        followVelocity_.store(output_.load(relaxed) * followGain, relaxed);
-        target_.store(0.0f, relaxed);
-        position_.store(0.0f, relaxed);
-        velocity_.store(0.0f, relaxed);
-        follow_.store(0.0f, relaxed);
-    }
-    active_.store(on, relaxed);
+    uint64_t word = controls_.load(relaxed);
+    uint64_t next;
+    do {
+        if (on == activeOf(word)) return;
+        next = on ? ((activationsOf(word) + 1) << activationShift) | activeBit : word & ~activeBit;
+    } while (!controls_.compare_exchange_weak(word, next, relaxed));
 }
 
 void ScratchFilter::setTarget(int32_t delta) {
-    float target = target_.load(relaxed) + float(delta) * 0.5f;
-    target_.store(target, relaxed);
-    float velocity = (target - position_.load(relaxed)) * approach;
-    velocity_.store(std::clamp(velocity, -velocityLimit, velocityLimit), relaxed);
+    uint64_t word = controls_.load(relaxed);
+    uint64_t next;
+    do {
+        const uint32_t moves = static_cast<uint32_t>(word & movesMask) + static_cast<uint32_t>(delta);
+        next = (word & ~movesMask) | movedBit | moves;
+    } while (!controls_.compare_exchange_weak(word, next, relaxed));
+}
+
+// Takes the controls' word whole, leaving it with no moves pending.
+void ScratchFilter::takeControls() {
+    uint64_t word = controls_.load(relaxed);
+    while (!controls_.compare_exchange_weak(word, word & ~(movesMask | movedBit), relaxed)) {
+    }
+    if (activationsOf(word) != activationsSeen_) {
+        activationsSeen_ = activationsOf(word);
+        followVelocity_ = output_.load(relaxed) * followGain;
+        target_ = 0.0f;
+        velocity_ = 0.0f;
+        position_.store(0.0f, relaxed);
+        follow_.store(0.0f, relaxed);
+    }
+    active_ = activeOf(word);
+    if ((word & movedBit) == 0) return;
+    target_ += float(static_cast<int32_t>(static_cast<uint32_t>(word & movesMask))) * 0.5f;
+    velocity_ = std::clamp((target_ - position_.load(relaxed)) * approach, -velocityLimit, velocityLimit);
 }
 
 // A step that would pass the target lands on it and stops.
 void ScratchFilter::stepPosition() {
-    float velocity = velocity_.load(relaxed);
-    float target = target_.load(relaxed);
-    float p = position_.load(relaxed) + velocity;
-    if (velocity * (p - target) > 0.0f) {
-        position_.store(target, relaxed);
-        velocity_.store(0.0f, relaxed);
+    float p = position_.load(relaxed) + velocity_;
+    if (velocity_ * (p - target_) > 0.0f) {
+        position_.store(target_, relaxed);
+        velocity_ = 0.0f;
     } else {
         position_.store(p, relaxed);
     }
@@ -51,19 +69,20 @@ void ScratchFilter::stepPosition() {
 
 float ScratchFilter::followPosition() {
     float follow = follow_.load(relaxed);
-    float velocity = followVelocity_.load(relaxed);
+    float velocity = followVelocity_;
     velocity =
         flushed(velocity + followA * (followA * (position_.load(relaxed) - follow) + followB * velocity));
     follow = flushed(follow + velocity);
-    followVelocity_.store(velocity, relaxed);
+    followVelocity_ = velocity;
     follow_.store(follow, relaxed);
     return velocity * outputScale;
 }
 
 float ScratchFilter::update(float speed) {
+    takeControls();
     stepPosition();
     float out;
-    if (active_.load(relaxed))
+    if (active_)
         out = followPosition();
     else if (resync_.exchange(false, relaxed))
         out = speed;

@@ -98,9 +98,10 @@ public:
     bool buildTimeline(PlayTimeline& timeline);
 
     // Reads a QXM file; with a playlist its embedded list and the texts too (files looked for first in the
-    // mix file's folder). False, with the recorder emptied, for a file that cannot be read, is damaged or
-    // lies about its sizes, has a wrong header (the title then still comes from the file name) or a
-    // version above 4. A missing end mark leaves an empty recorder and true.
+    // mix file's folder). False, with the recorder and the playlist as they were, for a file that cannot be
+    // read, is damaged or lies about its sizes, or has a version above 4; false with the recorder emptied
+    // (the title then still comes from the file name) for a wrong header. A missing end mark leaves an empty
+    // recorder and true.
     bool load(const Path& file, Playlist* playlist);
     // Writes the mix with the playlist embedded; the file is replaced only by a complete one. False
     // without a playlist or when any part could not be written (the old file then stands).
@@ -127,6 +128,7 @@ private:
     void applyRecord(uint16_t id, uint8_t slot, int32_t value);
     RecordedParameter* findEntry(int32_t parameterId, int32_t slot);
     LoadResult readFile(const Path& file, Playlist* playlist);
+    void startAfresh(bool alsoTexts);
     bool readEmbeddedPlaylist(const std::string& qxl, const Path& file, Playlist& playlist);
     bool embedPlaylist(Playlist& playlist, std::string& qxl);
     bool writeFile(const Path& file, const std::string& qxl) const;

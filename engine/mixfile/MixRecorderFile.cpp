@@ -57,42 +57,37 @@ bool readEvents(FileStream& in, int64_t fileSize, uint32_t blocks, std::vector<u
 
 bool MixRecorder::load(const Path& file, Playlist* playlist) {
     LoadResult result = readFile(file, playlist);
-    if (result == LoadResult::Failed) {
-        clear(false);
-        return false;
-    }
-    if (result == LoadResult::WrongHeader) clear(false);
+    if (result == LoadResult::Failed) return false;
     takeTitleFromFile(file);
     PlayTimeline scratch;
     buildTimeline(scratch);
     return result == LoadResult::Loaded;
 }
 
+// Everything is read and checked before anything is replaced: a file that fails leaves the recorder and the
+// caller's playlist as they were. A wrong header empties the recorder, as the title then still comes from
+// the file name.
 MixRecorder::LoadResult MixRecorder::readFile(const Path& file, Playlist* playlist) {
-    clear(playlist != nullptr);
-    {
-        ScopedLock hold(lock_);
-        rewind();
-    }
     FileStream in;
     in.setByteOrder(BinaryStream::littleEndian);
     int64_t fileSize = 0;
     if (!in.open(file, FileMode::Read) || !measure(in, fileSize)) return LoadResult::Failed;
     std::string header = in.readPascalString();
     if (!in.isGood()) return LoadResult::Failed;
-    if (header != qxmHeader) return LoadResult::WrongHeader;
+    if (header != qxmHeader) {
+        startAfresh(playlist != nullptr);
+        return LoadResult::WrongHeader;
+    }
     uint8_t version = in.readUInt8();
     int32_t length = in.readInt32();
     if (!in.isGood() || version > qxmVersion || length < 0) return LoadResult::Failed;
 
+    std::string qxl;
     if (version >= qxmFirstVersionWithPlaylist) {
         int32_t size = 0;
         if (!readSize(in, fileSize, size)) return LoadResult::Failed;
         if (playlist != nullptr) {
-            std::string qxl;
             if (!readBytes(in, static_cast<size_t>(size), qxl)) return LoadResult::Failed;
-            // A damaged list does not cost the mix its events.
-            readEmbeddedPlaylist(qxl, file, *playlist);
         } else if (!in.file().seek(size, SeekFromCurrent)) {
             return LoadResult::Failed;
         }
@@ -100,19 +95,33 @@ MixRecorder::LoadResult MixRecorder::readFile(const Path& file, Playlist* playli
 
     std::vector<uint8_t> events;
     if (!readEvents(in, fileSize, static_cast<uint32_t>(length), events)) return LoadResult::Failed;
-
+    bool ended = true;
     if (version >= qxmFirstVersionWithPlaylist) {
         std::string endMark = in.readPascalString();
-        if (!in.isGood() || endMark != qxmEndMark) {
-            // Kept as the format has always had it: the mix is dropped, yet the file counts as read.
-            clear(true);
-            return LoadResult::Loaded;
-        }
+        ended = in.isGood() && endMark == qxmEndMark;
+    }
+
+    startAfresh(playlist != nullptr);
+    // A damaged list does not cost the mix its events.
+    if (playlist != nullptr && version >= qxmFirstVersionWithPlaylist)
+        readEmbeddedPlaylist(qxl, file, *playlist);
+    // Kept as the format has always had it: without its end mark the mix is dropped, yet the file counts as
+    // read.
+    if (!ended) {
+        clear(true);
+        return LoadResult::Loaded;
     }
     ScopedLock hold(lock_);
     events_.swap(events);
     length_ = static_cast<uint32_t>(length);
     return LoadResult::Loaded;
+}
+
+// Empties the recorder (with alsoTexts its title and comment too) for what a file brings, at block 0.
+void MixRecorder::startAfresh(bool alsoTexts) {
+    clear(alsoTexts);
+    ScopedLock hold(lock_);
+    rewind();
 }
 
 bool MixRecorder::readEmbeddedPlaylist(const std::string& qxl, const Path& file, Playlist& playlist) {

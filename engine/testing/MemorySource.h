@@ -19,6 +19,8 @@ struct MemorySourceSpec {
     // Frames past the end of the last block keep whatever the buffer held, as a careless source would.
     bool dirtyTail = false;
     std::function<void(uint32_t frame, int16_t& left, int16_t& right)> sample;
+    // Called by close; a test may hold the closing thread there.
+    std::function<void()> onClose;
 };
 
 // A spec of frames frames in blocks of blockSize at 44.1 kHz, the rest as the defaults.
@@ -32,6 +34,9 @@ public:
     int32_t sampleRate() const override { return spec_.rate; }
     int32_t bitRate() const override { return spec_.bitRate; }
     bool open(const char*) override { return !spec_.openFails; }
+    void close() override {
+        if (spec_.onClose) spec_.onClose();
+    }
     int32_t blockSize() const override { return spec_.blockSize; }
     int32_t blockCount() const override;
     int32_t seekBlock(int32_t block) override;

@@ -1,15 +1,17 @@
 #include "collection/Track.h"
 #include "engine/EngineCore.h"
+#include "engine/testing/MemorySource.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Timing.h"
-#include "engine/testing/MemorySource.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +110,37 @@ TEST_F(EngineCoreThreads, RequestsFromTheGuiWhileTheLoaderRunsAreNeverMixed) {
     ASSERT_TRUE(eventually([&] { return !core->isLoading(0); }));
     EXPECT_EQ(openedPaths().back(), "C:\\track39.wav");
     EXPECT_EQ(core->tag(0), 39);
+}
+
+// The audio thread asks for the auto gain every period while the GUI hands tracks in and unloads them, each
+// unload freeing the record: the gain must come from what the engine kept, never from a freed record. The
+// GUI waits until the audio thread has asked twice for each track; the count is relaxed, so it orders
+// nothing that the sanitizers could take for a hand-over.
+TEST_F(EngineCoreThreads, AutoGainNeverReadsARecordTheGuiFreed) {
+    std::atomic<bool> done{false};
+    std::atomic<bool> sane{true};
+    std::atomic<uint32_t> asked{0};
+    std::thread audio([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            const float gain = core->autoGainFactor(0, true);
+            if (!(gain > 0.0f)) sane.store(false, std::memory_order_relaxed);
+            asked.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto* track = new Track;
+        track->perceivedDb = -float(i % 20);
+        track->peakDb = i % 3 == 0 ? Track::unmeasuredDb : -3.0f;
+        core->requestLoad(0, nullptr, i, track, 0.0f, 0.0f, false, false);
+        const uint32_t before = asked.load(std::memory_order_relaxed);
+        while (asked.load(std::memory_order_relaxed) - before < 2) {
+        }
+        EXPECT_NEAR(core->autoGainFactor(0, true), std::pow(10.0f, -float(i % 20) / 20.0f), 1e-4f);
+        core->unloadDeck(0);
+    }
+    done = true;
+    audio.join();
+    EXPECT_TRUE(sane.load());
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 #include "engine/turntable/PlatterboxMarks.h"
 
+#include "engine/turntable/RealtimeConsole.h"
 #include "gp/src/Common/Timing.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 void writeConsole(const char* text, size_t length) {
-    const ssize_t written = ::write(STDOUT_FILENO, text, length);
-    (void)written; // a console that cannot take the text loses it
+    realtimeConsole::put(realtimeConsole::Stream::Out, text, length);
 }
 
 } // namespace

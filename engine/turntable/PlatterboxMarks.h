@@ -3,8 +3,8 @@
 // "C1!" to "C4!", "I!", "M!", "O!", "W!"), each without a line break, and its status lines. Every mark is
 // counted and the latest are kept for the probe and the tests; the console sees at most a handful a second
 // so that a failing device cannot flood it from the real-time thread. note() is the worker's alone; the
-// counts and the history may be read from any thread. Console text goes out with write(2), which takes no
-// stdio lock and allocates nothing.
+// counts and the history may be read from any thread. Console text goes to the console writer
+// (RealtimeConsole.h), which takes no lock, allocates nothing and never waits for the console.
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #include "engine/turntable/RealtimeDiagnostic.h"
 
+#include "engine/turntable/RealtimeConsole.h"
+
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -20,6 +21,5 @@ void RealtimeDiagnostic::note() {
     int64_t last = lastPrintMs_.load(std::memory_order_relaxed);
     if (now - last < kQuietMs || !lastPrintMs_.compare_exchange_strong(last, now, std::memory_order_relaxed))
         return;
-    const ssize_t written = ::write(STDERR_FILENO, text_, std::strlen(text_));
-    (void)written; // a console line that cannot be written is simply lost
+    realtimeConsole::put(realtimeConsole::Stream::Error, text_, std::strlen(text_));
 }

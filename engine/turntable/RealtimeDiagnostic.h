@@ -1,7 +1,7 @@
 #pragma once
 // A console diagnostic that real-time code may raise as often as it likes: every occurrence is counted, but
-// the text reaches stderr at most once every ten seconds, through a plain write() that takes no stdio lock,
-// so a bad signal cannot flood the console from the audio thread. Safe from any thread.
+// the text reaches stderr at most once every ten seconds, handed to the console writer (RealtimeConsole.h)
+// so that neither a flood nor a stalled console can reach the audio thread. Safe from any thread.
 
 #include <atomic>
 #include <cstdint>

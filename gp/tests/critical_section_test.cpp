@@ -115,4 +115,22 @@ TEST(CriticalSectionPool, RestartsAfterExit) {
     section.destroy();
 }
 
+// A lock that outlives the library's stop (a static object, a deck on the heap) is entered, left and
+// destroyed after the pool's exit: its record must still be there. The pool goes once no record is in use.
+TEST(CriticalSectionPool, ALockAliveAtExitKeepsItsRecord) {
+    ASSERT_TRUE(initCriticalSectionPool());
+    CriticalSection late;
+    ASSERT_TRUE(late.create(LockProtocol::PriorityInheritance));
+    exitCriticalSectionPool();
+    late.enter();
+    late.leave();
+    late.destroy();
+    exitCriticalSectionPool();
+    ASSERT_TRUE(initCriticalSectionPool());
+    CriticalSection fresh;
+    ASSERT_TRUE(fresh.create());
+    fresh.destroy();
+    exitCriticalSectionPool();
+}
+
 } // namespace

@@ -183,6 +183,16 @@ TEST_F(FileTest, UpdateCreatesAMissingFileAndMixesReadsAndWrites) {
     EXPECT_EQ(untypedFile.state(), ByteStreamState::Failed);
 }
 
+// Update creates only a missing file, which needs a type; a file that exists opens whatever its name.
+TEST_F(FileTest, UpdateOpensAnExistingFileWithoutAType) {
+    put("notes", "kept");
+    File file;
+    ASSERT_TRUE(file.open(untyped("notes"), FileMode::Update));
+    EXPECT_EQ(file.write("K", 1), 1u);
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(get("notes"), "Kept");
+}
+
 TEST_F(FileTest, WriteReplacesTheOldFileOnlyWhenClosed) {
     put("c.wav", "old contents");
     ASSERT_EQ(chmod(native("c.wav").c_str(), 0640), 0);

@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +187,43 @@ TEST_F(FileOpsTest, FailedCopyLeavesNothingBehind) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"folder", "src.wav"}));
     EXPECT_TRUE(listFolder(native("folder")).empty());
+}
+
+// A FIFO is no file to copy: the copy fails at once instead of waiting for some writer to come along.
+TEST_F(FileOpsTest, CopyFromAFifoFailsWithoutBlocking) {
+    ASSERT_EQ(mkfifo(native("pipe.wav").c_str(), 0600), 0);
+    std::atomic<bool> returned{false};
+    bool copied = true;
+    std::thread copier([&] {
+        copied = copyFile(Path("T:\\pipe.wav"), Path("T:\\dst.wav"), false);
+        returned = true;
+    });
+    for (int i = 0; i < 500 && !returned.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool prompt = returned.load();
+    if (!prompt) {
+        // Lets the blocked copy go on, so that the test ends.
+        int writer = ::open(native("pipe.wav").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    copier.join();
+    EXPECT_TRUE(prompt);
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(fileExists(Path("T:\\dst.wav")));
+}
+
+// A target kept as a link stays a link, and the file it names gets the copy.
+TEST_F(FileOpsTest, CopyOverALinkKeepsTheLink) {
+    mkdir(native("real").c_str(), 0755);
+    writeText(native("src.wav"), "new");
+    writeText(native("real/dst.wav"), "old");
+    ASSERT_EQ(symlink(native("real/dst.wav").c_str(), native("dst.wav").c_str()), 0);
+    EXPECT_TRUE(copyFile(Path("T:\\src.wav"), Path("T:\\dst.wav"), false));
+    struct stat info {};
+    ASSERT_EQ(lstat(native("dst.wav").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readText(native("real/dst.wav")), "new");
+    EXPECT_EQ(listFolder(native("real")), std::vector<std::string>{"dst.wav"});
 }
 
 TEST_F(FileOpsTest, MoveNeverReplacesAnExistingTarget) {

@@ -1,7 +1,12 @@
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/MessageBox.h"
+#include "platform/msgbox/MessageBoxBackend.h"
+#include "platform/system/Debugger.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
 
 // The message box falls back to stderr without a display, so the death tests read the report there.
 
@@ -44,6 +49,19 @@ TEST(GpInitDeathTest, FatalErrorShowsCaptionAndText) {
         testing::ExitedWithCode(1), "\\[SelvaneCX\\] Error Init_XGL:77");
 }
 
+// With no memory left for the message box, the report still ends the process as it should, on stderr.
+TEST(GpInitDeathTest, FatalErrorWithoutMemoryForTheBoxStillReports) {
+    EXPECT_EXIT(
+        {
+            platform::setMessageBoxBackend(
+                [](const platform::MessageBoxRequest&) -> platform::MessageBoxAnswer {
+                    throw std::bad_alloc();
+                });
+            fatalError("Init_XGL", 78);
+        },
+        testing::ExitedWithCode(1), "Error Init_XGL:78");
+}
+
 TEST(GpInit, StartsStopsAndStartsAgain) {
     ASSERT_TRUE(gpInit(gpVersion, gpBuild));
     EXPECT_TRUE(gpInitialised());
@@ -52,4 +70,28 @@ TEST(GpInit, StartsStopsAndStartsAgain) {
     gpExit(); // a second stop is harmless
     ASSERT_TRUE(gpInit(gpVersion, gpBuild));
     gpExit();
+}
+
+// The nested fatal error asks whether a debugger is attached from a fixed buffer: whatever the status text
+// holds, the answer is a plain yes or no.
+TEST(FatalErrorDebugger, TracerLineOfTheStatusText) {
+    struct Case {
+        const char* text;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"Name:\tSelvaneCX\nState:\tS\nTracerPid:\t0\nUid:\t1000\n", false},
+        {"Name:\tSelvaneCX\nTracerPid:\t4242\nUid:\t1000\n", true},
+        {"TracerPid:  17", true},
+        {"TracerPid:\tabc\n", false},
+        {"TracerPid:\t\n", false},
+        {"TracerPid:", false},
+        {"NotTracerPid:\t5\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::statusShowsTracer(c.text, std::strlen(c.text)), c.traced) << c.text;
+    // A status text cut short inside the line reads only what is there.
+    const char cut[] = "TracerPid:\t99";
+    EXPECT_FALSE(platform::statusShowsTracer(cut, 11));
 }

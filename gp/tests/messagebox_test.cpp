@@ -44,6 +44,29 @@ TEST(MessageBox, CaptionIsCutTo255AndNullRestoresDefault) {
     EXPECT_EQ(box.shown[1].caption, "Kyrelle");
 }
 
+// A caption cut at its limit never ends in part of a character: two- and three-byte characters that
+// straddle byte 255 are left out whole.
+TEST(MessageBox, CaptionIsCutOnACharacterBoundary) {
+    ScriptedBox box;
+    struct Case {
+        std::string caption;
+        std::string shown;
+    };
+    const std::string e = "\xC3\xA9";        // é, two bytes
+    const std::string euro = "\xE2\x82\xAC"; // €, three bytes
+    const Case cases[] = {
+        {std::string(254, 'x') + e + "y", std::string(254, 'x')},
+        {std::string(253, 'x') + e + "y", std::string(253, 'x') + e},
+        {std::string(253, 'x') + euro, std::string(253, 'x')},
+        {std::string(252, 'x') + euro + "y", std::string(252, 'x') + euro},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(setMessageBoxCaption(c.caption.c_str()));
+        showMessageBox("text", MessageBoxOk, MessageBoxResultNone);
+        EXPECT_EQ(box.shown.back().caption, c.shown) << c.caption.size();
+    }
+}
+
 TEST(MessageBox, ButtonSetsAndDefaultButtons) {
     struct Case {
         int32_t set, defaultResult;
@@ -72,15 +95,16 @@ TEST(MessageBox, ButtonSetsAndDefaultButtons) {
         showMessageBox("t", c.set, c.defaultResult);
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_EQ(box.shown[0].buttons, c.buttons) << "set " << c.set;
-        EXPECT_EQ(box.shown[0].defaultButton, c.expectedDefault) << "set " << c.set << " default " << c.defaultResult;
+        EXPECT_EQ(box.shown[0].defaultButton, c.expectedDefault)
+            << "set " << c.set << " default " << c.defaultResult;
     }
 }
 
 TEST(MessageBox, AnswersMapToResults) {
     using A = MessageBoxAnswer;
     const std::pair<A, int32_t> cases[] = {
-        {A::Ok, 0}, {A::Cancel, 1}, {A::Yes, 2}, {A::No, 3},
-        {A::Abort, 4}, {A::Retry, 5}, {A::Ignore, 6}, {A::Closed, 0},
+        {A::Ok, 0},    {A::Cancel, 1}, {A::Yes, 2},    {A::No, 3},
+        {A::Abort, 4}, {A::Retry, 5},  {A::Ignore, 6}, {A::Closed, 0},
     };
     ScriptedBox box;
     for (auto [answer, result] : cases) {

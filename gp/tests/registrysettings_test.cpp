@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +221,53 @@ TEST_F(RegistrySettingsTest, BrokenWriteLeavesTheOldSettings) {
         EXPECT_EQ(entry.path().filename(), "settings.conf") << "left behind: " << entry.path();
     store->flush(); // the change stayed pending and goes through now
     EXPECT_NE(readText(userFile()).find("Huge"), std::string::npos);
+}
+
+// A FIFO in place of the settings file is no settings file: the store opens at once, without waiting for
+// some writer to come along, and a flush replaces it with a real file.
+TEST_F(RegistrySettingsTest, AFifoInPlaceOfTheFileNeverBlocks) {
+    fs::create_directories(userFolder);
+    ASSERT_EQ(mkfifo(userFile().c_str(), 0600), 0);
+    std::unique_ptr<RegistrySettings> store;
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        store = openStore();
+        opened = true;
+    });
+    for (int i = 0; i < 500 && !opened.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool prompt = opened.load();
+    if (!prompt) {
+        // Lets the blocked open go on, so that the test ends.
+        int writer = ::open(userFile().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    opener.join();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(store->writeInt("Fresh", 3, false));
+    store->flush();
+    EXPECT_TRUE(fs::is_regular_file(userFile()));
+    EXPECT_NE(readText(userFile()).find("Fresh = dword:3"), std::string::npos);
+}
+
+// A settings file kept as a link (to a file shared between profiles, say) stays a link: the flush writes
+// the file it names.
+TEST_F(RegistrySettingsTest, AFlushThroughALinkKeepsTheLink) {
+    fs::create_directories(userFolder);
+    fs::create_directories(root + "/shared");
+    const std::string shared = root + "/shared/settings.conf";
+    writeText(shared, "Old = dword:1\n");
+    fs::create_symlink(shared, userFile());
+    auto store = openStore();
+    int32_t old = 0;
+    EXPECT_TRUE(store->readInt("Old", 0, old, settingsUserScope));
+    EXPECT_EQ(old, 1);
+    ASSERT_TRUE(store->writeInt("New", 2, false));
+    store->flush();
+    EXPECT_TRUE(fs::is_symlink(userFile()));
+    EXPECT_NE(readText(shared).find("New = dword:2"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(root + "/shared"))
+        EXPECT_EQ(entry.path().filename(), "settings.conf") << "left behind: " << entry.path();
 }
 
 TEST(SettingsFolders, ConfigHomeReplacesTheUserFolder) {

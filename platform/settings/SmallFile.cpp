@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +47,13 @@ void syncFolder(const std::string& folder) {
 
 SmallFileRead readSmallFile(const std::string& native, size_t maxBytes, std::string& out) {
     out.clear();
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing : SmallFileRead::Failed;
     FileCloser closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return SmallFileRead::Failed;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return SmallFileRead::Failed;
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) return SmallFileRead::TooLarge;
     char buffer[8192];
     for (;;) {
@@ -74,20 +77,34 @@ bool makeFolders(const std::string& native) {
     return ::mkdir(native.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+bool replacementTarget(const std::string& native, std::string& target) {
+    target = native;
+    struct stat info {};
+    if (::lstat(native.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) return errno == ENOENT;
+    target = resolved;
+    std::free(resolved);
+    return true;
+}
+
 bool writeFileAtomically(const std::string& native, std::string_view bytes) {
-    std::string folder = folderOf(native);
-    if (!makeFolders(folder)) return false;
-    std::vector<char> temporary(native.begin(), native.end());
+    if (!makeFolders(folderOf(native))) return false;
+    std::string target;
+    if (!replacementTarget(native, target)) return false;
+    std::string folder = folderOf(target);
+    std::vector<char> temporary(target.begin(), target.end());
     for (char c : std::string_view(".tmp-XXXXXX"))
         temporary.push_back(c);
     temporary.push_back('\0');
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     struct stat old {};
-    if (::stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
-    if (!written || ::rename(temporary.data(), native.c_str()) != 0) {
+    if (!written || ::rename(temporary.data(), target.c_str()) != 0) {
         ::unlink(temporary.data());
         return false;
     }

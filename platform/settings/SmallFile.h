@@ -11,12 +11,18 @@ namespace platform {
 
 enum class SmallFileRead { Ok, Missing, TooLarge, Failed };
 
-// Reads the whole file when it holds at most maxBytes.
+// Reads the whole file when it holds at most maxBytes. Anything but a regular file (a FIFO, a device, a
+// folder) fails at once, without waiting for a writer.
 SmallFileRead readSmallFile(const std::string& native, size_t maxBytes, std::string& out);
 
-// Replaces the file's contents; missing folders are made (mode 0700). False, with the old file untouched,
-// when any step fails.
+// Replaces the file's contents; missing folders are made (mode 0700). A symbolic link is followed, so the
+// link stays and the file it names gets the bytes. False, with the old file untouched, when any step fails.
 bool writeFileAtomically(const std::string& native, std::string_view bytes);
+
+// Where a write that replaces the file at native renames its new file to: a symbolic link (or a chain of
+// them) is followed to the name it finally stands for, so that the link survives; a dangling link, like a
+// name that does not exist, is replaced itself. False when the link cannot be followed (a loop, no access).
+bool replacementTarget(const std::string& native, std::string& target);
 
 // Makes the folder and any missing parents (mode 0700 for the new ones).
 bool makeFolders(const std::string& native);

@@ -1,7 +1,8 @@
-// The resources compiled into the program read back exactly as the files they came from.
+// The resources compiled into the program read back exactly as the files and strings they came from.
 
 #include "gp/src/Common/ResourceStream.h"
 #include "resources/EmbeddedResources.h"
+#include "tools/resource-compiler/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,25 @@
 
 namespace {
 
-std::vector<unsigned char> sourceBytes(const std::string& name) {
-    std::ifstream in(std::string(SELVANE_RESOURCE_DIR) + "/" + name, std::ios::binary);
+std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What an entry of the table was made from: a file of the resources folder, a file the resource compiler
+// wrote ("gen:..."), or a line of a string table ("strings.txt:<id>").
+std::vector<unsigned char> sourceBytes(const std::string& name) {
+    if (name.rfind("gen:", 0) == 0)
+        return fileBytes(std::string(SELVANE_RESOURCE_GEN_DIR) + "/" + name.substr(4));
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos) return fileBytes(std::string(SELVANE_RESOURCE_DIR) + "/" + name);
+    std::vector<StringEntry> table;
+    std::string error;
+    if (!loadStringTable(std::string(SELVANE_RESOURCE_DIR) + "/" + name.substr(0, colon), table, error))
+        return {};
+    for (const StringEntry& entry : table)
+        if (std::to_string(entry.id) == name.substr(colon + 1)) return {entry.text.begin(), entry.text.end()};
+    return {};
 }
 
 std::vector<unsigned char> readWhole(ResourceStream& stream) {
@@ -29,7 +46,7 @@ std::vector<unsigned char> readWhole(ResourceStream& stream) {
 
 } // namespace
 
-TEST(EmbeddedResources, EveryResourceReadsBackAsItsFile) {
+TEST(EmbeddedResources, EveryResourceReadsBackAsItsSource) {
     const ResourceModule& module = embeddedResources();
     ASSERT_GT(module.count, 0u);
     for (uint32_t i = 0; i < module.count; ++i) {

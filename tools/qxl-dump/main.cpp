@@ -1,16 +1,20 @@
 // qxl-dump FILE [--m3u] [--resave OUT]
 // Reads FILE as the program reads the collection (no parent lookup, no file checks; an M3U list with its
 // file checks), prints whether that succeeded, the rows and their main fields, and with --resave writes
-// the list back as QXL to OUT.
+// the list back as QXL to OUT. The drive list and the file-check services (genre names, presence checks)
+// are installed as the program installs them.
 #include "collection/CollectionFileTypes.h"
-#include "collection/qxl/M3u.h"
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
 #include "collection/Track.h"
+#include "collection/drives/DriveLists.h"
+#include "collection/drives/FileCheckServices.h"
+#include "collection/qxl/M3u.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Path.h"
+#include "gp/src/Common/Volume.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,10 +52,22 @@ void printCuesAndLoops(const Track& t) {
                         t.loopRepeats[l]);
 }
 
+const char* mediaName(int32_t media) {
+    switch (media) {
+    case AudioCdMedia:
+        return "audio CD";
+    case RemovableMedia:
+        return "removable";
+    default:
+        return "fixed disk";
+    }
+}
+
 void printRow(const Playlist& list, int32_t i) {
     const Track& t = *list.track(i);
-    std::printf("%d: id %d%s %s%s\n", static_cast<int>(i), static_cast<int>(list.entryId(i)),
-                list.isLocked(i) ? " locked" : "", t.file.c_str(), t.present != 0 ? "" : " (missing)");
+    std::printf("%d: id %d%s %s%s, %s\n", static_cast<int>(i), static_cast<int>(list.entryId(i)),
+                list.isLocked(i) ? " locked" : "", t.file.c_str(), t.present != 0 ? "" : " (missing)",
+                mediaName(t.media));
     std::printf("    title \"%s\" artist \"%s\" album \"%s\" genre \"%s\"\n", t.title, t.artist, t.album,
                 t.genre);
     std::printf("    bpm %.3f quality %.2f playtime %d s audio id %s\n", static_cast<double>(t.bpm),
@@ -113,7 +129,13 @@ int main(int argc, char** argv) {
     FileTypeRegistration token = beginFileTypeRegistration();
     registerCollectionFileTypes();
     endFileTypeRegistration(token);
+    initVolumes();
+    scanDrives();
+    FileCheckServices services;
+    setQxlServices(&services);
     int result = run(options);
+    setQxlServices(nullptr);
+    exitVolumes();
     unregisterFileTypes(token);
     exitFileTypes();
     xmlExit();

@@ -1,11 +1,11 @@
 #include "collection/testing/TempTree.h"
 
-#include "collection/drives/CdAccess.h"
-#include "collection/drives/CdLists.h"
 #include "collection/CollectionValues.h"
-#include "collection/drives/DriveLists.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
+#include "collection/drives/CdAccess.h"
+#include "collection/drives/CdLists.h"
+#include "collection/drives/DriveLists.h"
 #include "gp/src/Common/Volume.h"
 #include "platform/paths/DriveTable.h"
 #include "platform/volumes/DriveProvider.h"
@@ -87,8 +87,8 @@ protected:
 
 TEST_F(DriveListTest, ScanSortsVolumesIntoCdDrivesAndDrivesWithMedia) {
     scanDrives();
-    EXPECT_EQ(cdDrives, (std::vector<std::string>{"D:", "F:"}));
-    EXPECT_EQ(drives, (std::vector<std::string>{"D:", "E:"}));
+    EXPECT_EQ(*cdDrives.snapshot(), (std::vector<std::string>{"D:", "F:"}));
+    EXPECT_EQ(*drives.snapshot(), (std::vector<std::string>{"D:", "E:"}));
     EXPECT_EQ(cdDriveCount(), 2);
 
     EXPECT_STREQ(cdDriveName(1), "F:");

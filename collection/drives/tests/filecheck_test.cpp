@@ -3,18 +3,23 @@
 #include "collection/testing/TempTree.h"
 
 #include "collection/CollectionValues.h"
-#include "collection/drives/FileCheck.h"
-#include "collection/drives/FileCheckServices.h"
 #include "collection/PlayTimeline.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
 #include "collection/analysis/TrackAnalysisPlayer.h"
+#include "collection/drives/DriveLists.h"
+#include "collection/drives/FileCheck.h"
+#include "collection/drives/FileCheckServices.h"
+#include "gp/src/Common/Path.h"
 #include "gp/src/Common/Volume.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,6 +168,29 @@ TEST_F(FileCheckTest, PlaytimesAreMeasuredWhereMissingAndLaidOutOnTheTimeline) {
     EXPECT_EQ(timeline.entry(1)->start, 200000);
     EXPECT_EQ(measurer.closed, 3);
     EXPECT_EQ(services.genreName(7), "Hip-Hop");
+}
+
+// A file-check job relocates removable tracks across the drive list while the GUI thread rescans the
+// drives: the job must always read a whole list, never one being rebuilt.
+TEST_F(FileCheckTest, ChecksRunWhileTheDrivesAreRescanned) {
+    Track& moved = add("E:\\music\\moved.wav", RemovableMedia, 1);
+    std::atomic<bool> done{false};
+    std::thread job([&] {
+        while (!done.load()) {
+            moved.file = "E:\\music\\moved.wav";
+            checkFiles(list, false);
+            Track found;
+            found.setFile(Path("E:\\music\\moved.wav"), false, false, nullptr, RemovableMedia);
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        scanDrives();
+    done = true;
+    job.join();
+    EXPECT_EQ(*drives.snapshot(), (std::vector<std::string>{"E:", "F:"}));
+    moved.file = "E:\\music\\moved.wav";
+    checkFiles(list, false);
+    EXPECT_EQ(moved.file, "F:\\music\\moved.wav");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-#include "collection/id3/Id3Entries.h"
-#include "collection/id3/Id3Tags.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/TextField.h"
+#include "collection/analysis/StripeFiles.h"
+#include "collection/id3/Id3Entries.h"
+#include "collection/id3/Id3RawTag.h"
+#include "collection/id3/Id3Rebuild.h"
+#include "collection/id3/Id3Tags.h"
 #include "collection/xml/XmlBase64.h"
 #include "id3_fixtures.h"
 
@@ -316,6 +318,51 @@ TEST_F(Id3Read, CompressedFrameIsExpanded) {
     Track track = readWith(broken + text23("TALB", "Album"));
     EXPECT_STREQ(track.title, "");
     EXPECT_STREQ(track.album, "Album");
+}
+
+// A v2.3 frame compressed with zlib, stating its expanded size (by default the true one).
+std::string compressed23(const std::string& id, const std::string& data, uint32_t stated = 0) {
+    std::vector<uint8_t> packed(compressBound(data.size()));
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+                        Z_BEST_SPEED),
+              Z_OK);
+    std::string body = bigEndian(stated != 0 ? stated : static_cast<uint32_t>(data.size()), 4) +
+                       std::string(reinterpret_cast<const char*>(packed.data()), packedSize);
+    return id + bigEndian(static_cast<uint32_t>(body.size()), 4) + std::string("\0\x80", 2) + body;
+}
+
+// Compressed frames that each expand to the 16 MiB a frame may have: a small file must not become a tag of
+// hundreds of megabytes. The whole tag may set aside 16 MiB for expansion, here all taken by the first
+// frame's stated size; the frames beyond are left out, and the rest of the tag still reads.
+TEST_F(Id3Read, CompressedFramesExpandToSixteenMegabytesAtMostPerTag) {
+    const size_t huge = maxId3FrameExpansion - 64;
+    std::string frames = compressed23("TXXX", std::string("\0First\0v", 9), maxId3FrameExpansion);
+    for (int i = 0; i < 2; ++i)
+        frames += compressed23("TXXX", std::string(1, '\0') + std::string(huge, char('a' + i)) + '\0' + "v");
+    frames += text23("TIT2", "Still Here") + userText23("SelvaneRating", "5");
+    const std::string whole = tag(3, frames);
+    EXPECT_LT(whole.size(), 256u * 1024u);
+
+    std::vector<uint8_t> v23;
+    ASSERT_TRUE(rebuildId3Tag(std::vector<uint8_t>(whole.begin(), whole.end()), v23));
+    EXPECT_LT(v23.size(), 4096u);
+
+    Track track = readWith(frames);
+    EXPECT_STREQ(track.title, "Still Here");
+    EXPECT_EQ(track.rating, "5");
+}
+
+// User texts are found by their exact description in either encoding, however long the other
+// descriptions are.
+TEST_F(Id3Read, UserTextsAreFoundByTheirExactDescription) {
+    const std::string utf16Rating =
+        std::string("\x01", 1) + "\xFF\xFE" + std::string("S\0e\0l\0v\0a\0n\0e\0", 14) +
+        std::string("R\0a\0t\0i\0n\0g\0\0\0", 14) + "\xFF\xFE" + std::string("4\0", 2);
+    Track track = readWith(userText23("SelvaneRatingX", "1") + userText23("Selvane", "2") +
+                           userText23(std::string(100000, 'S'), "3") + frame23("TXXX", utf16Rating) +
+                           userText23("SelvaneRating", "5"));
+    EXPECT_EQ(track.rating, "4");
 }
 
 TEST_F(Id3Read, MalformedTagsNeitherCrashNorHang) {

@@ -1,10 +1,10 @@
 #include "MixRecorderStreams.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
 #include "collection/Track.h"
-#include "collection/xml/XmlLayer.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/testing/XmlEnvironment.h"
+#include "collection/xml/XmlLayer.h"
 #include "engine/mixfile/MixRecorder.h"
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/FileType.h"
@@ -182,6 +182,43 @@ TEST_F(QxmFileTest, OlderAndOddlyEndedFiles) {
     ASSERT_TRUE(recorder->load(folder.put("damaged.qxm", damaged.bytes()), &playlist));
     EXPECT_EQ(recorder->lengthBlocks(), 3u);
     EXPECT_EQ(recorder->title(), "damaged");
+}
+
+// A load that fails, here on damaged events behind a sound embedded list, changes nothing: the caller's
+// playlist and the recorder's mix, title and comment stay as the last good load left them.
+TEST_F(QxmFileTest, AFailedLoadChangesNothing) {
+    MixRecorder friday;
+    friday.setTitle("Friday set");
+    friday.setComment("warm-up");
+    friday.setLocation("C:\\mixes\\friday.qxm");
+    QxmFileText good;
+    good.length = 3;
+    good.qxl = embeddedQxl(friday);
+    good.events = stream.bytes;
+    Playlist list;
+    ASSERT_TRUE(recorder->load(folder.put("friday.qxm", good.bytes()), &list));
+    ASSERT_EQ(list.name(), "Friday");
+    ASSERT_EQ(recorder->title(), "Friday set");
+
+    MixRecorder saturday;
+    saturday.setTitle("Saturday set");
+    saturday.setComment("peak time");
+    saturday.setLocation("C:\\mixes\\saturday.qxm");
+    playlist.setName("Saturday");
+    playlist.removeEntry(1, true, false);
+    QxmFileText damaged;
+    damaged.length = 4; // one block more than the events hold
+    damaged.qxl = embeddedQxl(saturday);
+    damaged.events = stream.bytes;
+    EXPECT_FALSE(recorder->load(folder.put("saturday.qxm", damaged.bytes()), &list));
+
+    EXPECT_EQ(list.name(), "Friday");
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(recorder->title(), "Friday set");
+    EXPECT_EQ(recorder->comment(), "warm-up");
+    EXPECT_EQ(recorder->location(), "C:\\mixes\\friday.qxm");
+    EXPECT_EQ(recorder->lengthBlocks(), 3u);
+    EXPECT_EQ(recorder->events(), stream.bytes);
 }
 
 TEST_F(QxmFileTest, HostileFilesAreRefusedSafely) {

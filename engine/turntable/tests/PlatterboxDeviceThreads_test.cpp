@@ -1,13 +1,21 @@
 #include "support/PlatterboxRig.h"
 
 #include "engine/turntable/PlatterboxDevice.h"
+#include "engine/turntable/PlatterboxMarks.h"
 #include "engine/turntable/PlatterboxWorkerExit.h"
+#include "engine/turntable/RealtimeDiagnostic.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +129,81 @@ TEST(PlatterboxThreads, DestroyingARunningDeviceStopsIt) {
     const uint64_t calls = rig.listener.calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.listener.calls.load(), calls);
+}
+
+// Stdout and stderr as one pipe that nobody reads and that is full: a write to it blocks, as a console
+// piped into a stalled program would.
+class FullConsole {
+public:
+    FullConsole() {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (::pipe2(fds_, O_CLOEXEC) != 0) return;
+        ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+        char chunk[4096] = {};
+        while (::write(fds_[1], chunk, sizeof chunk) > 0) {
+        }
+        while (::write(fds_[1], chunk, 1) > 0) {
+        }
+        ::fcntl(fds_[1], F_SETFL, 0);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        savedOut_ = ::dup(STDOUT_FILENO);
+        savedErr_ = ::dup(STDERR_FILENO);
+        ready_ = savedOut_ >= 0 && savedErr_ >= 0 && ::dup2(fds_[1], STDOUT_FILENO) >= 0 &&
+                 ::dup2(fds_[1], STDERR_FILENO) >= 0;
+    }
+    // Gives the console back, then empties the pipe so that a write still waiting in it can finish.
+    ~FullConsole() {
+        if (savedOut_ >= 0) ::dup2(savedOut_, STDOUT_FILENO);
+        if (savedErr_ >= 0) ::dup2(savedErr_, STDERR_FILENO);
+        if (fds_[0] >= 0) {
+            ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+            char sink[4096];
+            for (int round = 0; round < 50; ++round) {
+                while (::read(fds_[0], sink, sizeof sink) > 0) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        for (int fd : {fds_[0], fds_[1], savedOut_, savedErr_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    int fds_[2] = {-1, -1};
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    bool ready_ = false;
+};
+
+// The worker's marks and lines and the decoder's diagnostics come from time-critical threads: a console
+// that takes no text must not stall them.
+TEST(PlatterboxThreads, MarksAndDiagnosticsNeverWaitForTheConsole) {
+    PlatterboxMarks marks;
+    static RealtimeDiagnostic diagnostic("diagnostic under test\n");
+    std::atomic<bool> returned{false};
+    auto console = std::make_unique<FullConsole>();
+    const bool ready = console->ready();
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) {
+            marks.note(PlatterboxMark::WaitFailed1);
+            platterboxConsole("Platterbox-A: a status line %d\n", i);
+            diagnostic.note();
+        }
+        returned = true;
+    });
+    // No test output while the console is the full pipe: it would block this thread too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finished = returned.load();
+    console.reset();
+    worker.join();
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(marks.count(PlatterboxMark::WaitFailed1), 20u);
+    EXPECT_EQ(diagnostic.count(), 20u);
 }
 
 } // namespace

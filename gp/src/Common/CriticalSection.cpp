@@ -19,6 +19,8 @@ LockedBlockPool& recordPool() {
 
 std::mutex setupMutex;
 std::atomic<bool> poolReady{false};
+// Records handed out and not yet given back; under the pool's lock.
+size_t recordsInUse = 0;
 
 bool ensurePool() {
     if (poolReady.load(std::memory_order_acquire)) return true;
@@ -41,6 +43,7 @@ void giveBackRecord(OsCriticalSection* record) {
     record->~OsCriticalSection();
     PoolLock hold;
     recordPool().free(record);
+    --recordsInUse;
 }
 
 } // namespace
@@ -52,6 +55,7 @@ bool CriticalSection::create(LockProtocol protocol) {
     {
         PoolLock hold;
         block = recordPool().allocate();
+        ++recordsInUse;
     }
     auto* record = new (block) OsCriticalSection;
     if (!record->mutex.init(protocol)) {
@@ -74,9 +78,15 @@ bool initCriticalSectionPool() {
     return ensurePool();
 }
 
+// A lock still alive (a static object, a deck on the heap) keeps every chunk: it will be entered, left and
+// destroyed after this, and its record must still be there. The chunks then last until the process ends.
 void exitCriticalSectionPool() {
     std::lock_guard<std::mutex> hold(setupMutex);
     if (!poolReady.load(std::memory_order_relaxed)) return;
+    {
+        PoolLock pool;
+        if (recordsInUse > 0) return;
+    }
     recordPool().destroy();
     poolReady.store(false, std::memory_order_release);
 }

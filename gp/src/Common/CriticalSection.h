@@ -35,5 +35,6 @@ private:
 // Creates the shared pool of records (40 in the first chunk, chunks of at most 20480 bytes). A critical
 // section created earlier creates it on demand.
 bool initCriticalSectionPool();
-// Gives back every chunk of the pool; every critical section must have been destroyed.
+// Gives back every chunk of the pool when no critical section holds a record; while one does (a lock
+// destroyed later, by a static object or a heap object that outlives the library), the pool stays as it is.
 void exitCriticalSectionPool();

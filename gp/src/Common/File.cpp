@@ -8,6 +8,16 @@
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required for files beyond 2 GiB");
 
+namespace {
+
+// Update creates only a missing file (which needs a type); one that exists opens whatever its name.
+bool exists(const std::string& native) {
+    struct stat info {};
+    return ::lstat(native.c_str(), &info) == 0;
+}
+
+} // namespace
+
 File::~File() {
     // Unwinding past a half-written file must not install it over the user's file.
     if (std::uncaught_exceptions() > exceptionsAtOpen_) writeLost_ = true;
@@ -23,7 +33,7 @@ bool File::open(const Path& path, FileMode mode) {
     if (toNative(path, native)) {
         if (mode == FileMode::Write)
             stream_ = replacement_.begin(native);
-        else if (mode == FileMode::Read || createFileIfMissing(path))
+        else if (mode == FileMode::Read || exists(native) || createFileIfMissing(path))
             stream_ = openExisting(native, mode);
     }
     if (stream_ == nullptr) {

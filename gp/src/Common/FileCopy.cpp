@@ -1,5 +1,7 @@
 #include "gp/src/Common/FileCopy.h"
 
+#include "platform/settings/SmallFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,25 +77,31 @@ bool copyExclusive(int from, const struct stat& info, const std::string& to, boo
     return false;
 }
 
+// A link at the target stays a link: the copy replaces the file it names.
 bool copyReplacing(int from, const struct stat& info, const std::string& to, bool sync) {
-    std::string folder = folderOf(to);
+    std::string target;
+    if (!platform::replacementTarget(to, target)) return false;
+    std::string folder = folderOf(target);
     std::string pattern = (folder == "/" ? "" : folder) + "/.selvanecx-copy-XXXXXX";
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
-    Descriptor target(mkostemp(temp.data(), O_CLOEXEC));
-    if (target.get() < 0) return false;
-    if (copyInto(from, info, target, sync) && ::rename(temp.data(), to.c_str()) == 0) return true;
+    Descriptor copy(mkostemp(temp.data(), O_CLOEXEC));
+    if (copy.get() < 0) return false;
+    if (copyInto(from, info, copy, sync) && ::rename(temp.data(), target.c_str()) == 0) return true;
     ::unlink(temp.data());
     return false;
 }
 
 } // namespace
 
+// The source is opened without blocking and checked before a byte is read: a FIFO would otherwise hold the
+// open (and then the read) until some writer came.
 bool copyNativeFile(const std::string& from, const std::string& to, bool exclusive, bool sync) {
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (source.get() < 0) return false;
     struct stat info;
     if (fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (fcntl(source.get(), F_SETFL, fcntl(source.get(), F_GETFL) & ~O_NONBLOCK) != 0) return false;
     if (exclusive) return copyExclusive(source.get(), info, to, sync);
     return copyReplacing(source.get(), info, to, sync);
 }

@@ -16,7 +16,7 @@ bool createFileIfMissing(const Path& path);
 // Moves a file or folder; fails when the target exists. Moves files across file systems by copying.
 bool moveFile(const Path& from, const Path& to);
 // Copies a regular file with its permissions and modification time. Without failIfExists an existing
-// target is replaced only once the copy is complete.
+// target is replaced only once the copy is complete; a link there keeps pointing at the new contents.
 bool copyFile(const Path& from, const Path& to, bool failIfExists);
 bool deleteFile(const Path& path);
 // A private folder of this user for temporary files (never a shared, guessable name).

@@ -1,5 +1,7 @@
 #include "gp/src/Common/FileReplacement.h"
 
+#include "platform/settings/SmallFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,23 +9,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 
 namespace {
 
 // The file the name finally stands for: a link to a file is followed, so that the link itself survives.
 bool resolveTarget(const std::string& name, std::string& target, struct stat& info, bool& exists) {
-    target = name;
     exists = false;
-    if (lstat(name.c_str(), &info) != 0) return errno == ENOENT;
-    if (S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(name.c_str(), resolved) == nullptr)
-            return errno == ENOENT; // a dangling link is replaced like a missing file
-        target = resolved;
-        if (stat(target.c_str(), &info) != 0) return false;
-    }
+    if (!platform::replacementTarget(name, target)) return false;
+    if (stat(target.c_str(), &info) != 0)
+        return errno == ENOENT; // a dangling link is replaced like a missing file
     exists = true;
     return S_ISREG(info.st_mode);
 }

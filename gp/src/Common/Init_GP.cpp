@@ -7,14 +7,14 @@
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/SystemInfo.h"
 #include "gp/src/Common/Thread.h"
+#include "platform/system/Debugger.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <pthread.h>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -23,21 +23,14 @@ bool initialised = false;
 std::atomic<int32_t> fatalEntries{1};
 std::atomic<pthread_t> fatalReporter{};
 
-bool debuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-    return false;
-}
-
 // A fatal error raised while another one is being reported. The first report ends the process; a second
 // thread waits for that, and the reporting thread itself (failing inside its own report) ends at once.
 [[noreturn]] void trapNestedFatalError() {
     fatalEntries.fetch_add(1);
-    if (debuggerAttached()) std::raise(SIGTRAP);
+    if (platform::debuggerAttached()) std::raise(SIGTRAP);
     if (pthread_equal(fatalReporter.load(), pthread_self())) _exit(1);
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 bool startSteps() {
@@ -83,14 +76,24 @@ void gpExit() {
     initialised = false;
 }
 
-bool gpInitialised() { return initialised; }
+bool gpInitialised() {
+    return initialised;
+}
 
 void fatalError(const char* sourceFile, int line) {
     if (fatalEntries.fetch_sub(1) - 1 < 0) trapNestedFatalError();
     fatalReporter.store(pthread_self());
     char text[100];
     std::snprintf(text, sizeof text, "Error %s:%d", sourceFile ? sourceFile : "?", line);
-    showMessageBox(text, MessageBoxOk, MessageBoxResultNone);
+    try {
+        showMessageBox(text, MessageBoxOk, MessageBoxResultNone);
+    } catch (...) {
+        // The box needs memory, which may be what ran out: the report still reaches stderr.
+        const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+        const ssize_t ended = ::write(STDERR_FILENO, "\n", 1);
+        (void)written;
+        (void)ended;
+    }
     std::fflush(nullptr);
     // Other threads may still hold locks that static destructors would need: leave without running them.
     _exit(1);

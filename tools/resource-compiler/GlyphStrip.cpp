@@ -1,0 +1,121 @@
+#include "tools/resource-compiler/GlyphStrip.h"
+
+#include "tools/resource-compiler/Windows1252.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Glyph {
+    int advance = 0;
+    int left = 0; // bitmap left bearing
+    int top = 0;  // rows above the baseline
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    std::vector<unsigned char> coverage;
+};
+
+bool loadGlyph(FT_Face face, uint32_t character, bool light, Glyph& glyph, std::string& error) {
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0) {
+        error = "the face has no glyph for U+" + std::to_string(character);
+        return false;
+    }
+    const FT_Int32 flags = FT_LOAD_DEFAULT | (light ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL);
+    if (FT_Load_Glyph(face, index, flags) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        error = "FreeType cannot render U+" + std::to_string(character);
+        return false;
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = bitmap.width;
+    glyph.rows = bitmap.rows;
+    glyph.coverage.assign(size_t{bitmap.width} * bitmap.rows, 0);
+    for (uint32_t y = 0; y < bitmap.rows; ++y)
+        for (uint32_t x = 0; x < bitmap.width; ++x)
+            glyph.coverage[size_t{y} * bitmap.width + x] = bitmap.buffer[y * bitmap.pitch + x];
+    return true;
+}
+
+} // namespace
+
+bool renderGlyphStrip(const StripStyle& style, GlyphStrip& strip, std::string& error) {
+    if (!style.face ||
+        FT_Set_Char_Size(style.face, 0, static_cast<FT_F26Dot6>(std::lround(style.pixelSize * 64)), 72, 72) !=
+            0) {
+        error = "no face, or FreeType refuses the size";
+        return false;
+    }
+    std::vector<Glyph> glyphs(256);
+    Glyph space;
+    if (!loadGlyph(style.face, ' ', style.lightHinting, space, error)) return false;
+    int ascent = 0;
+    int descent = 0;
+    for (int code = 0; code < 256; ++code) {
+        const uint32_t character = windows1252Character(static_cast<unsigned char>(code));
+        if (character == 0) {
+            glyphs[code].advance = space.advance;
+            continue;
+        }
+        if (!loadGlyph(style.face, character, style.lightHinting, glyphs[code], error)) return false;
+        if (glyphs[code].rows == 0) continue;
+        ascent = std::max(ascent, glyphs[code].top);
+        descent = std::max(descent, static_cast<int>(glyphs[code].rows) - glyphs[code].top);
+    }
+
+    strip = GlyphStrip{};
+    strip.cellX.resize(256);
+    strip.cellWidth.resize(256);
+    uint32_t width = 0;
+    for (int code = 0; code < 256; ++code) {
+        const Glyph& g = glyphs[code];
+        const uint32_t cell =
+            std::max<uint32_t>({1u, static_cast<uint32_t>(std::max(g.advance, 0)), g.width});
+        if (g.width > static_cast<uint32_t>(std::max(g.advance, 0))) strip.widened.push_back(code);
+        strip.cellX[code] = width;
+        strip.cellWidth[code] = cell;
+        width += cell;
+    }
+
+    const uint32_t rows = static_cast<uint32_t>(ascent + descent);
+    strip.image = Image(width, rows + 1, 0);
+    const uint32_t rgb = style.colour & 0x00FFFFFF;
+    const uint32_t colourAlpha = style.colour >> 24;
+    for (int code = 0; code < 256; ++code) {
+        const Glyph& g = glyphs[code];
+        const uint32_t cellX = strip.cellX[code];
+        strip.image.at(cellX, 0) = 0xFF000000u | rgb;
+        // The ink stays inside its cell: glyphs that lean out of their advance are moved in, not cut.
+        const int x0 = std::clamp(g.left, 0, static_cast<int>(strip.cellWidth[code] - g.width));
+        for (uint32_t y = 0; y < g.rows; ++y) {
+            const int row = ascent - g.top + static_cast<int>(y);
+            if (row < 0 || row >= static_cast<int>(rows)) continue;
+            for (uint32_t x = 0; x < g.width; ++x) {
+                const uint32_t coverage = g.coverage[size_t{y} * g.width + x];
+                if (coverage == 0) continue;
+                const uint32_t alpha = (coverage * colourAlpha + 127) / 255;
+                strip.image.at(cellX + x0 + x, 1 + row) = alpha << 24 | rgb;
+            }
+        }
+    }
+    return true;
+}
+
+bool readMarkerRow(const Image& strip, std::vector<uint32_t>& cellX, std::vector<uint32_t>& cellWidth) {
+    cellX.clear();
+    cellWidth.clear();
+    if (strip.empty()) return false;
+    for (uint32_t x = 0; x < strip.width; ++x)
+        if (strip.at(x, 0) != 0) cellX.push_back(x);
+    if (cellX.size() != 256 || cellX[0] != 0) {
+        cellX.clear();
+        return false;
+    }
+    for (size_t i = 0; i < 256; ++i)
+        cellWidth.push_back((i + 1 < 256 ? cellX[i + 1] : strip.width) - cellX[i]);
+    return true;
+}

@@ -1,0 +1,153 @@
+// The resource compiler: draws the program's pictures and glyph strips from resources/pictures.txt, embeds
+// everything resources/manifest.txt lists into a C++ source, and makes a contact sheet of the pictures.
+//
+//   resource-compiler pictures --table T --palette P --fonts DIR --out DIR
+//   resource-compiler embed --manifest M --source DIR --gen DIR --out FILE.cpp
+//   resource-compiler sheet --table T --palette P --fonts DIR --gen DIR --out FILE.png [--only PAINTER,...]
+
+#include "tools/resource-compiler/ContactSheet.h"
+#include "tools/resource-compiler/Embed.h"
+#include "tools/resource-compiler/Fonts.h"
+#include "tools/resource-compiler/GlyphStrip.h"
+#include "tools/resource-compiler/PaintContext.h"
+#include "tools/resource-compiler/Palette.h"
+#include "tools/resource-compiler/PictureTable.h"
+#include "tools/resource-compiler/Tga.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using Options = std::map<std::string, std::string>;
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 2; i < argc; i += 2) {
+        if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc) return false;
+        options[argv[i] + 2] = argv[i + 1];
+    }
+    return true;
+}
+
+bool need(const Options& options, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (options.find(name) == options.end()) {
+            std::fprintf(stderr, "resource-compiler: --%s is missing\n", name);
+            return false;
+        }
+    return true;
+}
+
+int failWith(const std::string& error) {
+    std::fprintf(stderr, "resource-compiler: %s\n", error.c_str());
+    return 1;
+}
+
+// Why a drawn picture disagrees with its row, or empty when it does not.
+std::string checkPicture(const PictureSpec& spec, const std::vector<Image>& frames, Image& joined) {
+    if (frames.size() != static_cast<size_t>(spec.frames))
+        return "the painter drew " + std::to_string(frames.size()) + " frames, the table says " +
+               std::to_string(spec.frames);
+    joined = joinFrames(frames, spec.layout);
+    if (joined.empty()) return "the frames are empty or differ in size";
+    if (joined.width > 65535 || joined.height > 65535) return "the picture is larger than a TGA file takes";
+    if (joined.hasAlpha() != spec.transparent)
+        return spec.transparent ? "the table says alpha, but every pixel is opaque"
+                                : "the table says opaque, but pixels carry alpha";
+    const PictureBorders& b = spec.borders;
+    if ((b.flags & 1) && b.top + b.bottom >= static_cast<int>(frames[0].height))
+        return "the top and bottom borders leave no middle";
+    if ((b.flags & 2) && b.left + b.right >= static_cast<int>(frames[0].width))
+        return "the left and right borders leave no middle";
+    if (spec.painter == "strip") {
+        std::vector<uint32_t> x;
+        std::vector<uint32_t> w;
+        if (!readMarkerRow(joined, x, w)) return "the marker row does not hold exactly 256 markers";
+    }
+    return {};
+}
+
+int drawPictures(const Options& options) {
+    if (!need(options, {"table", "palette", "fonts", "out"})) return 2;
+    std::string error;
+    std::vector<PictureSpec> table;
+    Palette palette;
+    Fonts fonts;
+    if (!loadPictureTable(options.at("table"), table, error) || !palette.load(options.at("palette"), error) ||
+        !fonts.open(options.at("fonts"), error))
+        return failWith(error);
+    const std::string out = options.at("out") + "/pictures";
+    mkdir(options.at("out").c_str(), 0777);
+    mkdir(out.c_str(), 0777);
+    size_t bytes = 0;
+    for (const PictureSpec& spec : table) {
+        const std::string where = options.at("table") + ":" + std::to_string(spec.line) + ": picture " +
+                                  std::to_string(spec.id) + " (" + spec.name + "): ";
+        const PainterEntry* painter = findPainter(spec.painter);
+        if (!painter) return failWith(where + "no painter \"" + spec.painter + "\"");
+        PaintContext context(spec, palette, fonts);
+        const std::vector<Image> frames = painter->paint(context);
+        if (context.failed()) return failWith(where + context.error());
+        if (const std::vector<std::string> unread = context.unreadArguments(); !unread.empty())
+            return failWith(where + "the painter takes no argument \"" + unread.front() + "\"");
+        Image joined;
+        const std::string problem = checkPicture(spec, frames, joined);
+        if (!problem.empty()) return failWith(where + problem);
+        const std::vector<unsigned char> tga = encodeTga(joined);
+        bytes += tga.size();
+        if (!writeFileIfChanged(out + "/" + std::to_string(spec.id) + ".tga", tga)) return 1;
+    }
+    std::printf("resource-compiler: %zu pictures, %.1f MB\n", table.size(), bytes / 1048576.0);
+    return 0;
+}
+
+int embed(const Options& options) {
+    if (!need(options, {"manifest", "source", "gen", "out"})) return 2;
+    std::string error;
+    if (!writeEmbeddedTable(
+            {options.at("manifest"), options.at("source"), options.at("gen"), options.at("out")}, error))
+        return failWith(error);
+    return 0;
+}
+
+int sheet(const Options& options) {
+    if (!need(options, {"table", "palette", "fonts", "gen", "out"})) return 2;
+    std::string error;
+    std::vector<PictureSpec> table;
+    Palette palette;
+    Fonts fonts;
+    if (!loadPictureTable(options.at("table"), table, error) || !palette.load(options.at("palette"), error) ||
+        !fonts.open(options.at("fonts"), error))
+        return failWith(error);
+    if (auto only = options.find("only"); only != options.end()) {
+        std::vector<PictureSpec> chosen;
+        const std::string list = "," + only->second + ",";
+        for (const PictureSpec& spec : table)
+            if (list.find("," + spec.painter + ",") != std::string::npos ||
+                list.find("," + std::to_string(spec.id) + ",") != std::string::npos)
+                chosen.push_back(spec);
+        table = chosen;
+    }
+    if (!writeContactSheet(table, palette, fonts, options.at("gen"), options.at("out"), error))
+        return failWith(error);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (argc < 2 || !parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: resource-compiler pictures|embed|sheet --option value ...\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "pictures") return drawPictures(options);
+    if (command == "embed") return embed(options);
+    if (command == "sheet") return sheet(options);
+    std::fprintf(stderr, "resource-compiler: no command \"%s\"\n", command.c_str());
+    return 2;
+}
