@@ -231,6 +231,18 @@ TEST(ApplicationRun, AFirstStartMakesTheDefaultCollectionFolder) {
     EXPECT_EQ(toNative(log).rfind(profile.tree().native("home"), 0), 0u);
 }
 
+TEST(ApplicationRun, TextsComeFromTheProgramsStringTable) {
+    AppProfile profile;
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    std::string text = "left over";
+    EXPECT_TRUE(theApp()->loadString(13109, text));
+    EXPECT_EQ(text, "Changes will not be stored in Terminal Mode !");
+    EXPECT_TRUE(theApp()->loadString(4, text));
+    EXPECT_EQ(text, "");
+    run.closeWindowAndFinish();
+}
+
 TEST(ApplicationRun, TheApplicationIsReachableOnlyWhileItIsRegistered) {
     AppProfile profile;
     AppRun run;

@@ -3,9 +3,11 @@
 #include "app/CxApp.h"
 #include "app/PlainMainWindow.h"
 
+#include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/HeadlessVideo.h"
 #include "platform/video/VideoBackend.h"
+#include "resources/EmbeddedResources.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/Window.h"
 
@@ -95,6 +97,7 @@ AppRun::~AppRun() {
 }
 
 bool AppRun::start() {
+    setProgramResources(&embeddedResources());
     return startApplication();
 }
 
