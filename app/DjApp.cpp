@@ -177,6 +177,8 @@ void DjApp::storeAll() {
 
 void DjApp::shutDown() {
     storeAll();
+    // Stopped there already after a complete open; this catches an open that ended after starting it.
+    workerThread().stop();
     logLine("deinit: shutdown audio engine");
     if (engineStarted_) stop();
     engineStarted_ = false;
