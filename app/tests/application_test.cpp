@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -193,6 +194,41 @@ TEST(ApplicationRun, TheProgramStartedAgainLeavesTheRunningOneAlone) {
     EXPECT_EQ(profile.logText(), logBefore);
     EXPECT_TRUE(theApp()->isStarted());
     run.closeWindowAndFinish();
+}
+
+// The program where there is no screen to open its window on: one line that says so, a failure, no crash,
+// and nothing written.
+TEST(ApplicationRun, WithoutADisplayTheProgramSaysSoInOneLine) {
+    AppProfile profile;
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SELVANECX_VIDEO="})
+            if (variable.rfind(name, 0) == 0) variable.clear();
+        if (!variable.empty()) variables.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::string errors = profile.tree().native("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char* argv[] = {SELVANECX_PROGRAM, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(
+        posix_spawn(&child, SELVANECX_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string text = profile.tree().read("stderr.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_FALSE(profile.tree().exists("Selvane/SelvaneCX.log"));
 }
 
 TEST(ApplicationRun, TheSmallFullScreenSwitchOnTheCommandLineIsStored) {
