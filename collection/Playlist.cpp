@@ -51,9 +51,15 @@ void Playlist::resize(int32_t newCount) {
             entries_[i] = PlaylistEntry();
             entries_[i].id = nextEntryId();
         }
-    } else {
-        for (int32_t i = count_ - 1; i >= newCount; --i)
+    } else if (newCount == 0) {
+        locations_.invalidate();
+        for (int32_t i = count_ - 1; i >= 0; --i)
             release(entries_[i]);
+    } else {
+        for (int32_t i = count_ - 1; i >= newCount; --i) {
+            locations_.removeRow(entries_.data(), i);
+            release(entries_[i]);
+        }
     }
     count_ = newCount;
 }

@@ -7,6 +7,7 @@
 // No lock: used on the GUI thread, or on a job thread while the GUI waits; other threads work on copies.
 // The list owns its rows and, jointly with the other lists, the records they point to; it owns its search.
 
+#include "collection/LocationIndex.h"
 #include "collection/MediaKind.h"
 #include "collection/PlaylistEntry.h"
 #include "gp/src/Common/FileType.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FileProgress;
@@ -122,6 +124,7 @@ public:
     PlayTimeline* timeline = nullptr; // not owned
     uint8_t keepsBrowseSets = 0;
     uint8_t changed = 1;
+    // Any bit but Track::searchTextStale, which belongs to the track search.
     uint32_t viewBit = 1;
     Playlist* parent = nullptr;
     uint8_t marksMembers = 0;
@@ -138,7 +141,13 @@ public:
     int32_t currentRow = -1;
 
 private:
+    friend class TrackSearch;
+
     bool validRow(int32_t index) const { return index >= 0 && index < count_; }
+    // The first row at or after from whose file is file (ASCII case ignored), or -1.
+    int32_t findFile(int32_t from, std::string_view file) const {
+        return locations_.find(from, file, entries_.data(), count_);
+    }
     void reserveFor(int32_t newCount);
     void release(PlaylistEntry& row);
     void addToBrowseSets(const Track& track);
@@ -150,5 +159,6 @@ private:
     int32_t count_ = 0;
     std::string name_;
     std::unique_ptr<TrackSearch> search_;
+    mutable LocationIndex locations_; // kept in step with the rows; built again at a lookup when needed
     bool removingFromParent_ = false;
 };

@@ -64,6 +64,7 @@ int32_t Playlist::takeRow(Track* track, bool share, bool stampImportDate, std::u
         held->useCount = 1;
     }
     entries_[row].track = held;
+    locations_.addRow(entries_.data(), row);
     if (marksMembers != 0) held->flags |= Track::memberFlag;
     if (keepsBrowseSets != 0) addToBrowseSets(*held);
     if (timeline != nullptr) {
@@ -85,6 +86,8 @@ bool Playlist::insertTrack(int32_t index, Track* track, bool share) {
     if (index < 0 || index > count_ || track == nullptr) return false;
     int32_t row = addTrack(track, share, false, false, false, false);
     std::rotate(entries_.begin() + index, entries_.begin() + row, entries_.begin() + row + 1);
+    locations_.rotateRows(index, row, row + 1);
+    search_->rotateRows(index, row, row + 1);
     for (int32_t i = index; i <= row; ++i)
         entries_[i].track->changeMask = Track::allViews;
     setChanged(true);
@@ -102,6 +105,8 @@ bool Playlist::removeEntry(int32_t index, bool force, bool alsoFromParent) {
     // The removed row goes to the end, so that shrinking releases its record and no other.
     int32_t id = entries_[index].id;
     std::rotate(entries_.begin() + index, entries_.begin() + index + 1, entries_.begin() + count_);
+    locations_.rotateRows(index, index + 1, count_);
+    search_->rotateRows(index, index + 1, count_);
     for (int32_t i = index; i < count_ - 1; ++i)
         entries_[i].rowChanged = 1;
     resize(count_ - 1);
@@ -134,10 +139,15 @@ void Playlist::removeUnlocked() {
 bool Playlist::moveEntry(int32_t from, int32_t to) {
     if (!validRow(from) || !validRow(to)) return false;
     auto first = entries_.begin();
-    if (from < to)
+    if (from < to) {
         std::rotate(first + from, first + from + 1, first + to + 1);
-    else
+        locations_.rotateRows(from, from + 1, to + 1);
+        search_->rotateRows(from, from + 1, to + 1);
+    } else {
         std::rotate(first + to, first + from, first + from + 1);
+        locations_.rotateRows(to, from, from + 1);
+        search_->rotateRows(to, from, from + 1);
+    }
     for (int32_t i = std::min(from, to); i <= std::max(from, to); ++i)
         entries_[i].track->changeMask = Track::allViews;
     return true;
@@ -151,6 +161,8 @@ bool Playlist::reorder(const std::vector<int32_t>& ids) {
         rowOfId.emplace(entries_[i].id, i);
     std::vector<PlaylistEntry> ordered;
     ordered.reserve(ids.size());
+    std::vector<int32_t> oldRows;
+    oldRows.reserve(ids.size());
     std::vector<bool> used(ids.size(), false);
     for (int32_t id : ids) {
         auto found = rowOfId.find(id);
@@ -158,8 +170,11 @@ bool Playlist::reorder(const std::vector<int32_t>& ids) {
         used[found->second] = true;
         ordered.push_back(entries_[found->second]);
         ordered.back().rowChanged = 1;
+        oldRows.push_back(found->second);
     }
     std::copy(ordered.begin(), ordered.end(), entries_.begin());
+    locations_.invalidate();
+    search_->reorderRows(oldRows);
     return true;
 }
 

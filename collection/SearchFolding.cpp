@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -86,9 +91,45 @@ std::vector<std::string> splitSearchWords(std::string_view foldedText) {
     return words;
 }
 
+namespace {
+
+// Whether word occurs in text. Every search step tests each row's text this way, so candidates are found
+// sixteen positions at a time by the word's first and last byte, and only those are compared whole.
+bool containsWord(std::string_view text, std::string_view word) {
+    const size_t n = text.size();
+    const size_t m = word.size();
+    if (m == 0) return true;
+    if (m > n) return false;
+    if (m == 1) return std::memchr(text.data(), word[0], n) != nullptr;
+    const char* const h = text.data();
+    const char* const w = word.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(w[0]);
+    const __m128i last = _mm_set1_epi8(w[m - 1]);
+    for (; i + 15 + m <= n; i += 16) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+        while (mask != 0) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (std::memcmp(h + at + 1, w + 1, m - 2) == 0) return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (h[i] == w[0] && h[i + m - 1] == w[m - 1] && std::memcmp(h + i + 1, w + 1, m - 2) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool containsAllWords(std::string_view foldedHaystack, const std::vector<std::string>& words) {
     for (const std::string& word : words)
-        if (foldedHaystack.find(word) == std::string_view::npos) return false;
+        if (!containsWord(foldedHaystack, word)) return false;
     return true;
 }
 

@@ -1,10 +1,11 @@
 #include "collection/Track.h"
 
 #include "collection/CollectionValues.h"
+#include "collection/LocationIndex.h"
 #include "collection/SearchFolding.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
+#include "collection/analysis/StripeFiles.h"
 #include "gp/src/Common/Path.h"
 
 #include <cstring>
@@ -29,8 +30,15 @@ Track::Track(const Track& other) : useCount(other.useCount) {
 }
 
 Track& Track::operator=(const Track& other) {
-    if (this != &other) copyFields(other);
+    if (this == &other) return *this;
+    const bool moves = useCount > 0 && file != other.file;
+    copyFields(other);
+    if (moves) noteLocationChanged();
     return *this;
+}
+
+void Track::noteFile(const std::string& before) const {
+    if (useCount > 0 && file != before) noteLocationChanged();
 }
 
 // Everything but useCount and flags.
@@ -72,7 +80,8 @@ void Track::copyFields(const Track& other) {
     bpm = other.bpm;
     bpmQuality = other.bpmQuality;
     media = other.media;
-    changeMask = other.changeMask;
+    // The copied texts are this record's now: searches fold them again.
+    changeMask = other.changeMask | searchTextStale;
 }
 
 namespace {
@@ -143,7 +152,10 @@ bool Track::getLocation(Path& out) const {
 }
 
 void Track::setLocation(const Path& path) {
+    const bool moves = useCount > 0 && file != path.fullPath();
     file = path.fullPath();
+    changeMask |= searchTextStale;
+    if (moves) noteLocationChanged();
 }
 
 int32_t Track::readTags() {
@@ -175,6 +187,7 @@ void foldString(std::string& text, std::string& scratch) {
 } // namespace
 
 void Track::foldText() {
+    const std::string before = useCount > 0 ? file : std::string();
     std::string scratch;
     foldField(title, scratch);
     foldField(artist, scratch);
@@ -188,4 +201,5 @@ void Track::foldText() {
     foldString(remixer, scratch);
     foldString(producer, scratch);
     changeMask = allViews;
+    noteFile(before);
 }

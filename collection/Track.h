@@ -24,6 +24,9 @@ public:
     static constexpr uint32_t allViews = 0xFFFFFFFFu;
     // Bit 0 of flags: a row of a playlist that marks its members holds this track.
     static constexpr int32_t memberFlag = 1;
+    // Bit 31 of changeMask: the track search must fold the record's texts again. Every change sets it, as
+    // it sets all bits (allViews); no list takes it for its view bit.
+    static constexpr uint32_t searchTextStale = 0x80000000u;
 
     Track();
     // Copies every field, useCount and flags included: a copy that is put into a list with share must have
@@ -45,6 +48,9 @@ public:
 
     // False, and out cleared, when the location text does not split strictly.
     bool getLocation(Path& out) const;
+    // The file of a record that rows point to is changed through setLocation, setFile or assignment, so
+    // that the lists' location indexes follow (LocationIndex.h); code that writes file itself sets it
+    // back before the next lookup or calls setLocation.
     void setLocation(const Path& path);
     // Fills location, media and present from a path (CD track detection, a folder to try first, relocation
     // across the removable drives). Always true.
@@ -99,9 +105,18 @@ public:
     int32_t flags = 0;
     int32_t media = FixedDiskMedia;
     int32_t useCount = 0;
+    // Every change of the record sets it to allViews: each list redraws the row, the search folds again.
     uint32_t changeMask = allViews;
 
 private:
+    friend class TrackSearch;
+
     void copyFields(const Track& other);
     bool sameCuesAndLoops(const Track& other) const;
+    // Tells the location indexes when the file of a record that rows point to becomes another.
+    void noteFile(const std::string& before) const;
+
+    // Which folding of its texts the track search last made (0: none yet); each search keeps the folded
+    // texts of its rows with the revision they were made at. Copies get their own.
+    uint32_t searchRevision_ = 0;
 };

@@ -42,6 +42,7 @@ bool trackFileExists(const Path& path) {
 
 bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const char* folderOverride,
                     MediaKind mediaKind) {
+    const std::string before = useCount > 0 ? file : std::string();
     media = mediaKind;
     const std::string& full = path.fullPath();
     if (isCdTrackPath(path, mediaKind)) {
@@ -56,6 +57,7 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
         }
         checkCdTrack();
         changeMask = allViews;
+        noteFile(before);
         return true;
     }
 
@@ -92,6 +94,7 @@ bool Track::setFile(const Path& path, bool titleFromName, bool readTags, const c
     if (titleFromName) setFieldText(title, q.name());
     if (readTags && present == 1) this->readTags();
     changeMask = allViews;
+    noteFile(before);
     return true;
 }
 

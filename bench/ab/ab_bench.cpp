@@ -1,8 +1,14 @@
-// The cost of one block of the rate converter's kernels (one channel, replacing), and of the audio stream's
-// whole device path for one stereo block at the rates that convert, against the time the block lasts.
+// The cost of one block of the rate converter's kernels (one channel, replacing), of the audio stream's
+// whole device path for one stereo block at the rates that convert, and of the audio engine's device
+// callback (MIDI clock, routing and mute, the stream) for blocks of the sizes the back-ends deliver, against
+// the time the block lasts.
 
+#include "ab/src/AudioClient.h"
 #include "ab/src/AudioClientBase.h"
+#include "ab/src/AudioIoBlock.h"
 #include "ab/src/AudioStream.h"
+#include "ab/src/BackendFamily.h"
+#include "ab/src/DeviceFunctions.h"
 #include "dsp/src/RateConverter.h"
 
 #include <benchmark/benchmark.h>
@@ -112,5 +118,60 @@ BENCHMARK(streamDeviceBlock)
     ->Args({88200, 441, 1})
     ->Args({48000, 480, 0})
     ->Args({48000, 441, 1});
+
+class RoutedClient : public AudioClient {
+public:
+    void process(float* const*, float* const* out, int, int outCount, int frames) override {
+        for (int c = 0; c < outCount; ++c)
+            std::fill(out[c], out[c] + frames, 0.0f);
+        float* const* mapped = mapOutputBuffers(out, outCount);
+        for (int c = 0; c < 2; ++c)
+            if (mapped[c])
+                for (int i = 0; i < frames; ++i)
+                    mapped[c][i] = 0.25f;
+    }
+    bool supportsSampleRate(float rate) override { return static_cast<int>(rate) == 44100; }
+    void getInputChannelName(int, std::string&) override {}
+    void getOutputChannelName(int, std::string&) override {}
+    int inputChannelCount() override { return 0; }
+    int outputChannelCount() override { return 2; }
+    void sampleRateChanged(float) override {}
+};
+
+// range(0): device frames a block (44100 Hz); range(1): block mode with 128-frame client blocks. The block
+// carries the MIDI ring, so the clock follower reads it every time.
+void engineDeviceBlock(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    setBackendFamilyFactory([] { return BackendFamilies{}; });
+    {
+        RoutedClient client;
+        client.setResamplingEnabled(true);
+        client.setBlockMode(state.range(1) != 0, 128, true);
+        client.open(nullptr);
+        const int routing[] = {1, 0};
+        client.engine()->setChannelPorts(noDevice, routing, 2, true);
+        MidiEventRing ring;
+        std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
+        float* out[] = {left.data(), right.data()};
+        int ports[] = {0, 1};
+        AudioIoBlock block;
+        block.frames = frames;
+        block.output = {frames, 2, out, ports};
+        block.ring = &ring;
+        for (auto _ : state) {
+            engineDeviceCallback(&block, 0, client.engine(), client.engine());
+            benchmark::DoNotOptimize(left.data());
+            benchmark::ClobberMemory();
+        }
+        const double blockSeconds = static_cast<double>(frames) / 44100;
+        state.counters["share_of_block"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * blockSeconds,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.SetItemsProcessed(state.iterations() * frames);
+        client.close();
+    }
+    setBackendFamilyFactory({});
+}
+BENCHMARK(engineDeviceBlock)->Args({128, 0})->Args({441, 1})->Args({1408, 1})->Args({4096, 0});
 
 } // namespace

@@ -1,11 +1,13 @@
-// Load and save of a generated QXL collection. Time is per operation; the counter peak_MB is the largest
-// amount of heap the operation held above what was in use before it (the DOM included, which the XML
-// library allocates through the global operator new), and file_MB the size of the file.
+// Load and save of a generated QXL collection, and a list of 1,000 of its tracks read against it. Time is
+// per operation. The counter peak_MB is the largest amount of heap the operation held above what was in
+// use before it (the XML library's allocations included: it allocates through the global operator new),
+// rss_MB the growth of the process's peak resident size during the operation, and file_MB the file's size.
+#include "bench/support/PeakRss.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -122,65 +125,129 @@ double megabytes(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The heap and resident-size peaks of the operations measured, the largest of each.
+class Peaks {
+public:
+    void start() {
+        rssStart_ = bench::startPeakRss();
+        heapStart_ = inUse.load();
+        peak.store(heapStart_);
+    }
+    void stop() {
+        heap_ = std::max(heap_, peak.load() - heapStart_);
+        rss_ = std::max(rss_, bench::peakRssAbove(rssStart_));
+    }
+    void report(benchmark::State& state) const {
+        state.counters["peak_MB"] = megabytes(heap_);
+        state.counters["rss_MB"] = megabytes(rss_);
+    }
+
+private:
+    size_t heapStart_ = 0;
+    size_t rssStart_ = 0;
+    size_t heap_ = 0;
+    size_t rss_ = 0;
+};
+
+void writeCollection(int tracks, const Path& file, benchmark::State& state) {
+    Playlist list;
+    fill(list, tracks);
+    if (!writeQxl(list, file, nullptr, nullptr)) state.SkipWithError("save failed");
+}
+
 void BM_SaveCollection(benchmark::State& state) {
     int tracks = static_cast<int>(state.range(0));
     Path file = setup().file(tracks);
     Playlist list;
     fill(list, tracks);
-    size_t most = 0;
+    Peaks peaks;
     for (auto _ : state) {
-        size_t before = inUse.load();
-        peak.store(before);
+        state.PauseTiming();
+        peaks.start();
+        state.ResumeTiming();
         bool ok = writeQxl(list, file, nullptr, nullptr);
-        most = std::max(most, peak.load() - before);
+        state.PauseTiming();
+        peaks.stop();
+        state.ResumeTiming();
         if (!ok) state.SkipWithError("save failed");
     }
-    state.counters["peak_MB"] = megabytes(most);
+    peaks.report(state);
     state.counters["file_MB"] = megabytes(std::filesystem::file_size(toNative(file)));
 }
 
 void BM_LoadCollection(benchmark::State& state) {
     int tracks = static_cast<int>(state.range(0));
     Path file = setup().file(tracks);
-    {
-        Playlist list;
-        fill(list, tracks);
-        if (!writeQxl(list, file, nullptr, nullptr)) state.SkipWithError("save failed");
-    }
-    size_t most = 0;
+    writeCollection(tracks, file, state);
+    Peaks peaks;
     for (auto _ : state) {
-        Playlist list;
-        size_t before = inUse.load();
-        peak.store(before);
-        bool ok = readQxl(list, file, false, nullptr, nullptr, false, nullptr, false, false);
-        most = std::max(most, peak.load() - before);
-        if (!ok || list.count() != tracks) state.SkipWithError("load failed");
+        state.PauseTiming();
+        auto list = std::make_unique<Playlist>();
+        peaks.start();
+        state.ResumeTiming();
+        bool ok = readQxl(*list, file, false, nullptr, nullptr, false, nullptr, false, false);
+        state.PauseTiming();
+        peaks.stop();
+        if (!ok || list->count() != tracks) state.SkipWithError("load failed");
+        list.reset();
+        state.ResumeTiming();
     }
-    state.counters["peak_MB"] = megabytes(most);
+    peaks.report(state);
 }
 
-// The parse alone, without building tracks: the share of the XML library in the load.
-void BM_ParseCollection(benchmark::State& state) {
+// A list of 1,000 tracks of the collection read with its rows sharing the collection's records, as every
+// case and playlist is read: one location lookup in the collection per row.
+void BM_LoadListAgainstCollection(benchmark::State& state) {
     int tracks = static_cast<int>(state.range(0));
-    Path file = setup().file(tracks);
+    Playlist collection;
+    fill(collection, tracks);
+    Path file = setup().file(1000);
     {
         Playlist list;
-        fill(list, tracks);
+        for (int i = 0; i < 1000; ++i)
+            list.addTrack(collection.track(static_cast<int32_t>((i * 7919L) % tracks)), true, false, false,
+                          false, false);
         if (!writeQxl(list, file, nullptr, nullptr)) state.SkipWithError("save failed");
     }
-    size_t most = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<Playlist>();
+        list->parent = &collection;
+        state.ResumeTiming();
+        bool ok = readQxl(*list, file, false, nullptr, nullptr, false, nullptr, true, false);
+        state.PauseTiming();
+        if (!ok || list->count() != 1000 || list->track(0)->useCount != 2) state.SkipWithError("load failed");
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The document parse alone, without building tracks: what the XML library's document tree costs.
+void BM_ParseDocument(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    writeCollection(tracks, file, state);
+    Peaks peaks;
     for (auto _ : state) {
         XmlDocument document;
-        size_t before = inUse.load();
-        peak.store(before);
+        state.PauseTiming();
+        peaks.start();
+        state.ResumeTiming();
         if (!document.load(file)) state.SkipWithError("parse failed");
-        most = std::max(most, peak.load() - before);
+        state.PauseTiming();
+        peaks.stop();
+        state.ResumeTiming();
     }
-    state.counters["peak_MB"] = megabytes(most);
+    peaks.report(state);
 }
 
 BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ParseCollection)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadListAgainstCollection)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ParseDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "collection/itunes/ItunesImport.h"
 
-#include "collection/itunes/ItunesLibraryReader.h"
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
 #include "collection/Track.h"
+#include "collection/TrackSearch.h"
+#include "collection/itunes/ItunesLibraryReader.h"
+#include "collection/qxl/Qxl.h"
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/Path.h"
 #include "gp/src/Common/ShellFolders.h"
@@ -12,33 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The collection's rows by location, compared as TrackSearch::findByLocation compares them (ASCII case
-// ignored), so that each lookup costs one hash instead of a scan of the collection.
-class LocationIndex {
-public:
-    explicit LocationIndex(const Playlist& collection) : collection_(collection) {
-        for (int32_t row = 0; row < collection.count(); ++row)
-            add(row);
-    }
-    // The first row that holds the file, or -1.
-    int32_t find(const Path& location) const {
-        auto found = rows_.find(key(location.fullPath()));
-        return found == rows_.end() ? -1 : found->second;
-    }
-    void add(int32_t row) { rows_.emplace(key(collection_.track(row)->file), row); }
-
-private:
-    static std::string key(const std::string& file) {
-        std::string upper = file;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return upper;
-    }
-
-    const Playlist& collection_;
-    std::unordered_map<std::string, int32_t> rows_;
-};
 
 // What the playlist step needs of one library entry: its id and the collection's record of its file.
 struct KeptEntry {
@@ -65,8 +39,7 @@ void takeLibraryValues(const ItunesTrack& entry, Track& record) {
 
 class ItunesImport {
 public:
-    ItunesImport(Playlist& collection, bool onlyAddNew)
-        : collection_(collection), index_(collection), onlyAddNew_(onlyAddNew) {}
+    ItunesImport(Playlist& collection, bool onlyAddNew) : collection_(collection), onlyAddNew_(onlyAddNew) {}
 
     void importTracks(ItunesLibraryReader& reader);
     bool writePlaylists(ItunesLibraryReader& reader, const Path& folder, FileType type);
@@ -76,7 +49,6 @@ private:
     void fillPlaylist(ItunesLibraryReader& reader, Playlist& list) const;
 
     Playlist& collection_;
-    LocationIndex index_;
     bool onlyAddNew_;
     std::vector<KeptEntry> entries_;
     std::unordered_map<int32_t, std::vector<size_t>> entriesById_;
@@ -95,12 +67,11 @@ void ItunesImport::importTracks(ItunesLibraryReader& reader) {
 Track* ItunesImport::importTrack(const ItunesTrack& entry) {
     // An entry without a local file would become a track without one.
     if (entry.location.isEmpty()) return nullptr;
-    int32_t row = index_.find(entry.location);
+    int32_t row = collection_.search().findByLocation(0, entry.location);
     Track* record = nullptr;
     if (row < 0) {
         row = collection_.addFile(entry.location, true, nullptr, FixedDiskMedia, true);
         if (row < 0) return nullptr;
-        index_.add(row);
         record = collection_.track(row);
     } else {
         record = collection_.track(row);

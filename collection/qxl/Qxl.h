@@ -4,6 +4,8 @@
 // to it is read (locations before version 5 keep their folder in PATH, later ones in VOLUME and DIR).
 // The writer replaces the file only with a complete one; the reader fails, leaving the list as it was,
 // on a file that is missing, damaged or not a QXL document, so a shorter list is never saved over it.
+// Both stream the file (a collection of 100,000 tracks is read and written in a few megabytes beside its
+// records); readQxlEntry and readQxlMix read an element under a document cursor by the same rules.
 // No threads of its own: the GUI thread or a job thread while the GUI waits. The XML layer must be started.
 
 #include <cstdint>

@@ -1,142 +1,126 @@
-// One ENTRY element as a track record. Numbers read as atoi and atof do (C locale), texts are cut to their
-// fields on a character boundary, and anything missing keeps the record's default.
+// One ENTRY element as a track record, and a MIX element as a mix description. Numbers read as atoi and atof
+// do (C locale), texts are cut to their fields on a character boundary, and anything missing keeps the
+// record's default. The rules serve the stream reader (QxlReader.cpp) and the document cursors below.
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
-#include "collection/qxl/QxlFields.h"
-#include "collection/qxl/QxlServices.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/qxl/Qxl.h"
+#include "collection/qxl/QxlEntryRules.h"
+#include "collection/qxl/QxlFields.h"
+#include "collection/qxl/QxlMix.h"
+#include "collection/qxl/QxlServices.h"
+#include "collection/xml/XmlBase64.h"
 #include "collection/xml/XmlElement.h"
+#include "collection/xml/XmlNumbers.h"
 #include "collection/xml/XmlValue.h"
+#include "gp/src/Common/Path.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// The attribute's value when the element has it.
-const XmlValue* attribute(const XmlElement& element, const char* name, XmlValue& value) {
-    return element.getAttribute(name, value) ? &value : nullptr;
+uint8_t lowByte(int32_t number) {
+    return static_cast<uint8_t>(number & 0xFF);
 }
 
-void readAudioId(const XmlElement& entry, Track& track) {
-    XmlValue value;
-    if (!entry.getAttribute("AUDIO_ID", value)) return;
-    AudioId id;
-    // A text that does not decode, or decodes to nothing, is no fingerprint: marking it present would make
-    // all such tracks one track with one stripe file.
-    if (value.getBase64(id.data(), AudioId::size) && !id.isEmpty()) track.setAudioId(id.data());
-}
-
-Path readLocation(const XmlElement& location, bool newFormat, Track& track) {
-    XmlValue value;
-    if (location.getAttribute("MEDIA", value)) {
-        if (value.text() == "REMOVEABLE") track.media = RemovableMedia;
-        if (value.text() == "AUDIO_CD") track.media = AudioCdMedia;
+Path readLocation(const QxlAttributes& location, bool newFormat, Track& track) {
+    std::string value;
+    if (location.get("MEDIA", value)) {
+        if (value == "REMOVEABLE") track.media = RemovableMedia;
+        if (value == "AUDIO_CD") track.media = AudioCdMedia;
     }
     Path path;
     bool placed = false;
     if (newFormat) {
-        if (location.getAttribute("VOLUME", value) && !value.text().empty()) {
-            path.setVolume(value.text());
+        if (location.get("VOLUME", value) && !value.empty()) {
+            path.setVolume(value);
             placed = true;
         }
-        if (location.getAttribute("DIR", value)) {
-            path.setDirectory(qxlBackslashes(value.text()));
+        if (location.get("DIR", value)) {
+            path.setDirectory(qxlBackslashes(value));
             placed = true;
         }
-    } else if (location.getAttribute("PATH", value)) {
-        path.setFolder(value.text());
+    } else if (location.get("PATH", value)) {
+        path.setFolder(value);
         placed = true;
     }
-    if (location.getAttribute("FILE", value)) {
+    if (location.get("FILE", value)) {
         // A location that did not split was written whole into FILE.
         if (placed)
-            path.setFileName(value.text());
+            path.setFileName(value);
         else
-            path.assign(value.text());
+            path.assign(value);
     }
     return path;
 }
 
-void readInfo(const XmlElement& info, Track& track) {
-    XmlValue value;
-    if (attribute(info, "PLAYTIME", value)) track.playtime = value.toInt();
-    if (attribute(info, "GENRE_ID", value)) setFieldText(track.genre, qxlServices().genreName(value.toInt()));
-    if (attribute(info, "GENRE", value)) setFieldText(track.genre, value.text());
-    if (attribute(info, "LABEL", value)) setFieldText(track.label, value.text());
-    if (attribute(info, "COMMENT", value)) track.comment = value.text();
-    if (attribute(info, "KEY_LYRICS", value)) track.keyLyrics = value.text();
-    if (attribute(info, "RATING", value)) track.rating = value.text();
-    if (attribute(info, "REMIXER", value)) track.remixer = value.text();
-    if (attribute(info, "PRODUCER", value)) track.producer = value.text();
-    if (attribute(info, "KEY", value)) setFieldText(track.key, value.text());
-    if (attribute(info, "RELEASE_DATE", value)) parseQxlDate(value.text(), track.releaseDate);
-    if (attribute(info, "BITRATE", value)) track.bitrate = value.toInt();
-    if (attribute(info, "RANKING", value)) {
+void readInfo(const QxlAttributes& info, Track& track) {
+    std::string value;
+    if (info.get("PLAYTIME", value)) track.playtime = parseXmlInt(value);
+    if (info.get("GENRE_ID", value)) setFieldText(track.genre, qxlServices().genreName(parseXmlInt(value)));
+    if (info.get("GENRE", value)) setFieldText(track.genre, value);
+    if (info.get("LABEL", value)) setFieldText(track.label, value);
+    if (info.get("COMMENT", value)) track.comment = value;
+    if (info.get("KEY_LYRICS", value)) track.keyLyrics = value;
+    if (info.get("RATING", value)) track.rating = value;
+    if (info.get("REMIXER", value)) track.remixer = value;
+    if (info.get("PRODUCER", value)) track.producer = value;
+    if (info.get("KEY", value)) setFieldText(track.key, value);
+    if (info.get("RELEASE_DATE", value)) parseQxlDate(value, track.releaseDate);
+    if (info.get("BITRATE", value)) track.bitrate = parseXmlInt(value);
+    if (info.get("RANKING", value)) {
         track.hasRanking = 1;
-        track.ranking = static_cast<uint8_t>(value.toInt() & 0xFF);
+        track.ranking = lowByte(parseXmlInt(value));
     }
-    if (attribute(info, "PLAYCOUNT", value)) {
+    if (info.get("PLAYCOUNT", value)) {
         track.hasPlayCount = 1;
-        track.playCount = value.toInt();
+        track.playCount = parseXmlInt(value);
     }
-    if (attribute(info, "LAST_PLAYED", value)) parseQxlDate(value.text(), track.lastPlayed);
-    if (attribute(info, "IMPORT_DATE", value)) parseQxlDate(value.text(), track.importDate);
+    if (info.get("LAST_PLAYED", value)) parseQxlDate(value, track.lastPlayed);
+    if (info.get("IMPORT_DATE", value)) parseQxlDate(value, track.importDate);
 }
 
-void readTempo(const XmlElement& tempo, Track& track) {
-    XmlValue value;
-    if (attribute(tempo, "BPM", value)) {
-        std::string text = value.text();
-        std::replace(text.begin(), text.end(), ',', '.'); // written under a decimal-comma locale
-        value.setText(text);
-        track.bpm = qxlFloat(value.toDouble());
+void readTempo(const QxlAttributes& tempo, Track& track) {
+    std::string value;
+    if (tempo.get("BPM", value)) {
+        std::replace(value.begin(), value.end(), ',', '.'); // written under a decimal-comma locale
+        track.bpm = qxlFloat(parseXmlDouble(value));
     }
-    if (attribute(tempo, "BPM_QUALITY", value)) track.bpmQuality = qxlQualityFromPercent(value.toInt());
+    if (tempo.get("BPM_QUALITY", value)) track.bpmQuality = qxlQualityFromPercent(parseXmlInt(value));
 }
 
-void readLoudness(const XmlElement& loudness, Track& track) {
-    XmlValue value;
-    if (attribute(loudness, "PERCEIVED_DB", value)) track.perceivedDb = qxlFloat(value.toDouble());
-    if (attribute(loudness, "PEAK_DB", value)) track.peakDb = qxlFloat(value.toDouble());
+void readLoudness(const QxlAttributes& loudness, Track& track) {
+    std::string value;
+    if (loudness.get("PERCEIVED_DB", value)) track.perceivedDb = qxlFloat(parseXmlDouble(value));
+    if (loudness.get("PEAK_DB", value)) track.peakDb = qxlFloat(parseXmlDouble(value));
 }
 
-void readPoint(const XmlElement& point, Track& track, int32_t slot) {
-    XmlValue value;
-    if (attribute(point, "LABEL", value)) setFieldText(track.cueName[slot], value.text());
-    if (attribute(point, "TYPE", value)) track.cueType[slot] = static_cast<uint8_t>(value.toInt() & 0xFF);
-    if (attribute(point, "POS", value)) track.cuePos[slot] = value.toDouble();
-}
-
-// Files before cue lists: POINT1 a cue, POINT2 a fade-in, POINT3 a fade-out, each into the next slot;
-// POINT4 and POINT5 the first loop.
-void readOldCues(const XmlElement& cue, Track& track) {
-    static const char* const names[] = {"Cue", "Fade In", "Fade Out"};
-    XmlValue value;
-    int32_t slot = 0;
-    for (int32_t i = 0; i < 3; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "POINT%i", static_cast<int>(i + 1));
-        if (!attribute(cue, name, value)) continue;
-        setFieldText(track.cueName[slot], names[i]);
-        track.cueType[slot] = static_cast<uint8_t>(i);
-        track.cuePos[slot] = value.toDouble();
-        ++slot;
+// The attributes of an element under a document cursor.
+class ElementAttributes : public QxlAttributes {
+public:
+    explicit ElementAttributes(const XmlElement& element) : element_(element) {}
+    bool get(const char* name, std::string& out) const override {
+        XmlValue value;
+        if (!element_.getAttribute(name, value)) return false;
+        out = value.text();
+        return true;
     }
-    if (attribute(cue, "POINT4", value)) track.loopStart[0] = value.toDouble();
-    if (attribute(cue, "POINT5", value)) track.loopEnd[0] = value.toDouble();
-}
+
+private:
+    const XmlElement& element_;
+};
 
 void readCues(const XmlElement& cue, Track& track) {
     XmlElement point = cue;
     if (!point.firstChild()) {
-        readOldCues(cue, track);
+        readQxlOldCues(ElementAttributes(cue), track);
         return;
     }
     int32_t slot = 0;
     do {
-        if (point.isNamed("POINT")) readPoint(point, track, slot++);
+        if (point.isNamed("POINT")) readQxlPoint(ElementAttributes(point), track, slot++);
     } while (slot < Track::cueCount && point.nextElement());
 }
 
@@ -145,54 +129,103 @@ void readLoops(const XmlElement& loops, Track& track) {
     if (!loop.firstChild()) return;
     int32_t slot = 0;
     do {
-        if (!loop.isNamed("LOOP")) continue;
-        XmlValue value;
-        if (attribute(loop, "START", value)) track.loopStart[slot] = value.toDouble();
-        if (attribute(loop, "END", value)) track.loopEnd[slot] = value.toDouble();
-        if (attribute(loop, "REPEATS", value))
-            track.loopRepeats[slot] = static_cast<uint8_t>(value.toInt() & 0xFF);
-        ++slot;
+        if (loop.isNamed("LOOP")) readQxlLoop(ElementAttributes(loop), track, slot++);
     } while (slot < Track::loopCount && loop.nextElement());
-}
-
-void readChild(const XmlElement& child, bool newFormat, Track& track, Path& path) {
-    XmlValue value;
-    if (child.isNamed("LOCATION")) {
-        path = readLocation(child, newFormat, track);
-    } else if (child.isNamed("ALBUM")) {
-        if (attribute(child, "TITLE", value)) setFieldText(track.album, value.text());
-        if (attribute(child, "TRACK", value)) track.albumTrack = value.toInt();
-    } else if (child.isNamed("INFO")) {
-        readInfo(child, track);
-    } else if (child.isNamed("TEMPO")) {
-        readTempo(child, track);
-    } else if (child.isNamed("LOUDNESS")) {
-        readLoudness(child, track);
-    } else if (child.isNamed("CUE")) {
-        readCues(child, track);
-    } else if (child.isNamed("LOOPS")) {
-        readLoops(child, track);
-    } else if (child.isNamed("FADE")) {
-        if (attribute(child, "TIME", value)) track.fadeTime = qxlFloat(value.toDouble());
-    }
 }
 
 } // namespace
 
-int32_t readQxlEntry(Playlist& list, const XmlElement& entry, const char* folder, bool newFormat,
-                     bool lookupParent, bool checkFiles) {
-    Track track;
-    Path path;
-    XmlValue value;
-    if (attribute(entry, "TITLE", value)) setFieldText(track.title, value.text());
-    if (attribute(entry, "ARTIST", value)) setFieldText(track.artist, value.text());
-    readAudioId(entry, track);
-    XmlElement child = entry;
-    if (child.firstChild()) {
-        do {
-            readChild(child, newFormat, track, path);
-        } while (child.nextElement());
+const QxlEntryChildName qxlEntryChildren[8] = {
+    {"LOCATION", QxlEntryChild::Location}, {"ALBUM", QxlEntryChild::Album},
+    {"INFO", QxlEntryChild::Info},         {"TEMPO", QxlEntryChild::Tempo},
+    {"LOUDNESS", QxlEntryChild::Loudness}, {"CUE", QxlEntryChild::Cue},
+    {"LOOPS", QxlEntryChild::Loops},       {"FADE", QxlEntryChild::Fade}};
+
+QxlEntryChild qxlEntryChild(const char* name) {
+    for (const QxlEntryChildName& child : qxlEntryChildren)
+        if (std::strcmp(name, child.name) == 0) return child.child;
+    return QxlEntryChild::Other;
+}
+
+void readQxlEntryAttributes(const QxlAttributes& entry, Track& track) {
+    std::string value;
+    if (entry.get("TITLE", value)) setFieldText(track.title, value);
+    if (entry.get("ARTIST", value)) setFieldText(track.artist, value);
+    if (entry.get("AUDIO_ID", value)) {
+        AudioId id;
+        // A text that does not decode, or decodes to nothing, is no fingerprint: marking it present would
+        // make all such tracks one track with one stripe file.
+        if (base64Decode(value.c_str(), id.data(), AudioId::size) && !id.isEmpty())
+            track.setAudioId(id.data());
     }
+}
+
+void readQxlEntryChild(QxlEntryChild child, const QxlAttributes& element, bool newFormat, Track& track,
+                       Path& path) {
+    std::string value;
+    switch (child) {
+    case QxlEntryChild::Location:
+        path = readLocation(element, newFormat, track);
+        break;
+    case QxlEntryChild::Album:
+        if (element.get("TITLE", value)) setFieldText(track.album, value);
+        if (element.get("TRACK", value)) track.albumTrack = parseXmlInt(value);
+        break;
+    case QxlEntryChild::Info:
+        readInfo(element, track);
+        break;
+    case QxlEntryChild::Tempo:
+        readTempo(element, track);
+        break;
+    case QxlEntryChild::Loudness:
+        readLoudness(element, track);
+        break;
+    case QxlEntryChild::Fade:
+        if (element.get("TIME", value)) track.fadeTime = qxlFloat(parseXmlDouble(value));
+        break;
+    case QxlEntryChild::Cue:
+    case QxlEntryChild::Loops:
+    case QxlEntryChild::Other:
+        break;
+    }
+}
+
+void readQxlPoint(const QxlAttributes& point, Track& track, int32_t slot) {
+    if (slot < 0 || slot >= Track::cueCount) return;
+    std::string value;
+    if (point.get("LABEL", value)) setFieldText(track.cueName[slot], value);
+    if (point.get("TYPE", value)) track.cueType[slot] = lowByte(parseXmlInt(value));
+    if (point.get("POS", value)) track.cuePos[slot] = parseXmlDouble(value);
+}
+
+void readQxlLoop(const QxlAttributes& loop, Track& track, int32_t slot) {
+    if (slot < 0 || slot >= Track::loopCount) return;
+    std::string value;
+    if (loop.get("START", value)) track.loopStart[slot] = parseXmlDouble(value);
+    if (loop.get("END", value)) track.loopEnd[slot] = parseXmlDouble(value);
+    if (loop.get("REPEATS", value)) track.loopRepeats[slot] = lowByte(parseXmlInt(value));
+}
+
+// Files before cue lists: POINT1 a cue, POINT2 a fade-in, POINT3 a fade-out, each into the next slot;
+// POINT4 and POINT5 the first loop.
+void readQxlOldCues(const QxlAttributes& cue, Track& track) {
+    static const char* const names[] = {"Cue", "Fade In", "Fade Out"};
+    std::string value;
+    int32_t slot = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "POINT%i", static_cast<int>(i + 1));
+        if (!cue.get(name, value)) continue;
+        setFieldText(track.cueName[slot], names[i]);
+        track.cueType[slot] = static_cast<uint8_t>(i);
+        track.cuePos[slot] = parseXmlDouble(value);
+        ++slot;
+    }
+    if (cue.get("POINT4", value)) track.loopStart[0] = parseXmlDouble(value);
+    if (cue.get("POINT5", value)) track.loopEnd[0] = parseXmlDouble(value);
+}
+
+void placeQxlTrack(Track& track, const Path& path, const char* folder, bool checkFiles) {
     if (checkFiles) {
         track.setFile(path, false, false, folder, static_cast<MediaKind>(track.media));
     } else {
@@ -200,5 +233,57 @@ int32_t readQxlEntry(Playlist& list, const XmlElement& entry, const char* folder
         track.present = 1;
         track.changeMask = Track::allViews;
     }
+}
+
+std::string readQxlMixLocation(const QxlAttributes& location, bool newFormat) {
+    std::string text;
+    std::string value;
+    if (newFormat) {
+        if (location.get("VOLUME", value)) text = value;
+        if (location.get("DIR", value)) text += qxlBackslashes(value);
+    } else if (location.get("PATH", value)) {
+        text = value;
+    }
+    if (location.get("FILE", value)) text += value;
+    return text;
+}
+
+int32_t readQxlEntry(Playlist& list, const XmlElement& entry, const char* folder, bool newFormat,
+                     bool lookupParent, bool checkFiles) {
+    Track track;
+    Path path;
+    readQxlEntryAttributes(ElementAttributes(entry), track);
+    XmlElement child = entry;
+    if (child.firstChild()) {
+        do {
+            std::string name;
+            child.getName(name);
+            QxlEntryChild kind = qxlEntryChild(name.c_str());
+            if (kind == QxlEntryChild::Cue)
+                readCues(child, track);
+            else if (kind == QxlEntryChild::Loops)
+                readLoops(child, track);
+            else
+                readQxlEntryChild(kind, ElementAttributes(child), newFormat, track, path);
+        } while (child.nextElement());
+    }
+    placeQxlTrack(track, path, folder, checkFiles);
     return list.addTrack(&track, false, false, lookupParent, false, false);
+}
+
+bool readQxlMix(const XmlElement& mixElement, QxlMix& mix, bool newFormat) {
+    XmlValue value;
+    if (mixElement.getAttribute("TITLE", value)) mix.setTitle(value.text());
+    XmlElement child = mixElement;
+    if (!child.firstChild()) return false;
+    do {
+        if (child.isNamed("LOCATION")) {
+            mix.setLocation(readQxlMixLocation(ElementAttributes(child), newFormat));
+        } else if (child.isNamed("COMMENT")) {
+            std::string comment;
+            child.getText(comment);
+            mix.setComment(comment);
+        }
+    } while (child.nextElement());
+    return true;
 }

@@ -1,8 +1,6 @@
 #include "collection/qxl/QxlFields.h"
 
-#include "collection/xml/XmlElement.h"
 #include "collection/xml/XmlNumbers.h"
-#include "gp/src/Common/Path.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,22 +9,20 @@ std::string formatQxlDate(const TrackDate& date) {
     return formatXmlInt(date.year) + "/" + formatXmlInt(date.month) + "/" + formatXmlInt(date.day);
 }
 
-bool parseQxlDate(std::string_view text, TrackDate& date) {
-    int32_t parts[3] = {};
-    for (int i = 0; i < 3; ++i) {
+int32_t parseQxlDate(std::string_view text, TrackDate& date) {
+    int32_t read = 0;
+    for (; read < 3; ++read) {
         size_t end = 0;
-        parts[i] = parseXmlInt(text, end);
-        if (end == 0) return false;
+        int32_t part = parseXmlInt(text, end);
+        if (end == 0) break;
+        if (read == 0) date.year = part;
+        if (read == 1) date.month = static_cast<uint8_t>(part & 0xFF);
+        if (read == 2) date.day = static_cast<uint8_t>(part & 0xFF);
         text.remove_prefix(end);
-        if (i < 2) {
-            if (text.empty() || text.front() != '/') return false;
-            text.remove_prefix(1);
-        }
+        if (read < 2 && (text.empty() || text.front() != '/')) return read + 1;
+        if (read < 2) text.remove_prefix(1);
     }
-    date.year = parts[0];
-    date.month = static_cast<uint8_t>(parts[1] & 0xFF);
-    date.day = static_cast<uint8_t>(parts[2] & 0xFF);
-    return true;
+    return read;
 }
 
 int32_t qxlQualityPercent(float quality) {
@@ -50,14 +46,8 @@ std::string qxlBackslashes(std::string text) {
     return text;
 }
 
-void setQxlLocation(XmlElement& location, const Path& path) {
-    location.setAttribute("FILE", path.name() + path.extension());
-    location.setAttribute("PATH", path.folder());
-    location.setAttribute("DIR", qxlSlashes(path.directory()));
-    location.setAttribute("VOLUME", path.drive());
-}
-
 float qxlFloat(double value) {
     constexpr double most = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -most, most));
+    if (!(value >= -most && value <= most)) return 0.0f; // NaN too
+    return static_cast<float>(value);
 }

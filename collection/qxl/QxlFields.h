@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-class Path;
-class XmlElement;
-
 // "%i/%i/%i" of year, month and day, without leading zeros.
 std::string formatQxlDate(const TrackDate& date);
-// Three decimal numbers separated by "/" (blanks before each allowed); false, and date untouched, when the
-// text does not hold them. Month and day keep the low byte as the record does.
-bool parseQxlDate(std::string_view text, TrackDate& date);
+// Up to three decimal numbers separated by "/" (blanks before each allowed) into year, month and day, as
+// many as the text holds: a date stored as "2003" or "2010/5" keeps its year (and month); the parts not
+// read stay as they were. Month and day keep the low byte as the record does. Returns the parts read.
+int32_t parseQxlDate(std::string_view text, TrackDate& date);
 
 // The truncated percentage of a quality of 0.0 to 1.0. A tolerance far below one percent keeps a value
 // that was read as n * 0.01 at n when it is written again, so a save never lowers it.
@@ -27,8 +25,5 @@ float qxlQualityFromPercent(int32_t percent);
 std::string qxlSlashes(std::string text);
 std::string qxlBackslashes(std::string text);
 
-// FILE (name and extension), PATH (drive and directory), DIR and VOLUME of a path that splits.
-void setQxlLocation(XmlElement& location, const Path& path);
-
-// A double as a float, clamped to the float range (a huge stored number never overflows the record).
+// A stored number as a float; one beyond the float range reads as 0, as a text that is no number does.
 float qxlFloat(double value);

@@ -1,13 +1,17 @@
-// Playlist to QXL: one ENTRY per row with its children in the order LOCATION, ALBUM, INFO, TEMPO,
-// LOUDNESS, CUE, LOOPS, FADE; each attribute only under the condition that the format gives it.
+// Playlist to QXL, written as a stream into the file: one ENTRY per row with its children in the order
+// LOCATION, ALBUM, INFO, TEMPO, LOUDNESS, CUE, LOOPS, FADE; each attribute only under the condition that the
+// format gives it. The bytes are those the document layer's serialiser has always written.
 #include "collection/FileProgress.h"
 #include "collection/Playlist.h"
+#include "collection/Track.h"
 #include "collection/qxl/Qxl.h"
 #include "collection/qxl/QxlFields.h"
 #include "collection/qxl/QxlMix.h"
-#include "collection/Track.h"
-#include "collection/xml/XmlDocument.h"
-#include "collection/xml/XmlValue.h"
+#include "collection/xml/XmlBase64.h"
+#include "collection/xml/XmlNumbers.h"
+#include "collection/xml/XmlStreamWriter.h"
+#include "gp/src/Common/File.h"
+#include "gp/src/Common/Path.h"
 
 #include <mutex>
 
@@ -18,104 +22,118 @@ namespace {
 std::mutex companyLock;
 std::string company = "http://www.kyrelle.com";
 
-void setInt(XmlElement& element, const char* name, int32_t number) {
-    XmlValue value;
-    value.setInt(number);
-    element.setAttribute(name, value);
+// The elements and attributes of one list, written straight into the file.
+class QxlOutput {
+public:
+    explicit QxlOutput(XmlStreamWriter& xml) : xml_(xml) {}
+
+    void writeHead();
+    void writeMix(const QxlMix& mix);
+    void writeEntry(const Track& track, const PlaylistEntry& row);
+
+private:
+    void setInt(const char* name, int32_t number) { xml_.attribute(name, formatXmlInt(number)); }
+    void setFloat(const char* name, float number) { xml_.attribute(name, formatXmlFixed(number, 9)); }
+    void setDouble(const char* name, double number) { xml_.attribute(name, formatXmlFixed(number, 15)); }
+    void setText(const char* name, std::string_view text) {
+        if (!text.empty()) xml_.attribute(name, text);
+    }
+    void setDate(const char* name, const TrackDate& date) {
+        if (date.year > 0) xml_.attribute(name, formatQxlDate(date));
+    }
+    void setLocation(const Path& path);
+    void writeLocation(const Track& track);
+    void writeAlbum(const Track& track);
+    void writeInfo(const Track& track);
+    void writeTempoAndLoudness(const Track& track);
+    void writeCuesAndLoops(const Track& track);
+
+    XmlStreamWriter& xml_;
+};
+
+void QxlOutput::writeHead() {
+    xml_.startElement("HEAD");
+    xml_.attribute("PROGRAM", qxlProgram);
+    xml_.attribute("COMPANY", qxlCompany());
+    xml_.endElement();
 }
 
-void setFloat(XmlElement& element, const char* name, float number) {
-    XmlValue value;
-    value.setFloat(number);
-    element.setAttribute(name, value);
+// FILE (name and extension), PATH (drive and directory), DIR and VOLUME of a path that splits.
+void QxlOutput::setLocation(const Path& path) {
+    xml_.attribute("FILE", path.name() + path.extension());
+    xml_.attribute("PATH", path.folder());
+    xml_.attribute("DIR", qxlSlashes(path.directory()));
+    xml_.attribute("VOLUME", path.drive());
 }
 
-void setDouble(XmlElement& element, const char* name, double number) {
-    XmlValue value;
-    value.setDouble(number);
-    element.setAttribute(name, value);
-}
-
-void setText(XmlElement& element, const char* name, const std::string& text) {
-    if (!text.empty()) element.setAttribute(name, text);
-}
-
-void setDate(XmlElement& element, const char* name, const TrackDate& date) {
-    if (date.year > 0) element.setAttribute(name, formatQxlDate(date));
-}
-
-void writeHead(XmlElement& root) {
-    XmlElement head = root;
-    head.appendChild("HEAD", nullptr, &head);
-    head.setAttribute("PROGRAM", std::string(qxlProgram));
-    head.setAttribute("COMPANY", qxlCompany());
-}
-
-void writeMix(XmlElement& root, const QxlMix& mix) {
-    XmlElement element = root;
-    element.appendChild("MIX", nullptr, &element);
+void QxlOutput::writeMix(const QxlMix& mix) {
+    xml_.startElement("MIX");
     std::string title = mix.title();
-    element.setAttribute("TITLE", title.empty() ? std::string("untitled") : title);
-    XmlElement location;
-    element.appendChild("LOCATION", nullptr, &location);
-    setQxlLocation(location, Path(mix.location()));
-    element.appendChild("COMMENT", mix.comment().c_str(), nullptr);
+    xml_.attribute("TITLE", title.empty() ? std::string("untitled") : title);
+    xml_.startElement("LOCATION");
+    setLocation(Path(mix.location()));
+    xml_.endElement();
+    xml_.startElement("COMMENT");
+    // The comment has always been stored up to its first zero byte.
+    xml_.text(mix.comment().c_str());
+    xml_.endElement();
+    xml_.endElement();
 }
 
-void writeLocation(XmlElement& entry, const Track& track) {
-    XmlElement location;
-    entry.appendChild("LOCATION", nullptr, &location);
+void QxlOutput::writeLocation(const Track& track) {
+    xml_.startElement("LOCATION");
     Path path;
     if (track.getLocation(path))
-        setQxlLocation(location, path);
+        setLocation(path);
     else
-        location.setAttribute("FILE", track.file);
-    if (track.media == AudioCdMedia) location.setAttribute("MEDIA", std::string("AUDIO_CD"));
-    if (track.media == RemovableMedia) location.setAttribute("MEDIA", std::string("REMOVEABLE"));
+        xml_.attribute("FILE", track.file);
+    if (track.media == AudioCdMedia) xml_.attribute("MEDIA", "AUDIO_CD");
+    if (track.media == RemovableMedia) xml_.attribute("MEDIA", "REMOVEABLE");
+    xml_.endElement();
 }
 
-void writeAlbum(XmlElement& entry, const Track& track) {
+void QxlOutput::writeAlbum(const Track& track) {
     if (track.album[0] == '\0' && track.albumTrack <= 0) return;
-    XmlElement album;
-    entry.appendChild("ALBUM", nullptr, &album);
-    setText(album, "TITLE", track.album);
-    if (track.albumTrack > 0) setInt(album, "TRACK", track.albumTrack);
+    xml_.startElement("ALBUM");
+    setText("TITLE", track.album);
+    if (track.albumTrack > 0) setInt("TRACK", track.albumTrack);
+    xml_.endElement();
 }
 
-void writeInfo(XmlElement& entry, const Track& track) {
-    XmlElement info;
-    entry.appendChild("INFO", nullptr, &info);
-    if (track.playtime > 0) setInt(info, "PLAYTIME", track.playtime);
-    setText(info, "GENRE", track.genre);
-    setText(info, "LABEL", track.label);
-    setText(info, "COMMENT", track.comment);
-    setText(info, "KEY_LYRICS", track.keyLyrics);
-    setText(info, "RATING", track.rating);
-    setText(info, "REMIXER", track.remixer);
-    setText(info, "PRODUCER", track.producer);
-    setText(info, "KEY", track.key);
-    setDate(info, "RELEASE_DATE", track.releaseDate);
-    if (track.bitrate > 0) setInt(info, "BITRATE", track.bitrate);
-    setInt(info, "RANKING", track.hasRanking != 0 ? track.ranking : 0);
-    setInt(info, "PLAYCOUNT", track.hasPlayCount != 0 ? track.playCount : 0);
-    setDate(info, "LAST_PLAYED", track.lastPlayed);
-    setDate(info, "IMPORT_DATE", track.importDate);
+void QxlOutput::writeInfo(const Track& track) {
+    xml_.startElement("INFO");
+    if (track.playtime > 0) setInt("PLAYTIME", track.playtime);
+    setText("GENRE", track.genre);
+    setText("LABEL", track.label);
+    setText("COMMENT", track.comment);
+    setText("KEY_LYRICS", track.keyLyrics);
+    setText("RATING", track.rating);
+    setText("REMIXER", track.remixer);
+    setText("PRODUCER", track.producer);
+    setText("KEY", track.key);
+    setDate("RELEASE_DATE", track.releaseDate);
+    if (track.bitrate > 0) setInt("BITRATE", track.bitrate);
+    setInt("RANKING", track.hasRanking != 0 ? track.ranking : 0);
+    setInt("PLAYCOUNT", track.hasPlayCount != 0 ? track.playCount : 0);
+    setDate("LAST_PLAYED", track.lastPlayed);
+    setDate("IMPORT_DATE", track.importDate);
+    xml_.endElement();
 }
 
-void writeTempoAndLoudness(XmlElement& entry, const Track& track) {
+void QxlOutput::writeTempoAndLoudness(const Track& track) {
     if (track.bpm > 0.0f) {
-        XmlElement tempo;
-        entry.appendChild("TEMPO", nullptr, &tempo);
-        setFloat(tempo, "BPM", track.bpm);
-        setInt(tempo, "BPM_QUALITY", qxlQualityPercent(track.bpmQuality));
+        xml_.startElement("TEMPO");
+        setFloat("BPM", track.bpm);
+        setInt("BPM_QUALITY", qxlQualityPercent(track.bpmQuality));
+        xml_.endElement();
     }
     bool perceived = track.perceivedDb != Track::unmeasuredDb;
     bool peak = track.peakDb != Track::unmeasuredDb;
     if (perceived || peak) {
-        XmlElement loudness;
-        entry.appendChild("LOUDNESS", nullptr, &loudness);
-        if (perceived) setFloat(loudness, "PERCEIVED_DB", track.perceivedDb);
-        if (peak) setFloat(loudness, "PEAK_DB", track.peakDb);
+        xml_.startElement("LOUDNESS");
+        if (perceived) setFloat("PERCEIVED_DB", track.perceivedDb);
+        if (peak) setFloat("PEAK_DB", track.peakDb);
+        xml_.endElement();
     }
 }
 
@@ -125,56 +143,61 @@ template <size_t N> bool anyPositive(const double (&positions)[N]) {
     return false;
 }
 
-void writeCuesAndLoops(XmlElement& entry, const Track& track) {
+void QxlOutput::writeCuesAndLoops(const Track& track) {
     if (anyPositive(track.cuePos)) {
-        XmlElement cue;
-        entry.appendChild("CUE", nullptr, &cue);
+        xml_.startElement("CUE");
         for (int32_t i = 0; i < Track::cueCount; ++i) {
             if (!(track.cuePos[i] > 0.0)) continue;
-            XmlElement point;
-            cue.appendChild("POINT", nullptr, &point);
-            point.setAttribute("LABEL", std::string(track.cueName[i]));
-            setInt(point, "TYPE", track.cueType[i]);
-            setDouble(point, "POS", track.cuePos[i]);
+            xml_.startElement("POINT");
+            xml_.attribute("LABEL", track.cueName[i]);
+            setInt("TYPE", track.cueType[i]);
+            setDouble("POS", track.cuePos[i]);
+            xml_.endElement();
         }
+        xml_.endElement();
     }
     if (anyPositive(track.loopStart)) {
-        XmlElement loops;
-        entry.appendChild("LOOPS", nullptr, &loops);
+        xml_.startElement("LOOPS");
         for (int32_t i = 0; i < Track::loopCount; ++i) {
             if (!(track.loopStart[i] > 0.0)) continue;
-            XmlElement loop;
-            loops.appendChild("LOOP", nullptr, &loop);
-            setDouble(loop, "START", track.loopStart[i]);
-            setDouble(loop, "END", track.loopEnd[i]);
-            setInt(loop, "REPEATS", track.loopRepeats[i]);
+            xml_.startElement("LOOP");
+            setDouble("START", track.loopStart[i]);
+            setDouble("END", track.loopEnd[i]);
+            setInt("REPEATS", track.loopRepeats[i]);
+            xml_.endElement();
         }
+        xml_.endElement();
     }
 }
 
-void writeEntry(XmlElement& playlist, const Track& track, const PlaylistEntry& row) {
-    XmlElement entry;
-    playlist.appendChild("ENTRY", nullptr, &entry);
-    entry.setAttribute("TITLE", std::string(track.title));
-    entry.setAttribute("ARTIST", std::string(track.artist));
-    setInt(entry, "ID", row.id);
-    setInt(entry, "LOCK", row.locked != 0 ? 1 : 0);
-    if (track.hasAudioId != 0) {
-        XmlValue id;
-        id.setBase64(track.audioId.data(), AudioId::size);
-        entry.setAttribute("AUDIO_ID", id);
-    }
-    writeLocation(entry, track);
-    writeAlbum(entry, track);
-    writeInfo(entry, track);
-    writeTempoAndLoudness(entry, track);
-    writeCuesAndLoops(entry, track);
+void QxlOutput::writeEntry(const Track& track, const PlaylistEntry& row) {
+    xml_.startElement("ENTRY");
+    xml_.attribute("TITLE", track.title);
+    xml_.attribute("ARTIST", track.artist);
+    setInt("ID", row.id);
+    setInt("LOCK", row.locked != 0 ? 1 : 0);
+    if (track.hasAudioId != 0) xml_.attribute("AUDIO_ID", base64Encode(track.audioId.data(), AudioId::size));
+    writeLocation(track);
+    writeAlbum(track);
+    writeInfo(track);
+    writeTempoAndLoudness(track);
+    writeCuesAndLoops(track);
     if (track.fadeTime > 0.0f) {
-        XmlElement fade;
-        entry.appendChild("FADE", nullptr, &fade);
-        setFloat(fade, "TIME", track.fadeTime);
+        xml_.startElement("FADE");
+        setFloat("TIME", track.fadeTime);
+        xml_.endElement();
     }
+    xml_.endElement();
 }
+
+// A File destroyed while open commits what it holds: a cancel or an exception on the way drops it instead.
+struct DropUnlessCommitted {
+    File& file;
+    bool committed = false;
+    ~DropUnlessCommitted() {
+        if (!committed) file.fail();
+    }
+};
 
 } // namespace
 
@@ -189,25 +212,29 @@ std::string qxlCompany() {
 }
 
 bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress) {
-    XmlDocument document;
-    XmlElement root;
-    if (!document.create("QXL") || !document.root(root, 0)) return false;
-    setInt(root, "VERSION", qxlVersion);
-    writeHead(root);
-    if (mix != nullptr && !mix->location().empty()) writeMix(root, *mix);
-
     if (list.name().empty()) list.setName(file.name().c_str());
-    XmlElement playlist = root;
-    playlist.appendChild("PLAYLIST", nullptr, &playlist);
-    playlist.setAttribute("TITLE", list.name());
+    File output;
+    if (!output.open(file, FileMode::Write)) return false;
+    DropUnlessCommitted guard{output};
+    XmlStreamWriter xml(output);
+    QxlOutput qxl(xml);
+    xml.startElement("QXL");
+    xml.attribute("VERSION", formatXmlInt(qxlVersion));
+    qxl.writeHead();
+    if (mix != nullptr && !mix->location().empty()) qxl.writeMix(*mix);
+    xml.startElement("PLAYLIST");
+    xml.attribute("TITLE", list.name());
     for (int32_t i = 0; i < list.count(); ++i) {
         const Track& track = *list.track(i);
         if (progress != nullptr) {
             Path location;
             track.getLocation(location);
-            if (progress->onFile(location)) return false;
+            if (progress->onFile(location)) return false; // the old file stays as it was
         }
-        writeEntry(playlist, track, *list.entry(i));
+        qxl.writeEntry(track, *list.entry(i));
     }
-    return document.save(file);
+    xml.endElement();
+    if (!xml.finish()) return false;
+    guard.committed = true;
+    return output.close();
 }

@@ -4,9 +4,14 @@
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
 
+#include "gp/src/Common/Path.h"
+#include "gp/src/Common/StringCompare.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +166,225 @@ TEST_F(SearchTest, FingerprintsAreFoundBySameAudioId) {
     EXPECT_EQ(list.search().findByAudioId(2, probe), -1);
     // Without a fingerprint the first row without one matches: callers check hasAudioId.
     EXPECT_EQ(list.search().findByAudioId(-1, Track()), 0);
+}
+
+TEST_F(SearchTest, RecordsThatChangeTheirFileAreFoundAtTheNewOne) {
+    Track* a = add("a", "", "C:\\Music\\a.mp3");
+    add("b", "", "C:\\Music\\b.mp3");
+    Playlist other; // shares the first record
+    other.addTrack(a, true, false, false, false, false);
+    const TrackSearch& search = list.search();
+    ASSERT_EQ(search.findByLocation(0, Path("c:\\music\\A.MP3")), 0);
+    ASSERT_EQ(other.search().findByLocation(0, Path("C:\\Music\\a.mp3")), 0);
+
+    a->setLocation(Path("D:\\Moved\\a.mp3"));
+    EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\a.mp3")), -1);
+    EXPECT_EQ(search.findByLocation(0, Path("d:\\moved\\a.mp3")), 0);
+    EXPECT_EQ(other.search().findByLocation(0, Path("D:\\Moved\\a.mp3")), 0);
+
+    Track replacement;
+    replacement.file = "E:\\New\\a.mp3";
+    *a = replacement;
+    EXPECT_EQ(search.findByLocation(0, Path("D:\\Moved\\a.mp3")), -1);
+    EXPECT_EQ(search.findByLocation(0, Path("E:\\New\\a.mp3")), 0);
+
+    a->setFile(Path("F:\\Last\\a.mp3"), false, false, nullptr, FixedDiskMedia);
+    EXPECT_EQ(search.findByLocation(0, Path("F:\\Last\\a.mp3")), 0);
+    EXPECT_EQ(other.search().findByLocation(0, Path("F:\\Last\\a.mp3")), 0);
+    EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\b.mp3")), 1);
+
+    // The folded texts follow an edit made as the editors make it, in both lists.
+    EXPECT_EQ(list.search().start("title", Track()), -1);
+    EXPECT_EQ(other.search().start("title", Track()), -1);
+    setFieldText(a->title, "New Title");
+    a->changeMask = Track::allViews;
+    EXPECT_EQ(list.search().start("title", Track()), 0);
+    EXPECT_EQ(other.search().start("title", Track()), 0);
+}
+
+TEST_F(SearchTest, FindNextGoesOnWithRowsAddedAfterTheEnd) {
+    add("Love", "", "C:\\a.mp3");
+    TrackSearch& search = list.search();
+    EXPECT_EQ(search.start("love", Track()), 0);
+    EXPECT_EQ(search.findNext(), -1);
+    add("Other", "", "C:\\b.mp3");
+    add("More Love", "", "C:\\c.mp3");
+    EXPECT_EQ(search.findNext(), 2);
+    EXPECT_EQ(search.findNext(), -1);
+    add("Love Again", "", "C:\\d.mp3");
+    EXPECT_EQ(search.findNext(), 3) << "the first row added after the end";
+    EXPECT_EQ(search.findNext(), -1);
+    EXPECT_EQ(search.findNext(), -1);
+    // Rows taken away at the end and others added: the cursor goes on from the end of the shorter list.
+    list.removeEntry(3, false, false);
+    list.removeEntry(2, false, false);
+    EXPECT_EQ(search.findNext(), -1);
+    add("Love Once More", "", "C:\\e.mp3");
+    EXPECT_EQ(search.findNext(), 2);
+}
+
+// The rows a whole search finds, and the rows a search would find that folded every row afresh as the
+// format describes it (Track::foldText on a copy, the fields joined by blanks, or field by field).
+std::vector<int32_t> searchAll(Playlist& list, const std::string& text, const Track& pattern) {
+    std::vector<int32_t> rows;
+    for (int32_t row = list.search().start(text, pattern); row >= 0; row = list.search().findNext())
+        rows.push_back(row);
+    return rows;
+}
+
+std::vector<int32_t> searchAfresh(const Playlist& list, const std::string& text, const Track& pattern) {
+    std::string foldedText;
+    foldSearchText(text, foldedText);
+    const std::vector<std::string> words = splitSearchWords(foldedText);
+    Track foldedPattern = pattern;
+    foldedPattern.foldText();
+    std::vector<int32_t> rows;
+    for (int32_t row = 0; row < list.count(); ++row) {
+        Track t = *list.track(row);
+        t.useCount = 0; // a copy, in no list
+        t.foldText();
+        bool match = true;
+        if (!foldedText.empty()) {
+            std::string joined = std::string(t.title) + " " + t.artist + " " + t.album + " " + t.label + " " +
+                                 t.genre + " " + t.comment + " " + t.file + " " + t.keyLyrics + " " +
+                                 t.rating + " " + t.producer + " " + t.remixer;
+            match = containsAllWords(joined, words);
+        } else {
+            const std::pair<std::string, std::string> fields[] = {
+                {foldedPattern.title, t.title},         {foldedPattern.artist, t.artist},
+                {foldedPattern.album, t.album},         {foldedPattern.label, t.label},
+                {foldedPattern.genre, t.genre},         {foldedPattern.comment, t.comment},
+                {foldedPattern.keyLyrics, t.keyLyrics}, {foldedPattern.rating, t.rating},
+                {foldedPattern.producer, t.producer},   {foldedPattern.remixer, t.remixer}};
+            for (const auto& [wanted, field] : fields)
+                match = match && field.find(wanted) != std::string::npos;
+        }
+        if (match) rows.push_back(row);
+    }
+    return rows;
+}
+
+int32_t findAfresh(const Playlist& list, int32_t from, const std::string& file) {
+    for (int32_t row = std::max(from, 0); row < list.count(); ++row) {
+        const std::string& own = list.track(row)->file;
+        if (own.size() == file.size() && compareNoCase(own, file) == 0) return row;
+    }
+    return -1;
+}
+
+// Lists that share records are changed at random (rows added, shared, removed, moved, inserted, put in
+// another order, cleared; records edited, relocated and assigned over), and after every step each list's
+// search and location lookups must give what a search and a scan made afresh give: the folded texts and
+// the location index kept between searches never show a record as it was before.
+TEST(SearchKeptTexts, RandomChangesGiveTheAnswersOfAFreshSearch) {
+    const char* const words[] = {
+        "Love",
+        "house",
+        "Caf\xC3\xA9",
+        "Stra\xC3\x9F"
+        "e",
+        "don't",
+        "DEEP",
+        "m\xC3\xBC"
+        "ller",
+        "soul",
+        "x",
+        "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"};
+    std::mt19937 random(20240612);
+    auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+    auto text = [&](int most) {
+        std::string out;
+        for (int i = pick(most + 1); i > 0; --i)
+            out += std::string(out.empty() ? "" : " ") + words[pick(static_cast<int>(std::size(words)))];
+        return out;
+    };
+    auto file = [&] {
+        return std::string(pick(2) ? "C:\\Music\\" : "c:\\music\\") + std::to_string(pick(30)) + ".mp3";
+    };
+
+    Playlist lists[3];
+    lists[1].parent = &lists[0];
+    lists[2].parent = &lists[0];
+    for (int step = 0; step < 1500; ++step) {
+        Playlist& list = lists[pick(3)];
+        Playlist& other = lists[pick(3)];
+        const int32_t rows = list.count();
+        switch (pick(12)) {
+        case 0:
+        case 1: {
+            Track t;
+            setFieldText(t.title, text(8));
+            setFieldText(t.artist, text(2));
+            t.comment = text(3);
+            t.file = file();
+            list.addTrack(&t, false, pick(3) == 0, pick(2), false, pick(2));
+            break;
+        }
+        case 2:
+            if (other.count() > 0)
+                list.addTrack(other.track(pick(other.count())), pick(2), false, false, false, false);
+            break;
+        case 3:
+            if (rows > 0) list.removeEntry(pick(rows), pick(2), pick(2));
+            break;
+        case 4:
+            if (rows > 0) list.moveEntry(pick(rows), pick(rows));
+            break;
+        case 5:
+            if (other.count() > 0)
+                list.insertTrack(pick(rows + 1), other.track(pick(other.count())), pick(2));
+            break;
+        case 6: {
+            std::vector<int32_t> ids;
+            for (int32_t i = 0; i < rows; ++i)
+                ids.push_back(list.entryId(i));
+            std::shuffle(ids.begin(), ids.end(), random);
+            list.reorder(ids);
+            break;
+        }
+        case 7:
+        case 8:
+            if (rows > 0) { // an edit as the program's editors make it: the change mask says so
+                Track& t = *list.track(pick(rows));
+                if (pick(2))
+                    setFieldText(t.title, text(3));
+                else
+                    setFieldText(t.genre, text(3));
+                t.producer = text(2);
+                t.changeMask = Track::allViews;
+            }
+            break;
+        case 9:
+            if (rows > 0) // to a file no row holds yet, or to one that other rows hold
+                list.track(pick(rows))
+                    ->setLocation(Path(pick(2) ? file() : "D:\\Moved\\" + std::to_string(step) + ".mp3"));
+            break;
+        case 10:
+            if (rows > 0 && other.count() > 0) *list.track(pick(rows)) = *other.track(pick(other.count()));
+            break;
+        default:
+            if (pick(8) == 0) list.clear(pick(2));
+            break;
+        }
+
+        for (Playlist& l : lists) {
+            Track pattern;
+            if (pick(3) == 0) setFieldText(pattern.title, words[pick(static_cast<int>(std::size(words)))]);
+            if (pick(3) == 0) pattern.producer = words[pick(static_cast<int>(std::size(words)))];
+            const std::string wanted = pick(4) == 0 ? std::string() : text(3);
+            ASSERT_EQ(searchAll(l, wanted, pattern), searchAfresh(l, wanted, pattern))
+                << "step " << step << " search for \"" << wanted << "\"";
+            for (int probe = 0; probe < 4; ++probe) {
+                // A file the list holds (as stored or in another case), or any file.
+                const std::string location =
+                    probe < 2 && l.count() > 0 ? l.track(pick(l.count()))->file : file();
+                const int32_t from = pick(l.count() + 2) - 1;
+                ASSERT_EQ(l.search().findByLocation(from, Path(location)),
+                          findAfresh(l, from, Path(location).fullPath()))
+                    << "step " << step << " " << location << " from " << from;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,18 +1,13 @@
 #include "collection/xml/XmlParser.h"
 
+#include "collection/xml/XmlInput.h"
 #include "collection/xml/XmlText.h"
 #include "gp/src/Common/File.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
@@ -22,68 +17,10 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
-const XMLCh noName[] = {0};
-const XMLCh documentName[] = {'d', 'o', 'c', 'u', 'm', 'e', 'n', 't', 0};
-
-// The file's bytes as the parser asks for them.
-class FileBytes : public BinInputStream {
-public:
-    explicit FileBytes(File& file) : file_(file) {}
-    XMLFilePos curPos() const override { return position_; }
-    XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
-        size_t got = file_.read(buffer, size);
-        position_ += got;
-        return got;
-    }
-    const XMLCh* getContentType() const override { return nullptr; }
-
-private:
-    File& file_;
-    XMLFilePos position_ = 0;
-};
-
-class FileSource : public InputSource {
-public:
-    explicit FileSource(File& file) : file_(file) { setSystemId(documentName); }
-    BinInputStream* makeStream() const override { return new FileBytes(file_); }
-
-private:
-    File& file_;
-};
-
-// Every external entity and DTD reads as empty: nothing is fetched or opened.
-class NoExternalEntities : public XMLEntityResolver {
-public:
-    InputSource* resolveEntity(XMLResourceIdentifier*) override {
-        static const XMLByte nothing[] = {0};
-        return new MemBufInputSource(nothing, 0, noName, false);
-    }
-};
-
-class FirstError : public ErrorHandler {
-public:
-    void warning(const SAXParseException&) override {}
-    void error(const SAXParseException& e) override { note(e); }
-    void fatalError(const SAXParseException& e) override { note(e); }
-    void resetErrors() override {}
-
-    bool failed = false;
-    std::string message;
-
-private:
-    void note(const SAXParseException& e) {
-        if (failed) return;
-        failed = true;
-        message = "line " + std::to_string(e.getLineNumber()) + ": " + xmlToLocal(e.getMessage());
-    }
-};
-
-struct EntityTooLong {};
-
 class GuardedParser : public XercesDOMParser {
 public:
     void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override {
-        if (!decl.isExternal() && decl.getValueLen() > XmlParser::maxEntityText) throw EntityTooLong{};
+        checkXmlEntity(decl);
         XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
     }
 };
@@ -108,8 +45,8 @@ public:
     }
 
     SecurityManager security;
-    NoExternalEntities resolver;
-    FirstError errors;
+    XmlNoExternalEntities resolver;
+    XmlFirstError errors;
     GuardedParser parser;
 };
 
@@ -124,7 +61,7 @@ DOMDocument* XmlParser::parse(const Path& file) {
         error_ = "cannot open the file";
         return nullptr;
     }
-    FileSource source(input);
+    XmlFileSource source(input);
     try {
         impl_->parser.parse(source);
     } catch (const OutOfMemoryException&) {
@@ -133,7 +70,7 @@ DOMDocument* XmlParser::parse(const Path& file) {
         error_ = xmlToLocal(e.getMessage());
     } catch (const DOMException& e) {
         error_ = xmlToLocal(e.getMessage());
-    } catch (const EntityTooLong&) {
+    } catch (const XmlEntityTooLong&) {
         error_ = "an entity text is too long";
     } catch (const std::bad_alloc&) {
         throw;

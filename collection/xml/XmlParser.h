@@ -6,6 +6,7 @@
 // part of a document. Reads the file through the program's own File layer, so the path is never taken as
 // a URL. One thread; the parser owns the document it produced.
 
+#include "collection/xml/XmlInput.h"
 #include "gp/src/Common/Path.h"
 
 #include <memory>
@@ -21,8 +22,8 @@ XERCES_CPP_NAMESPACE_END
 class XmlParser {
 public:
     // Entity references expanded in one document, and the longest internal entity text.
-    static constexpr size_t maxEntityExpansions = 1000;
-    static constexpr size_t maxEntityText = 1024;
+    static constexpr size_t maxEntityExpansions = xmlMaxEntityExpansions;
+    static constexpr size_t maxEntityText = xmlMaxEntityText;
 
     XmlParser();
     ~XmlParser();

@@ -75,12 +75,82 @@ void appendUtf16(std::u16string& out, char32_t c) {
     out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
 }
 
+// The reference or entity the serialiser writes for an ASCII character, or null when it writes it as it is.
+const char* escapeOf(unsigned char c, XmlEscapes escapes) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '\r':
+        return "&#xD;";
+    case '>':
+        return escapes == XmlEscapes::Content ? "&gt;" : nullptr;
+    case '"':
+        return escapes == XmlEscapes::Attribute ? "&quot;" : nullptr;
+    case '\n':
+        return escapes == XmlEscapes::Attribute ? "&#xA;" : nullptr;
+    case '\t':
+        return escapes == XmlEscapes::Attribute ? "&#x9;" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// Printable ASCII that neither kind of escaping touches: copied in runs.
+bool isPlainAscii(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
 } // namespace
+
+void appendXmlEscaped(std::string& out, std::string_view text, XmlEscapes escapes) {
+    for (size_t i = 0; i < text.size();) {
+        size_t run = i;
+        while (run < text.size() && isPlainAscii(static_cast<unsigned char>(text[run])))
+            ++run;
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            if (i == text.size()) break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            char32_t c = 0;
+            size_t length = decodeUtf8(text, i, c);
+            if (length == 0) {
+                c = byte; // a Latin-1 byte of an older text
+                length = 1;
+            }
+            appendUtf8(out, isXmlChar(c) ? c : replacement);
+            i += length;
+            continue;
+        }
+        if (const char* escape = escapeOf(byte, escapes))
+            out += escape;
+        else if (isXmlChar(byte))
+            out += static_cast<char>(byte);
+        else
+            appendUtf8(out, replacement);
+        ++i;
+    }
+}
 
 void xmlToLocal(const XMLCh* text, std::string& out) {
     out.clear();
     if (text == nullptr) return;
     for (const XMLCh* p = text; *p != 0; ++p) {
+        // Runs of ASCII, most of every text the program stores, are copied without the decoding below.
+        const XMLCh* run = p;
+        while (*run != 0 && *run < 0x80)
+            ++run;
+        if (run != p) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(run - p));
+            for (char* to = out.data() + at; p != run; ++p, ++to)
+                *to = static_cast<char>(*p);
+            if (*p == 0) break;
+        }
         char32_t c = *p;
         if (isHighSurrogate(c) && isLowSurrogate(p[1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);

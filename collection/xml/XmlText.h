@@ -17,6 +17,16 @@ void xmlToLocal(const XMLCh* text, std::string& out);
 // A zero-terminated 16-bit text for the XML library.
 std::u16string xmlFromLocal(std::string_view text);
 
+// The escaping of the serialiser the document layer writes with: attribute values (ampersand, less-than,
+// quotation mark, tab, line feed and carriage return as references) and text content (ampersand,
+// less-than, greater-than and carriage return as references).
+enum class XmlEscapes { Attribute, Content };
+
+// Appends text as a document written by the document layer holds it: UTF-8 with the same conversion as
+// xmlFromLocal (bytes that are not UTF-8 taken as Latin-1, characters XML cannot carry as U+FFFD) and the
+// escaping of the kind given.
+void appendXmlEscaped(std::string& out, std::string_view text, XmlEscapes escapes);
+
 inline const XMLCh* xmlChars(const std::u16string& text) {
     return reinterpret_cast<const XMLCh*>(text.c_str());
 }

@@ -51,6 +51,22 @@ char windows1252FromCodePoint(uint32_t codePoint) {
     return '?';
 }
 
+std::string utf8FromWindows1252(uint8_t byte) {
+    const uint32_t codePoint = byte >= 0x80 && byte < 0xA0 ? highBlock[byte - 0x80] : byte;
+    std::string out;
+    if (codePoint < 0x80) {
+        if (byte < 0x80) out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+    return out;
+}
+
 char nextWindows1252(std::string_view utf8, size_t& position) {
     uint32_t codePoint = 0;
     bool ok = false;

@@ -15,6 +15,10 @@ char windows1252FromCodePoint(uint32_t codePoint);
 // sequences become '?'.
 std::string windows1252FromUtf8(std::string_view utf8);
 
+// The character a Windows-1252 byte stands for, as UTF-8 (a typed character on its way into a text); empty
+// for the five bytes the set leaves unassigned.
+std::string utf8FromWindows1252(uint8_t byte);
+
 // The Windows-1252 byte of the character that starts at utf8[position], moving position past it: the way
 // to walk a text one character at a time without building a converted copy. A malformed sequence counts
 // as one character and gives '?'. position must be below utf8.size().

@@ -11,6 +11,7 @@
 
 #include "xgl/src/Form.h"
 #include "xgl/src/Init_XGL.h"
+#include "xgl/src/ToolkitKinds.h"
 
 #include "resources/EmbeddedResources.h"
 #include "uia/src/Picture.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "form-render: the widget toolkit cannot start\n");
         return 2;
     }
+    registerToolkitKinds();
     defaultFormUpdateMode = Form::UpdateLayers;
     int status = 2;
     {

@@ -37,6 +37,14 @@ DialogWindow* dialogOwner(HwndWindowImpl* impl) {
     return dynamic_cast<DialogWindow*>(impl->owner());
 }
 
+// As the dialog manager gives the keyboard focus to the first tab stop: a dialog whose client area is a
+// child window (the toolkit's form windows) has its keys go there.
+SystemWindow* keyboardTarget(SystemWindow* dialog) {
+    for (SystemWindow* child : dialog->children)
+        if (isSystemWindow(child) && child->visible) return child;
+    return dialog;
+}
+
 } // namespace
 
 // Dialog units mean nothing here: the spec's pixels are the client size (the toolkit passes its forms'
@@ -82,7 +90,7 @@ bool DialogWindowImpl::run(int32_t mode, const WindowSpec& spec, int32_t& result
     if (mode_ == DialogModeless) {
         currentModule()->messageLoop().addDialogWindow(window->handle);
         showSystemWindow(window, true);
-        setFocusWindow(window);
+        setFocusWindow(keyboardTarget(window));
         return true;
     }
     return runModal(result);
@@ -96,7 +104,7 @@ bool DialogWindowImpl::runModal(int32_t& result) {
     std::vector<SystemWindow*> disabled = disableOtherWindows(window);
     showSystemWindow(window, true);
     bringSystemWindowToTop(window);
-    setFocusWindow(window);
+    setFocusWindow(keyboardTarget(window));
     Module* module = currentModule();
     bool ended = false;
     {

@@ -233,4 +233,23 @@ TEST_F(KeyCodeTest, TypedTextArrivesInWindows1252) {
     EXPECT_EQ(platform::windows1252FromCodePoint(0x81), '?'); // a C1 control the set leaves out
 }
 
+// A typed byte becomes the UTF-8 of its character, which reads back as the same byte.
+TEST(Windows1252, EveryAssignedByteTurnsIntoItsCharacterAndBack) {
+    int unassigned = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string utf8 = platform::utf8FromWindows1252(static_cast<uint8_t>(byte));
+        if (utf8.empty()) {
+            ++unassigned;
+            continue;
+        }
+        size_t position = 0;
+        EXPECT_EQ(static_cast<uint8_t>(platform::nextWindows1252(utf8, position)), byte) << byte;
+        EXPECT_EQ(position, utf8.size()) << byte;
+    }
+    EXPECT_EQ(unassigned, 5);
+    EXPECT_EQ(platform::utf8FromWindows1252(0x80), "\xE2\x82\xAC"); // the euro sign
+    EXPECT_EQ(platform::utf8FromWindows1252(0xE9), "\xC3\xA9");     // é
+    EXPECT_EQ(platform::utf8FromWindows1252(0), std::string(1, '\0'));
+}
+
 } // namespace

@@ -155,6 +155,9 @@ public:
     const std::vector<ControlListener*>& listeners() const { return listeners_; }
 
 protected:
+    // False once the control is deleted: a kind that notifies and then goes on with its own state keeps a
+    // share across the notification, since a listener may delete the control (a dialog closing on a button).
+    std::shared_ptr<const bool> aliveFlag() const { return alive_; }
     void setFocusable(bool focusable) { focusable_ = focusable; }
     void setTransparent(bool transparent) { transparent_ = transparent; }
 

@@ -20,6 +20,11 @@ Form::Form() : updateMode_(defaultFormUpdateMode), alive_(std::make_shared<bool>
 
 Form::~Form() {
     *alive_ = false;
+    // The host forgets this form before anything of it goes.
+    if (FormHost* host = host_) {
+        host_ = nullptr;
+        host->formDestroyed(this);
+    }
     releaseResources();
     while (!controls_.empty()) {
         Control* control = controls_.back();
@@ -100,15 +105,19 @@ void Form::forgetControl(Control* control) {
     if (cursorControl_ == control) resetCursor();
     if (control->isFocused()) requestKeyboardFocus(control, false);
     dropTimersOf(control);
+    if (host_) host_->controlRemoved(control);
 }
 
 Control* Form::takeControl(int32_t id) {
     Control* control = findControl(id);
     if (!control) return nullptr;
+    Guard guard(*this);
     forgetControl(control);
+    // Losing the keyboard focus tells the control's listeners, who may have removed it (or this form).
+    if (guard.formDied() || !contains(control)) return nullptr;
     const Rect rect = control->bounds();
     control->clearForm();
-    // The control may have gone already, when leaving the keyboard focus made somebody remove it.
+    // Or it goes as it leaves the form.
     const ptrdiff_t index = indexOf(control);
     if (index < 0) return nullptr;
     controls_.erase(controls_.begin() + index);
@@ -139,6 +148,7 @@ void Form::deleteAllControls() {
         controls_.pop_back();
         ++listVersion_;
         dropTimersOf(control);
+        if (host_) host_->controlRemoved(control);
         control->clearForm();
         delete control;
     }

@@ -8,8 +8,9 @@
 // A form has no window: it lives in a FormHost (not owned) at an offset and asks the host for keyboard
 // focus, mouse capture, cursor and coordinates; every such call does nothing without a host. Its pictures
 // and text styles come from a ResourceProvider (not owned) while the form holds its resources
-// (acquireResources / releaseResources); controls get their form pointer then. The host and the provider
-// must outlive the form, or be taken away (setHost(nullptr)) before they go.
+// (acquireResources / releaseResources); controls get their form pointer then. The provider must outlive the
+// form; a form deleted while hosted takes itself out of its host, and a host that goes first lets go of its
+// forms.
 //
 // Controls may delete other controls, or have the form reloaded, from inside an event: routing walks a
 // snapshot of the control list and skips controls that left the form meanwhile, and the focus, hover,

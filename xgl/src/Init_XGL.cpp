@@ -1,6 +1,7 @@
 #include "xgl/src/Init_XGL.h"
 
 #include "xgl/src/ControlKindRegistry.h"
+#include "xgl/src/LineEditor.h"
 #include "xgl/src/RegionPool.h"
 
 #include "gp/src/Common/Init_GP.h"
@@ -45,6 +46,8 @@ bool xglInit(uint32_t version, uint32_t build) {
 
 void xglExit() {
     clearControlKinds();
+    textClipboard().clear();
+    textClipboard().shrink_to_fit();
     if (holdsRegionPool) releaseRegionPool();
     holdsRegionPool = false;
     initialised = false;

@@ -2,14 +2,14 @@
 #include "collection/FileProgress.h"
 #include "collection/PlayTimeline.h"
 #include "collection/Playlist.h"
+#include "collection/TextField.h"
+#include "collection/Track.h"
 #include "collection/qxl/Qxl.h"
 #include "collection/qxl/QxlMix.h"
 #include "collection/qxl/QxlServices.h"
-#include "collection/TextField.h"
-#include "collection/Track.h"
+#include "collection/testing/xml_test_env.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlValue.h"
-#include "collection/testing/xml_test_env.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -177,6 +177,29 @@ TEST_F(QxlTest, AListSavesOverItsOwnFile) {
     EXPECT_EQ(third.count(), 2);
 }
 
+TEST_F(QxlTest, AListReadFromANameWithoutTypeSavesBackToIt) {
+    for (const char* name : {"untyped.qxl", "no extension", "list.xml"}) {
+        Playlist list;
+        Track t = fullTrack(1);
+        list.addTrack(&t, false, false, false, false, false);
+        ASSERT_TRUE(writeQxl(list, file(name), nullptr, nullptr)) << name;
+
+        Path untyped = tree.path(name); // as a file chooser or a setting names it: no type
+        ASSERT_TRUE(untyped.type().isNone());
+        Playlist back;
+        ASSERT_TRUE(back.readQxl(untyped, false, nullptr, nullptr, true, nullptr, false, false)) << name;
+        EXPECT_EQ(back.file.fullPath(), untyped.fullPath());
+        Track u = fullTrack(2);
+        back.addTrack(&u, false, false, false, false, false);
+        ASSERT_TRUE(back.saveToFile()) << name;
+        ASSERT_TRUE(back.saveToFile()) << name << ": every later save too";
+
+        Playlist third;
+        ASSERT_TRUE(third.readQxl(untyped, false, nullptr, nullptr, false, nullptr, false, false)) << name;
+        EXPECT_EQ(third.count(), 2) << name;
+    }
+}
+
 TEST_F(QxlTest, TheWrittenFileHasTheFormatsShape) {
     Playlist list;
     Track t;
@@ -306,7 +329,7 @@ TEST_F(QxlTest, OlderAndForeignValuesAreRead) {
     EXPECT_FLOAT_EQ(a.bpm, 128.5f);
     EXPECT_FLOAT_EQ(a.bpmQuality, 1.0f);
     EXPECT_EQ(a.releaseDate, (TrackDate{2008, 8, 9})) << "\"08\" is decimal";
-    EXPECT_EQ(a.lastPlayed, TrackDate()) << "a date without three numbers stays unset";
+    EXPECT_EQ(a.lastPlayed, (TrackDate{2001, 2, 0})) << "a partial date keeps what it holds";
     EXPECT_EQ(a.importDate, TrackDate());
     EXPECT_STREQ(a.genre, "") << "no genre table installed";
 
@@ -319,6 +342,53 @@ TEST_F(QxlTest, OlderAndForeignValuesAreRead) {
     EXPECT_FLOAT_EQ(b.bpmQuality, 0.0f);
     EXPECT_STREQ(b.genre, "Own") << "GENRE wins over GENRE_ID";
     EXPECT_EQ(b.loopRepeats[0], 1) << "the low byte";
+}
+
+TEST_F(QxlTest, PartialDatesKeepWhatTheyHoldAndHugeNumbersAreNoValue) {
+    struct Case {
+        const char* date;
+        TrackDate expected;
+    };
+    const Case dates[] = {
+        {"2003", {2003, 0, 0}},
+        {"2010/5", {2010, 5, 0}},
+        {"2010/5/", {2010, 5, 0}},
+        {" 1999 / 8/ 9", {1999, 0, 0}},
+        {"1999/ 8/ 9", {1999, 8, 9}},
+        {"2008/08/09", {2008, 8, 9}},
+        {"2001/x/3", {2001, 0, 0}},
+        {"x", {}},
+        {"", {}},
+        {"2020/300/2", {2020, 44, 2}},
+        {"-5/1/1/9", {-5, 1, 1}},
+    };
+    for (const Case& c : dates) {
+        Playlist list;
+        ASSERT_TRUE(readText("d.qxl",
+                             std::string(v5Head) + "<PLAYLIST><ENTRY><INFO RELEASE_DATE=\"" + c.date +
+                                 "\"/></ENTRY></PLAYLIST></QXL>",
+                             list));
+        EXPECT_EQ(list.track(0)->releaseDate, c.expected) << c.date;
+    }
+
+    // A number beyond the float range is stored as no value, as a text that is no number; one inside it,
+    // however large, is kept.
+    const std::pair<const char*, float> floats[] = {{"1e39", 0.0f},    {"-1e39", 0.0f}, {"1e400", 0.0f},
+                                                    {"inf", 0.0f},     {"nan", 0.0f},   {"3e38", 3e38f},
+                                                    {"-12.5", -12.5f}, {"1e-3", 1e-3f}};
+    for (const auto& [text, expected] : floats) {
+        Playlist list;
+        ASSERT_TRUE(readText("f.qxl",
+                             std::string(v5Head) + "<PLAYLIST><ENTRY><TEMPO BPM=\"" + text +
+                                 "\"/><LOUDNESS PEAK_DB=\"" + text + "\" PERCEIVED_DB=\"" + text +
+                                 "\"/><FADE TIME=\"" + text + "\"/></ENTRY></PLAYLIST></QXL>",
+                             list));
+        const Track& t = *list.track(0);
+        EXPECT_EQ(t.bpm, expected) << text;
+        EXPECT_EQ(t.peakDb, expected) << text;
+        EXPECT_EQ(t.perceivedDb, expected) << text;
+        EXPECT_EQ(t.fadeTime, expected) << text;
+    }
 }
 
 TEST_F(QxlTest, GenreNumbersAreNamedByTheInstalledTable) {

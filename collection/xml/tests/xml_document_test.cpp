@@ -1,11 +1,22 @@
+#include "collection/testing/xml_test_env.h"
 #include "collection/xml/XmlBase64.h"
 #include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlStreamReader.h"
+#include "collection/xml/XmlStreamWriter.h"
+#include "collection/xml/XmlText.h"
 #include "collection/xml/XmlValue.h"
-#include "collection/testing/xml_test_env.h"
+#include "gp/src/Common/File.h"
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/Base64.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +146,55 @@ TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
     }
     std::string huge(1 << 20, 'A');
     EXPECT_FALSE(base64Decode(huge.c_str(), buffer.data(), 256));
+}
+
+// The XML library's reading of a stored fingerprint, as the decoder has always been called: the reference
+// for base64Decode, which decodes without the library.
+bool libraryDecode(const std::string& text, std::vector<uint8_t>& buffer) {
+    using namespace XERCES_CPP_NAMESPACE;
+    std::string padded = text.substr(0, text.find('\0'));
+    while (!padded.empty() && padded.back() == '=')
+        padded.pop_back();
+    if (padded.size() / 4 > buffer.size() / 3 + 1) return false;
+    while (padded.size() % 4 != 0)
+        padded += '=';
+    XMLSize_t length = 0;
+    XMLByte* decoded = Base64::decode(reinterpret_cast<const XMLByte*>(padded.c_str()), &length,
+                                      XMLPlatformUtils::fgMemoryManager, Base64::Conf_RFC2045);
+    bool fits = decoded != nullptr && length <= buffer.size();
+    if (fits) std::copy(decoded, decoded + length, buffer.begin());
+    if (decoded != nullptr) XMLPlatformUtils::fgMemoryManager->deallocate(decoded);
+    return fits;
+}
+
+TEST(XmlBase64Test, DecodingAgreesWithTheXmlLibrary) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(99);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int decoded = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const size_t length = pick(4) == 0 ? 340 + pick(6) : pick(14);
+        for (size_t i = 0; i < length; ++i) {
+            const size_t kind = pick(40);
+            if (kind == 0)
+                text += '=';
+            else if (kind == 1)
+                text += " \t\r\n"[pick(4)];
+            else if (kind == 2)
+                text += static_cast<char>(pick(2) ? '!' : '\xc3');
+            else
+                text += alphabet[pick(alphabet.size())];
+        }
+        const size_t size = pick(3) == 0 ? 256 : pick(12);
+        std::vector<uint8_t> expected(size, 0x5A), got(size, 0x5A);
+        const bool reference = libraryDecode(text, expected);
+        ASSERT_EQ(base64Decode(text.c_str(), got.data(), size), reference)
+            << "\"" << text << "\" into " << size;
+        ASSERT_EQ(got, expected) << "\"" << text << "\"";
+        decoded += reference ? 1 : 0;
+    }
+    EXPECT_GT(decoded, 1000) << "the cases must decode often enough to compare bytes";
 }
 
 TEST_F(XmlDocumentTest, AttributesAndTextsAreReadAsTheFileHoldsThem) {
@@ -314,6 +374,145 @@ TEST_F(XmlDocumentTest, XmllintAcceptsWhatIsWritten) {
     int verdict = xmllint(tree.native("lint.xml"));
     if (verdict == -1) GTEST_SKIP() << "xmllint is not installed";
     EXPECT_EQ(verdict, 0);
+}
+
+// Gathers what a stream read hands out: every attribute value and every text.
+class Gatherer : public XmlStreamHandler {
+public:
+    void startElement(const XmlStreamElement& element) override {
+        std::string value;
+        for (const char* name : {"T", "A", "B"})
+            if (element.attribute(name, value)) seen += value;
+        ++elements;
+    }
+    void endElement() override {}
+    void characters(const char16_t* text, size_t length) override {
+        seen += xmlToLocal(reinterpret_cast<const XMLCh*>(std::u16string(text, length).c_str()));
+    }
+    void otherNode() override {}
+
+    std::string seen;
+    int elements = 0;
+};
+
+TEST_F(XmlDocumentTest, TheStreamReaderIsHardenedAsTheDocumentIs) {
+    tree.put("secret.txt", "SECRET");
+    const std::string secret = tree.native("secret.txt");
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "]><l>&e;</l>";
+    struct Case {
+        std::string text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"<QXL VERSION=\"5\"><PLAYLIST TITLE=\"x\"><ENTRY TITLE=\"a\"/><ENTRY TI", false},
+        {"<QXL VERSION=\"5\"><PLAYLIST></QXL>", false},
+        {"not xml at all", false},
+        {"", false},
+        {"<A>\x01</A>", false},
+        {laughs, false},
+        {"<!DOCTYPE A [<!ENTITY x \"" + std::string(5000, 'x') + "\">]><A T=\"&x;\"/>", false},
+        {"<!DOCTYPE A [<!ENTITY x SYSTEM \"file://" + secret + "\">]><A T=\"1\">&x;</A>", true},
+        {"<!DOCTYPE A [<!ENTITY x SYSTEM \"" + secret + "\">]><A T=\"1\">[&x;]</A>", true},
+        {"<!DOCTYPE A SYSTEM \"file://" + secret + "\"><A T=\"1\">x</A>", true},
+        {"<!DOCTYPE A [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><A T=\"1\">x</A>", true},
+        {"<A T=\"1\"><B A=\"2\">text</B></A>", true},
+    };
+    for (const Case& c : cases) {
+        tree.put("doc.xml", c.text);
+        XmlStreamReader reader;
+        Gatherer gathered;
+        const bool read = reader.read(tree.path("doc.xml"), gathered);
+        EXPECT_EQ(read, c.reads) << c.text.substr(0, 80);
+        EXPECT_EQ(read, document.load(tree.path("doc.xml"))) << "both layers agree: " << c.text.substr(0, 80);
+        EXPECT_EQ(read, reader.error().empty()) << reader.error();
+        EXPECT_EQ(gathered.seen.find("SECRET"), std::string::npos) << c.text.substr(0, 80);
+    }
+    Gatherer none;
+    XmlStreamReader reader;
+    EXPECT_FALSE(reader.read(tree.path("missing.xml"), none));
+    EXPECT_EQ(none.elements, 0);
+}
+
+// Random documents built as the program's writers build them, plus text nodes anywhere: the stream
+// writer must write the bytes the document layer's serialiser writes for them.
+TEST_F(XmlDocumentTest, TheStreamWriterWritesTheBytesOfTheDocumentLayer) {
+    const char* const names[] = {"A", "B", "C_D", "ENTRY", "x"};
+    const char* const pieces[] = {"a",
+                                  " ",
+                                  "\t",
+                                  "\n",
+                                  "\r",
+                                  "&",
+                                  "<",
+                                  ">",
+                                  "\"",
+                                  "'",
+                                  "]]>",
+                                  "\xc3\xa9",
+                                  "\xe4",
+                                  "\x01",
+                                  "\xf0\x9f\x8e\xb5",
+                                  "\xef\xbf\xbe",
+                                  "\xed\xa0\x80",
+                                  "  \n  "};
+    std::mt19937 random(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto text = [&] {
+        std::string out;
+        for (size_t i = pick(6); i > 0; --i)
+            out += pieces[pick(std::size(pieces))];
+        if (pick(4) == 0) out = std::string(" \n\r\t").substr(pick(4), pick(4)); // white space alone
+        return out;
+    };
+    using namespace XERCES_CPP_NAMESPACE;
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(document.create("ROOT"));
+        XmlElement root;
+        ASSERT_TRUE(document.root(root, 0));
+        Path streamed = tree.path("streamed.xml");
+        streamed.setType(qxlPlaylistFileType);
+        File out;
+        ASSERT_TRUE(out.open(streamed, FileMode::Write));
+        XmlStreamWriter writer(out);
+        writer.startElement("ROOT");
+        // Builds the same element in both, with children to the depth given.
+        std::function<void(XmlElement&, int)> fill = [&](XmlElement& element, int depth) {
+            for (size_t i = pick(4); i > 0; --i) {
+                const char* name = names[pick(std::size(names))];
+                const std::string value = text();
+                element.setAttribute(name, value);
+                writer.attribute(name, value);
+            }
+            for (size_t i = depth > 0 ? pick(5) : 0; i > 0; --i) {
+                if (pick(3) == 0) {
+                    const std::string content = text();
+                    DOMNode* node = element.node();
+                    node->appendChild(
+                        node->getOwnerDocument()->createTextNode(xmlChars(xmlFromLocal(content))));
+                    writer.text(content);
+                    continue;
+                }
+                const char* name = names[pick(std::size(names))];
+                XmlElement child;
+                ASSERT_TRUE(element.appendChild(name, nullptr, &child));
+                writer.startElement(name);
+                fill(child, depth - 1);
+                writer.endElement();
+            }
+        };
+        fill(root, 4);
+        writer.endElement();
+        ASSERT_TRUE(writer.finish());
+        ASSERT_TRUE(out.close());
+        Path saved = tree.path("saved.xml");
+        saved.setType(qxlPlaylistFileType);
+        ASSERT_TRUE(document.save(saved));
+        ASSERT_EQ(tree.read("streamed.xml"), tree.read("saved.xml")) << "round " << round;
+    }
 }
 
 } // namespace

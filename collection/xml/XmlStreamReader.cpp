@@ -1,0 +1,173 @@
+#include "collection/xml/XmlStreamReader.h"
+
+#include "collection/xml/XmlInput.h"
+#include "collection/xml/XmlLayer.h"
+#include "collection/xml/XmlText.h"
+#include "gp/src/Common/File.h"
+#include "gp/src/Common/Path.h"
+
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUniDefs.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+
+#include <new>
+
+using namespace XERCES_CPP_NAMESPACE;
+
+namespace {
+
+bool sameName(const XMLCh* name, const char* ascii) {
+    if (name == nullptr || ascii == nullptr) return false;
+    for (; *ascii != '\0'; ++ascii, ++name)
+        if (*name != static_cast<XMLCh>(static_cast<unsigned char>(*ascii))) return false;
+    return *name == 0;
+}
+
+class GuardedReader : public SAX2XMLReaderImpl {
+public:
+    void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override {
+        checkXmlEntity(decl);
+        SAX2XMLReaderImpl::entityDecl(decl, isPEDecl, isIgnored);
+    }
+};
+
+// Turns the reader's events into the handler's, with the document layer's view of element content:
+// characters inside a CDATA section belong to that section, and only nodes inside the document element
+// count (comments and instructions of the prolog and the document type are not content).
+class Events : public DefaultHandler {
+public:
+    void begin(XmlStreamHandler& handler) {
+        handler_ = &handler;
+        depth_ = 0;
+        inCdata_ = false;
+    }
+
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const name,
+                      const Attributes& attributes) override {
+        ++depth_;
+        handler_->startElement(XmlStreamElement(name, attributes));
+    }
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        --depth_;
+        handler_->endElement();
+    }
+    void characters(const XMLCh* const text, const XMLSize_t length) override {
+        if (depth_ > 0 && !inCdata_ && length > 0) handler_->characters(text, length);
+    }
+    void ignorableWhitespace(const XMLCh* const text, const XMLSize_t length) override {
+        characters(text, length);
+    }
+    void processingInstruction(const XMLCh* const, const XMLCh* const) override { other(); }
+    void comment(const XMLCh* const, const XMLSize_t) override { other(); }
+    void startCDATA() override {
+        other();
+        inCdata_ = true;
+    }
+    void endCDATA() override { inCdata_ = false; }
+
+private:
+    void other() {
+        if (depth_ > 0) handler_->otherNode();
+    }
+
+    XmlStreamHandler* handler_ = nullptr;
+    int depth_ = 0;
+    bool inCdata_ = false;
+};
+
+} // namespace
+
+bool XmlStreamElement::isNamed(const char* name) const {
+    return sameName(name_, name);
+}
+
+void XmlStreamElement::fetchNames() const {
+    namesFetched_ = true;
+    const XMLSize_t count = attributes_.getLength();
+    if (count > keptNames) return; // rare: asked of the reader each time
+    for (XMLSize_t i = 0; i < count; ++i)
+        names_[i] = attributes_.getQName(i);
+    nameCount_ = count;
+}
+
+bool XmlStreamElement::attribute(const char* name, std::string& out) const {
+    if (!namesFetched_) fetchNames();
+    const XMLSize_t count = attributes_.getLength();
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const XMLCh* own = i < nameCount_ ? names_[i] : attributes_.getQName(i);
+        if (own[0] != static_cast<XMLCh>(static_cast<unsigned char>(name[0])) || !sameName(own, name))
+            continue;
+        xmlToLocal(attributes_.getValue(i), out);
+        return true;
+    }
+    return false;
+}
+
+class XmlStreamReader::Impl {
+public:
+    Impl() {
+        security.setEntityExpansionLimit(xmlMaxEntityExpansions);
+        reader.setFeature(XMLUni::fgSAX2CoreValidation, false);
+        reader.setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+        reader.setFeature(XMLUni::fgXercesSchema, false);
+        reader.setFeature(XMLUni::fgXercesLoadSchema, false);
+        reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        reader.setFeature(XMLUni::fgXercesSkipDTDValidation, true);
+        reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader.setProperty(XMLUni::fgXercesSecurityManager, &security);
+        reader.setXMLEntityResolver(&resolver);
+        reader.setErrorHandler(&errors);
+        reader.setContentHandler(&events);
+        reader.setLexicalHandler(&events);
+    }
+
+    SecurityManager security;
+    XmlNoExternalEntities resolver;
+    XmlFirstError errors;
+    Events events;
+    GuardedReader reader;
+};
+
+XmlStreamReader::XmlStreamReader() = default;
+
+XmlStreamReader::~XmlStreamReader() = default;
+
+bool XmlStreamReader::read(const Path& file, XmlStreamHandler& handler) {
+    error_.clear();
+    if (!xmlReady()) {
+        error_ = "the XML layer is not started";
+        return false;
+    }
+    File input;
+    if (!input.open(file, FileMode::Read)) {
+        error_ = "cannot open the file";
+        return false;
+    }
+    // A fresh reader for every file: nothing of an earlier document (its entities, its error) carries over.
+    impl_ = std::make_unique<Impl>();
+    impl_->events.begin(handler);
+    XmlFileSource source(input);
+    try {
+        impl_->reader.parse(source);
+    } catch (const OutOfMemoryException&) {
+        throw std::bad_alloc();
+    } catch (const XMLException& e) {
+        error_ = xmlToLocal(e.getMessage());
+    } catch (const SAXException& e) {
+        error_ = xmlToLocal(e.getMessage());
+    } catch (const XmlEntityTooLong&) {
+        error_ = "an entity text is too long";
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        error_ = "the reader failed";
+    }
+    if (error_.empty() && impl_->errors.failed) error_ = impl_->errors.message;
+    impl_.reset();
+    return error_.empty();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Reads an XML file from start to end as a stream of events (the XML library's SAX2 reader), for files too
+// large to hold as a document: nothing of the document is kept but the element being read. The reader is
+// hardened exactly as XmlDocument::load is (XmlInput.h: no external DTD or entity, bounded entity
+// expansion and entity texts, the first error ends the read), and it hands out the same texts: attribute
+// values and names as the document layer gives them. A handler hears events for the part of a file read
+// before an error too: it must keep what it gathers apart until read() has returned true.
+// One thread; the XML layer must be started.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+class Path;
+
+XERCES_CPP_NAMESPACE_BEGIN
+class Attributes;
+XERCES_CPP_NAMESPACE_END
+
+// The element at hand in XmlStreamHandler::startElement: its name and attributes, valid during the call.
+class XmlStreamElement {
+public:
+    XmlStreamElement(const XMLCh* name, const XERCES_CPP_NAMESPACE::Attributes& attributes)
+        : name_(name), attributes_(attributes) {}
+
+    // name is ASCII.
+    bool isNamed(const char* name) const;
+    // False when the element has no such attribute (name is ASCII); out receives the value as
+    // XmlElement::getAttribute gives it ("" for an empty one).
+    bool attribute(const char* name, std::string& out) const;
+
+private:
+    // The attribute names, fetched from the reader once for all the lookups of one element.
+    static constexpr size_t keptNames = 24;
+    void fetchNames() const;
+
+    const XMLCh* name_;
+    const XERCES_CPP_NAMESPACE::Attributes& attributes_;
+    mutable const XMLCh* names_[keptNames];
+    mutable size_t nameCount_ = 0;
+    mutable bool namesFetched_ = false;
+};
+
+class XmlStreamHandler {
+public:
+    virtual ~XmlStreamHandler() = default;
+    virtual void startElement(const XmlStreamElement& element) = 0;
+    virtual void endElement() = 0;
+    // Character data of element content, as the document layer would gather it into text nodes. A run of
+    // calls with no other event between them is one text node; a piece may end inside a surrogate pair.
+    virtual void characters(const char16_t* text, size_t length) = 0;
+    // A node of element content that is neither an element nor text: a comment, a processing
+    // instruction or a CDATA section (whose characters are not reported).
+    virtual void otherNode() = 0;
+};
+
+class XmlStreamReader {
+public:
+    XmlStreamReader();
+    ~XmlStreamReader();
+    XmlStreamReader(const XmlStreamReader&) = delete;
+    XmlStreamReader& operator=(const XmlStreamReader&) = delete;
+
+    // True when the whole file was read and is well-formed; false with error() saying why otherwise.
+    bool read(const Path& file, XmlStreamHandler& handler);
+    const std::string& error() const { return error_; }
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+};
