@@ -2,6 +2,7 @@
 
 #include "app/CxApp.h"
 
+#include "ab/src/Init_AB.h"
 #include "collection/drives/CdAccess.h"
 #include "engine/sources/CdLayerAccess.h"
 #include "engine/sources/CdReader.h"
@@ -9,19 +10,24 @@
 #include "gp/src/Common/RegistrySettings.h"
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/Volume.h"
+#include "platform/msgbox/MessageBoxBackend.h"
 #include "platform/video/DisplayCheck.h"
 #include "uia/src/Init_UIA.h"
 #include "xgl/src/Init_XGL.h"
-
-#include <cstdio>
 
 namespace {
 
 std::string commandLine;
 CdLayerAccess cdLayerAccess;
 
+// The start-up cannot go on: the user is told why (on the screen once there is one, else on stderr, one
+// line).
 bool failed(const char* why) {
-    std::fprintf(stderr, "SelvaneCX: %s\n", why);
+    platform::MessageBoxRequest request;
+    request.caption = "SelvaneCX";
+    request.text = why;
+    request.buttons = {platform::MessageBoxAnswer::Ok};
+    platform::showMessageBox(request);
     return false;
 }
 
@@ -29,8 +35,10 @@ bool failed(const char* why) {
 
 bool AppEntry::init() {
     outcome_ = Outcome::LibraryFailed;
+    // A library start that fails ends the start-up here with a message: going on would only crash later.
     if (!gpInit(appGpVersion, appBuildWord))
-        return failed("the general library did not start (out of memory or threads)");
+        return failed(
+            "The program cannot start: its general library did not start (out of memory or threads).");
     gpStarted_ = true;
     volumesStarted_ = initVolumes();
     auto* store = new RegistrySettings;
@@ -38,12 +46,17 @@ bool AppEntry::init() {
     if (!setSettingsStore(store)) delete store;
 
     if (!platform::displayExpected())
-        return failed(
-            "no display to open a window on (DISPLAY is not set); SELVANECX_VIDEO=headless runs without one");
-    uiaStarted_ = true; // uiaExit also undoes a start that failed half-way
-    if (!uiaInit(appUiaVersion, appBuildWord)) return failed("the window layer did not start");
+        return failed("No display to open a window on (DISPLAY is not set); SELVANECX_VIDEO=headless runs "
+                      "without one.");
+    uiaStarted_ = true; // each library's exit also undoes a start that failed half-way
+    if (!uiaInit(appUiaVersion, appBuildWord))
+        return failed("The program cannot start: its window layer did not start.");
     xglStarted_ = true;
-    if (!xglInit(appXglVersion, appBuildWord)) return failed("the widget toolkit did not start");
+    if (!xglInit(appXglVersion, appBuildWord))
+        return failed("The program cannot start: its widget toolkit did not start.");
+    abStarted_ = true;
+    if (!abInit(appAbVersion, appBuildWord))
+        return failed("The program cannot start: its audio layer did not start.");
     cdReaderStarted_ = startCdReader();
     if (cdReaderStarted_)
         setCdAccess(&cdLayerAccess);
@@ -51,13 +64,17 @@ bool AppEntry::init() {
         debugPrint("SelvaneCX: the CD reader did not start; audio CDs cannot be played\n");
 
     outcome_ = Outcome::OpenFailed;
-    auto* app = new CxApp;
+    CxApp* app = makeApplication();
     bool opened = registerMainModule(app);
     if (opened)
         outcome_ = Outcome::Opened;
     else if (app->wasSecondStart())
         outcome_ = Outcome::SecondInstance;
     return opened;
+}
+
+CxApp* AppEntry::makeApplication() {
+    return new CxApp;
 }
 
 void AppEntry::exit(bool) {
@@ -72,6 +89,8 @@ void AppEntry::stopLibraries() {
         stopCdReader();
     }
     cdReaderStarted_ = false;
+    if (abStarted_) abExit();
+    abStarted_ = false;
     if (xglStarted_) xglExit();
     xglStarted_ = false;
     if (uiaStarted_) uiaExit();

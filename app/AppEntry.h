@@ -19,7 +19,7 @@ public:
     ~AppEntry() override = default;
 
     // The libraries in their order, then the application object registered and opened; the result of its
-    // open. False at once (with one line on stderr) when a library the program cannot do without fails.
+    // open. False at once, with a message, when a library the program cannot do without fails to start.
     bool init() override;
     // Closes and deletes the application object and stops the libraries in reverse order; safe whatever
     // init reached.
@@ -29,6 +29,10 @@ public:
     enum class Outcome { NotStarted, Opened, SecondInstance, LibraryFailed, OpenFailed };
     Outcome outcome() const { return outcome_; }
 
+protected:
+    // The application object init registers (a CxApp).
+    virtual CxApp* makeApplication();
+
 private:
     void stopLibraries();
 
@@ -37,6 +41,7 @@ private:
     bool volumesStarted_ = false;
     bool uiaStarted_ = false;
     bool xglStarted_ = false;
+    bool abStarted_ = false;
     bool cdReaderStarted_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include "app/AppEntry.h"
 #include "app/AppFileTypes.h"
+#include "app/PrelistenDevice.h"
+
+#include "ab/src/AudioClient.h"
 
 #include "collection/CollectionValues.h"
 #include "collection/drives/DriveLists.h"
@@ -138,6 +141,10 @@ bool CxApp::startAudio(bool useA, bool useB) {
     for (int32_t channel = 0; channel < 2; ++channel)
         present_[channel] = platterbox_[channel].start(channel, this);
     setOutputVolume(static_cast<int32_t>(outputVolume));
+    prelistenOpen = false;
+    if (AudioClient* client = prelistenOutput())
+        if (AudioEngine* engine = client->engine())
+            prelistenOpen = openPrelistenDevice(*engine, prelistenEnabled);
     setMuted(false);
     return true;
 }
@@ -175,10 +182,16 @@ bool CxApp::loadString(int32_t id, std::string& out) {
     uint32_t size = 0;
     out.clear();
     if (findResource(nullptr, id, "STRING", bytes, size)) {
-        // A text ends at its first zero byte, and is cut where the string buffer ended.
+        // A text ends at its first zero byte, and is cut where the string buffer ended, on a character's
+        // start.
         uint32_t length = 0;
-        while (length < size && length < 1023 && bytes[length] != 0)
+        while (length < size && bytes[length] != 0)
             ++length;
+        if (length > stringBufferSize - 1) {
+            length = stringBufferSize - 1;
+            while (length > 0 && (bytes[length] & 0xC0) == 0x80)
+                --length;
+        }
         out.assign(reinterpret_cast<const char*>(bytes), length);
     }
     return true;

@@ -24,6 +24,8 @@ public:
     static constexpr size_t instanceBlockSize = 261;
     static constexpr const char* instanceBlockName = "SelvaneCX";
     static constexpr int32_t iconId = 128;
+    // The string table's texts are read through a buffer of this many bytes (the last for the end mark).
+    static constexpr uint32_t stringBufferSize = 1024;
 
     CxApp();
     // Closes the application when nobody did.

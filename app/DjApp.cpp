@@ -5,6 +5,8 @@
 #include "app/CxApp.h"
 #include "app/LogFile.h"
 
+#include "ab/src/AudioClient.h"
+#include "ab/src/DeviceFunctions.h"
 #include "collection/analysis/StripeFiles.h"
 #include "collection/qxl/QxlServices.h"
 #include "collection/xml/XmlLayer.h"
@@ -18,6 +20,7 @@
 #include "uia/src/Window.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/ResourceProvider.h"
+#include "xgl/src/ToolkitKinds.h"
 
 #include <cstdio>
 
@@ -27,6 +30,11 @@ namespace {
 constexpr int32_t perLayerFormUpdates = 2;
 constexpr int32_t pictureMapId = 1;
 constexpr int32_t fontMapId = 1;
+
+// The device layer's notice of a device that came or went, on the control thread.
+void deviceListChanged(const char*, DeviceHandle, int, void* object) {
+    static_cast<DjApp*>(object)->onDeviceChange();
+}
 
 } // namespace
 
@@ -57,7 +65,14 @@ bool DjApp::open() {
         return false;
     }
 
+    // The pre-listen output (the preview deck's audio client) is made here; it is opened once the main window
+    // exists.
+
     defaultFormUpdateMode = perLayerFormUpdates;
+    // Every kind before the first form is read: the toolkit's own, then the program's widgets.
+    registerToolkitKinds();
+    // Without its maps the provider serves no picture or font; the plain main window needs neither, and a
+    // form opened later shows what is missing.
     if (!resourceProvider().init(pictureMapId, fontMapId))
         debugPrint("SelvaneCX: the picture map or the font map is missing from the program's resources\n");
 
@@ -77,6 +92,7 @@ bool DjApp::open() {
     startTick();
     registry().set(ControlMonitorOutputMode, 0, 0, true, true);
     setLiveMode(liveMode);
+    openPrelistenOutput();
     startAudio(true, true);
 
     Path installDir;
@@ -96,6 +112,21 @@ bool DjApp::open() {
 
     workerThread().start(ThreadPriority(ThreadPriority::levelLowest), 0);
     return true;
+}
+
+void DjApp::openPrelistenOutput() {
+    if (!prelisten_) return;
+    prelisten_->open(mainWindow_ ? &mainWindow_->frame() : nullptr);
+    abSetListener(deviceListChanged, "DeviceRemoved", 0, this);
+    abSetListener(deviceListChanged, "DeviceAdd", 0, this);
+}
+
+void DjApp::closePrelistenOutput() {
+    if (!prelisten_) return;
+    abSetListener(nullptr, "DeviceRemoved", 0, nullptr);
+    abSetListener(nullptr, "DeviceAdd", 0, nullptr);
+    prelisten_->close();
+    prelistenOpen = false;
 }
 
 bool DjApp::openStripeFolder() {
@@ -190,12 +221,14 @@ void DjApp::shutDown() {
     logLine("deinit: Platterbox-A");
     logLine("deinit: Platterbox-B");
     logLine("deinit: pre-listen device");
+    closePrelistenOutput();
     logLine("deinit: release audio sections");
     audioLock_.destroy();
     logLine("deinit: clean up");
     if (xmlStarted_) xmlExit();
     xmlStarted_ = false;
     resourceProvider().exit();
+    prelisten_.reset();
     setQxlServices(nullptr);
     // After a failed open the storing step above did not run: the program's file types go here, before the
     // general library undoes its own.

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+class AudioClient;
+
 class DjApp : public AppCore {
 public:
     static constexpr float tempoSpan = 0.9f;
@@ -58,6 +60,12 @@ public:
     virtual int32_t latencyMode() = 0;
     // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again.
     void onDeviceChange();
+    // The audio client that plays the preview deck to the pre-listen device; null until one is made.
+    AudioClient* prelistenOutput() const { return prelisten_.get(); }
+    // A pre-listen device was found and opened.
+    bool prelistenOpen = false;
+    // The pre-listen device starts streaming once it is opened.
+    bool prelistenEnabled = true;
     // The folder of the program file.
     virtual void installFolder(Path& out) = 0;
     // The user's personal (documents) folder in the program's path form, without a trailing backslash;
@@ -134,10 +142,13 @@ protected:
     virtual bool firstRunSetup() { return true; }
 
     bool started_ = false;
+    std::unique_ptr<AudioClient> prelisten_;
 
 private:
     bool openAudio();
     bool openStripeFolder();
+    void openPrelistenOutput();
+    void closePrelistenOutput();
     void startTick();
     void stopTick();
 

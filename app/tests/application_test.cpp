@@ -2,13 +2,21 @@
 
 #include "app/CxApp.h"
 #include "app/LogFile.h"
+#include "app/PrelistenDevice.h"
 
+#include "ab/src/AudioClient.h"
+#include "ab/src/DeviceFunctions.h"
+#include "ab/src/sim/SimAudioDevice.h"
+#include "ab/src/sim/SimAudioSystem.h"
+#include "gp/src/Common/Init_GP.h"
+#include "gp/src/Common/Thread.h"
 #include "platform/instance/InstanceBlock.h"
 #include "uia/src/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
@@ -131,6 +139,11 @@ TEST(ApplicationRun, AStripeFolderThatCannotBeMadeEndsTheStartAndStoresNothing) 
         AppRun run;
         EXPECT_FALSE(run.start());
         EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::OpenFailed);
+        // The framework closed the module that failed to open and keeps it registered; the program's exit
+        // closes it again, and so may anyone else: the shut-down runs once.
+        ASSERT_NE(theApp(), nullptr);
+        theApp()->close();
+        theApp()->close();
         run.finish();
         EXPECT_EQ(theApp(), nullptr);
     }
@@ -143,6 +156,31 @@ TEST(ApplicationRun, AStripeFolderThatCannotBeMadeEndsTheStartAndStoresNothing) 
     EXPECT_FALSE(profile.readUInt("FontSize", unused));
     int32_t runs = 0;
     EXPECT_FALSE(profile.readInt("Run", runs));
+}
+
+// A general library that cannot start (here: its threads are taken already) ends the start-up with a message,
+// before anything is opened or written; the exit after it stops what did start, and the next start works.
+TEST(ApplicationRun, AGeneralLibraryThatCannotStartEndsTheStartWithAMessage) {
+    AppProfile profile;
+    ASSERT_TRUE(initThreads());
+    {
+        AppRun run;
+        EXPECT_FALSE(run.start());
+        EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::LibraryFailed);
+        EXPECT_EQ(theApp(), nullptr);
+        run.finish();
+    }
+    EXPECT_FALSE(gpInitialised());
+    ASSERT_EQ(profile.messages().size(), 1u);
+    EXPECT_NE(profile.messages()[0].find("general library did not start"), std::string::npos);
+    EXPECT_FALSE(profile.tree().exists("Selvane/SelvaneCX.log"));
+    uint32_t unused = 0;
+    EXPECT_FALSE(profile.readUInt("FontSize", unused));
+
+    AppRun again;
+    ASSERT_TRUE(again.start());
+    again.closeWindowAndFinish();
+    EXPECT_TRUE(profile.readUInt("FontSize", unused));
 }
 
 TEST(ApplicationRun, ASecondStartInTheSameSessionEndsAtOnceWithoutALog) {
@@ -158,10 +196,10 @@ TEST(ApplicationRun, ASecondStartInTheSameSessionEndsAtOnceWithoutALog) {
         AppRun run;
         EXPECT_FALSE(run.start());
         EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::SecondInstance);
+        EXPECT_FALSE(isLogOpen());
         run.finish();
     }
     EXPECT_FALSE(profile.tree().exists("Selvane/SelvaneCX.log"));
-    EXPECT_FALSE(logOpened());
     EXPECT_EQ(running.view()[0], 1);
     std::string unused;
     EXPECT_FALSE(profile.readString("InstallDir", unused));
@@ -227,7 +265,7 @@ TEST(ApplicationRun, WithoutADisplayTheProgramSaysSoInOneLine) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::string text = profile.tree().read("stderr.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_NE(text.find("No display"), std::string::npos) << text;
     EXPECT_FALSE(profile.tree().exists("Selvane/SelvaneCX.log"));
 }
 
@@ -288,6 +326,120 @@ TEST(ApplicationRun, TheApplicationIsReachableOnlyWhileItIsRegistered) {
     run.closeWindowAndFinish();
     EXPECT_EQ(theApp(), nullptr);
     EXPECT_EQ(run.entry().mainModule(), nullptr);
+}
+
+// A pre-listen client that counts the blocks it is asked to fill; silence.
+class CountingClient : public AudioClient {
+public:
+    void process(float* const*, float* const* outputs, int, int outCount, int frames) override {
+        for (int channel = 0; channel < outCount; ++channel)
+            if (outputs[channel]) std::fill(outputs[channel], outputs[channel] + frames, 0.0f);
+        blocks.fetch_add(1);
+    }
+    bool supportsSampleRate(float rate) override { return rate == 44100.0f; }
+    void getInputChannelName(int, std::string&) override {}
+    void getOutputChannelName(int, std::string&) override {}
+    int inputChannelCount() override { return 0; }
+    int outputChannelCount() override { return 2; }
+    void sampleRateChanged(float) override {}
+
+    std::atomic<int> blocks{0};
+};
+
+class PrelistenApp : public CxApp {
+public:
+    PrelistenApp() { prelisten_ = std::make_unique<CountingClient>(); }
+    CountingClient& client() { return static_cast<CountingClient&>(*prelisten_); }
+};
+
+class PrelistenEntry : public AppEntry {
+protected:
+    CxApp* makeApplication() override { return new PrelistenApp; }
+};
+
+SimAudioDeviceSpec card(const std::string& name, int32_t type) {
+    SimAudioDeviceSpec spec;
+    spec.name = name;
+    spec.driverType = type;
+    spec.rates = {44100, 48000};
+    return spec;
+}
+
+class PrelistenRun : public ::testing::Test {
+protected:
+    void SetUp() override { SimAudioSystem::instance().setPacing(SimPacing::OnCommand); }
+    void TearDown() override { SimAudioSystem::instance().reset(); }
+};
+
+// The pre-listen output opens on the main window, plays on the first "DS " device of the list, and is closed
+// at the shut-down's own step; without such a device the program runs on without pre-listening.
+TEST_F(PrelistenRun, ThePreviewPlaysOnTheFirstDirectSoundDeviceOnly) {
+    struct Case {
+        std::vector<SimAudioDeviceSpec> devices;
+        const char* expected; // the device opened, null for none
+    };
+    const Case cases[] = {
+        {{card("MME Card", DriverTypeMultiMedia), card("DS Card", DriverTypeDirectSound)}, "DS Card"},
+        {{card("DS First", DriverTypeDirectSound), card("DS Second", DriverTypeDirectSound)}, "DS First"},
+        {{card("MME Card", DriverTypeMultiMedia)}, nullptr},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "none");
+        SimAudioSystem::instance().setDevices(c.devices);
+        AppProfile profile;
+        AppRun run(std::make_unique<PrelistenEntry>());
+        ASSERT_TRUE(run.start());
+        auto* app = static_cast<PrelistenApp*>(theApp());
+        AudioEngine* engine = app->prelistenOutput()->engine();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_TRUE(engine->isOpen());
+        EXPECT_EQ(app->prelistenOpen, c.expected != nullptr);
+        for (const SimAudioDeviceSpec& spec : c.devices) {
+            SimAudioDevice* device = SimAudioSystem::instance().findDevice(spec.name);
+            ASSERT_NE(device, nullptr);
+            bool chosen = c.expected && spec.name == c.expected;
+            EXPECT_EQ(device->isAcquired(), chosen) << spec.name;
+            EXPECT_EQ(device->isPrimed(), chosen) << spec.name;
+            if (!chosen) continue;
+            DeviceHandle current = engine->currentAudioDevice();
+            std::string name;
+            ASSERT_EQ(engine->getDeviceName(current, name), AbOk);
+            EXPECT_EQ(name, c.expected);
+            EXPECT_EQ(engine->getLatency(current), prelistenLatencyMs);
+            EXPECT_EQ(engine->channelPort(true, 0), 0);
+            EXPECT_EQ(engine->channelPort(true, 1), 1);
+            EXPECT_EQ(device->runBlocks(3), 3);
+            EXPECT_GT(app->client().blocks.load(), 0);
+        }
+        run.closeWindowAndFinish();
+        // The pre-listen engine was the last of the process: the device layer is gone with it.
+        EXPECT_EQ(abDeviceManager(), nullptr);
+        EXPECT_EQ(withoutStamps(profile.logLines()),
+                  oneRun(concat({{"init: set stripe dir"}, storingLines, shutDownLines})));
+    }
+}
+
+// Only the first audio start opens the devices; later ones (a changed input choice, a device that came or
+// went) take the new inputs and leave the device as it plays. The device is found again when asked directly.
+TEST_F(PrelistenRun, ALaterAudioStartLeavesThePlayingDeviceAlone) {
+    SimAudioSystem::instance().setDevices({card("DS Card", DriverTypeDirectSound)});
+    AppProfile profile;
+    AppRun run(std::make_unique<PrelistenEntry>());
+    ASSERT_TRUE(run.start());
+    auto* app = static_cast<PrelistenApp*>(theApp());
+    SimAudioDevice* device = SimAudioSystem::instance().findDevice("DS Card");
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(app->startAudio(false, true));
+    EXPECT_EQ(app->singleInputDeck(), 1);
+    EXPECT_TRUE(device->isPrimed());
+
+    // Asked again, the device is stopped and closed first, then opened anew (here without streaming).
+    AudioEngine& engine = *app->prelistenOutput()->engine();
+    EXPECT_TRUE(openPrelistenDevice(engine, false));
+    EXPECT_TRUE(device->isAcquired());
+    EXPECT_FALSE(device->isPrimed());
+    run.closeWindowAndFinish();
 }
 
 } // namespace

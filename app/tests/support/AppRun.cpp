@@ -90,7 +90,8 @@ void AppProfile::writeString(const std::string& key, const std::string& value) c
     store.close();
 }
 
-AppRun::AppRun() : entry_(std::make_unique<AppEntry>()) {}
+AppRun::AppRun(std::unique_ptr<AppEntry> entry)
+    : entry_(entry ? std::move(entry) : std::make_unique<AppEntry>()) {}
 
 AppRun::~AppRun() {
     if (!finished_) finish();

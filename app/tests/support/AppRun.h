@@ -48,7 +48,8 @@ private:
 
 class AppRun {
 public:
-    AppRun();
+    // The program's own entry unless a test gives one of its own (one that makes its own application).
+    explicit AppRun(std::unique_ptr<AppEntry> entry = nullptr);
     ~AppRun();
 
     // uiaRun's first half: the entry's init (libraries, application, open).
