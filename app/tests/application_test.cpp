@@ -12,6 +12,8 @@
 #include "gp/src/Common/Thread.h"
 #include "platform/instance/InstanceBlock.h"
 #include "uia/src/Window.h"
+#include "xgl/src/ControlKindRegistry.h"
+#include "xgl/src/Form.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,11 @@ TEST(ApplicationRun, StartsQuitsAndLogsItsStepsInOrder) {
         EXPECT_EQ(app->instanceBlock().view()[0], 0);
         EXPECT_STREQ(app->name(), "Selvane Caldrix");
         EXPECT_TRUE(app->appWindow()->frame().isVisible());
+        // Forms can be read: every control kind of the toolkit is known, and forms update per layer.
+        for (const char* kind : {"Switch", "Selector", "List", "Tree View", "LevelMonitor", "ShadeArea", "Label",
+                                 "TextEdit", "ValueEdit", "Scope"})
+            EXPECT_TRUE(isControlKindRegistered(kind)) << kind;
+        EXPECT_EQ(defaultFormUpdateMode, 2);
         run.closeWindowAndFinish();
         EXPECT_EQ(theApp(), nullptr);
         EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::Opened);
