@@ -14,6 +14,7 @@
 #include "uia/src/Window.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/ResourceProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,14 @@ TEST(ApplicationRun, StartsQuitsAndLogsItsStepsInOrder) {
         EXPECT_STREQ(app->name(), "Selvane Caldrix");
         EXPECT_TRUE(app->appWindow()->frame().isVisible());
         // Forms can be read: every control kind of the toolkit is known, and forms update per layer.
-        for (const char* kind : {"Switch", "Selector", "List", "Tree View", "LevelMonitor", "ShadeArea", "Label",
-                                 "TextEdit", "ValueEdit", "Scope"})
+        for (const char* kind : {"Switch", "Selector", "List", "Tree View", "LevelMonitor", "ShadeArea",
+                                 "Label", "TextEdit", "ValueEdit", "Scope"})
             EXPECT_TRUE(isControlKindRegistered(kind)) << kind;
         EXPECT_EQ(defaultFormUpdateMode, 2);
+        // The pictures and text styles every form takes come from the program's picture and font maps.
+        EXPECT_TRUE(app->resourceProvider().isInitialised());
+        EXPECT_NE(app->resourceProvider().pictureManager(), nullptr);
+        EXPECT_NE(app->resourceProvider().fontManager(), nullptr);
         run.closeWindowAndFinish();
         EXPECT_EQ(theApp(), nullptr);
         EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::Opened);
