@@ -65,11 +65,12 @@ bool DjApp::open() {
         return false;
     }
 
-    // The pre-listen output (the preview deck's audio client) is made here; it is opened once the main window
-    // exists.
+    // The pre-listen output (the preview deck's audio client) belongs here, made into prelisten_; it is
+    // opened once the main window exists (openPrelistenOutput).
 
     defaultFormUpdateMode = perLayerFormUpdates;
-    // Every kind before the first form is read: the toolkit's own, then the program's widgets.
+    // Every kind before the first form is read: the toolkit's own first; the program's widgets (wave display,
+    // marker display, resize area) register right after them.
     registerToolkitKinds();
     // Without its maps the provider serves no picture or font; the plain main window needs neither, and a
     // form opened later shows what is missing.
