@@ -172,6 +172,11 @@ void DjApp::requestQuit(bool force) {
     quit();
 }
 
+void DjApp::minimize() {
+    if (fullscreen) toggleFullscreen();
+    if (mainWindow_) mainWindow_->frame().minimize();
+}
+
 void DjApp::storeAll() {
     if (!started_) return;
     started_ = false;

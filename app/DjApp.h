@@ -43,6 +43,13 @@ public:
     void readPreferences();
     void writePreferences();
 
+    // Leaves full screen first when it is on, then minimises the main window.
+    void minimize();
+    // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
+    virtual void setMixMode(int32_t) {}
+    virtual void setMixRecording(int32_t) {}
+    virtual void setMixPlayback(int32_t, int32_t) {}
+
     // The speed a deck panel shows: 1 - r + 2r x "Deck Tempo" / 65536 with r = tempoSpan (the timecode
     // speed once the deck follows a record).
     double deckSpeed(int32_t deck);

@@ -329,6 +329,16 @@ TEST(ApplicationRun, TextsComeFromTheProgramsStringTable) {
     run.closeWindowAndFinish();
 }
 
+TEST(ApplicationRun, MinimizeTakesTheMainWindowOffTheScreen) {
+    AppProfile profile;
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    EXPECT_FALSE(theApp()->appWindow()->frame().isMinimized());
+    theApp()->minimize();
+    EXPECT_TRUE(theApp()->appWindow()->frame().isMinimized());
+    run.closeWindowAndFinish();
+}
+
 TEST(ApplicationRun, TheApplicationIsReachableOnlyWhileItIsRegistered) {
     AppProfile profile;
     AppRun run;
