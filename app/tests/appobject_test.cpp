@@ -6,11 +6,13 @@
 #include "collection/CollectionFileTypes.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/Init_GP.h"
+#include "gp/src/Common/ProgramResources.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -111,6 +113,37 @@ TEST_F(AppObjectTest, TheSingleInputDeckIsTheOnlyInputInUse) {
         app_->inputEnabled[1] = c.b;
         EXPECT_EQ(app_->singleInputDeck(), c.deck);
     }
+}
+
+// A text of the string table is read as the program's string buffer holds it: up to its first zero byte and
+// at most 1023 bytes, never ending inside a character.
+TEST_F(AppObjectTest, StringTableTextsAreCutWhereTheBufferEndsOnACharacterBoundary) {
+    const std::string ascii(1500, 'a');
+    const std::string accentAtTheEnd = std::string(1022, 'b') + "\xC3\xA9tail"; // "é" on bytes 1022 and 1023
+    const std::string withZero("one\0two", 7);
+    const ResourceEntry entries[] = {
+        {"STRING", 1, reinterpret_cast<const unsigned char*>(ascii.data()),
+         static_cast<uint32_t>(ascii.size())},
+        {"STRING", 2, reinterpret_cast<const unsigned char*>(accentAtTheEnd.data()),
+         static_cast<uint32_t>(accentAtTheEnd.size())},
+        {"STRING", 3, reinterpret_cast<const unsigned char*>(withZero.data()),
+         static_cast<uint32_t>(withZero.size())},
+        {"FRM", 4, reinterpret_cast<const unsigned char*>("form"), 4},
+    };
+    const ResourceModule table{entries, 4};
+    const ResourceModule* before = programResources();
+    setProgramResources(&table);
+    struct Case {
+        int32_t id;
+        std::string text;
+    };
+    for (const Case& c : {Case{1, std::string(1023, 'a')}, Case{2, std::string(1022, 'b')}, Case{3, "one"},
+                          Case{4, ""}, Case{5, ""}}) {
+        std::string text = "left over";
+        EXPECT_TRUE(app_->loadString(c.id, text));
+        EXPECT_EQ(text, c.text) << c.id;
+    }
+    setProgramResources(before);
 }
 
 TEST(AppFileTypes, TheProgramsTypesAreFoundByExtensionAndGoAgainAtTheEnd) {
