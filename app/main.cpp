@@ -1,16 +1,25 @@
-#include "gp/src/Common/Init_GP.h"
+// SelvaneCX: the process entry. The static application entry is the framework's singleton; the run starts
+// the libraries and the application, loops until the application quits, and stops everything again.
+
+#include "app/AppEntry.h"
+
 #include "gp/src/Common/ProgramResources.h"
 #include "resources/EmbeddedResources.h"
+#include "uia/src/ApplicationEntry.h"
 
-#include <cstdio>
+namespace {
 
-int main() {
+AppEntry appEntry;
+
+} // namespace
+
+int main(int argc, char** argv) {
     setProgramResources(&embeddedResources());
-    if (!gpInit(gpVersion, gpBuild)) {
-        std::fprintf(stderr, "SelvaneCX: the general library did not start\n");
-        return 1;
-    }
-    std::printf("SelvaneCX: the general library started and stopped; the program has no window or audio yet.\n");
-    gpExit();
-    return 0;
+    setProcessCommandLine(argc, argv);
+    static int instance = 0; // stands for the program's instance handle
+    uiaSetInstance(&instance);
+    uiaRun();
+    // A second start that leaves the running program alone has done its job.
+    AppEntry::Outcome outcome = appEntry.outcome();
+    return outcome == AppEntry::Outcome::Opened || outcome == AppEntry::Outcome::SecondInstance ? 0 : 1;
 }

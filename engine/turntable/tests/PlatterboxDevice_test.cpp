@@ -212,11 +212,11 @@ TEST_F(PlatterboxStreaming, DeviceFaultsLeaveTheirMarks) {
         const uint32_t before = fault.count ? fault.count() : 0;
         const int64_t frames = rig.channelA->inputFrames();
         fault.inject();
-        ASSERT_TRUE(rig.eventually([&] { return rig.channelA->inputFrames() > frames + 44100; }))
-            << fault.name;
-        if (fault.count) {
-            EXPECT_GT(fault.count(), before) << fault.name;
-        }
+        // The mark is left by the worker after it has taken the request back, which can be well after the
+        // simulated bus has filled it: wait for both, the second second of streaming and the mark.
+        ASSERT_TRUE(rig.eventually([&] {
+            return rig.channelA->inputFrames() > frames + 44100 && (!fault.count || fault.count() > before);
+        })) << fault.name;
     }
     ASSERT_TRUE(device().stopThread());
     // Overlong packets are cut to their room: the ring never overflowed and the listener saw only counter

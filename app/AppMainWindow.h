@@ -1,0 +1,41 @@
+#pragma once
+// What the application asks of its main window. The application creates it in its open (through the
+// installed maker) and deletes it in its shut-down; the window forwards its close request to the
+// application's quit. The program's own main window is made by the user interface; until one is installed
+// the application opens a plain frame (PlainMainWindow.h). GUI thread only.
+
+#include "gp/src/Common/VolumeListener.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CxApp;
+class Playlist;
+class Window;
+
+class AppMainWindow {
+public:
+    virtual ~AppMainWindow() = default;
+
+    // Creates the system window (not shown yet); false when it cannot be made.
+    virtual bool open() = 0;
+    // The window's own settings ("Window." keys of the settings store).
+    virtual void loadSettings() = 0;
+    virtual void saveSettings() = 0;
+    // 0, 1 or 2; other values give the default styles.
+    virtual void setFontSize(int32_t size) = 0;
+    // False refuses a quit the user asked for (live mode).
+    virtual bool canQuit() = 0;
+    virtual void showList(int32_t index, Playlist* list) = 0;
+    virtual void driveChanged(VolumeChange change, const Volume& volume) = 0;
+    // The top-level system window.
+    virtual Window& frame() = 0;
+};
+
+using MainWindowMaker = std::function<std::unique_ptr<AppMainWindow>(CxApp& app)>;
+
+// The maker the application's open uses; an empty one restores the plain frame. Install it before the
+// application opens.
+void setMainWindowMaker(MainWindowMaker maker);
+std::unique_ptr<AppMainWindow> makeMainWindow(CxApp& app);

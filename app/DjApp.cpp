@@ -1,0 +1,306 @@
+#include "app/DjApp.h"
+
+#include "app/AppFileTypes.h"
+#include "app/AppWorkerThread.h"
+#include "app/CxApp.h"
+#include "app/LogFile.h"
+
+#include "ab/src/AudioClient.h"
+#include "ab/src/DeviceFunctions.h"
+#include "collection/analysis/StripeFiles.h"
+#include "collection/qxl/QxlServices.h"
+#include "collection/xml/XmlLayer.h"
+#include "engine/controls/ControlId.h"
+#include "engine/controls/ControlParameterTable.h"
+#include "gp/src/Common/Init_GP.h"
+#include "gp/src/Common/MessageBox.h"
+#include "gp/src/Common/SettingsStore.h"
+#include "gp/src/Common/VolumePoller.h"
+#include "uia/src/FrameworkEvents.h"
+#include "uia/src/Window.h"
+#include "xgl/src/Form.h"
+#include "xgl/src/ResourceProvider.h"
+#include "xgl/src/ToolkitKinds.h"
+
+#include <cstdio>
+
+namespace {
+
+// The widget toolkit's update mode for every form: dirty regions kept per layer.
+constexpr int32_t perLayerFormUpdates = 2;
+constexpr int32_t pictureMapId = 1;
+constexpr int32_t fontMapId = 1;
+
+// The device layer's notice of a device that came or went, on the control thread.
+void deviceListChanged(const char*, DeviceHandle, int, void* object) {
+    static_cast<DjApp*>(object)->onDeviceChange();
+}
+
+} // namespace
+
+DjApp::DjApp() {
+    // "Deck Caldrix On" (vinyl control, on at start) and "Deck Monitor Input Signal", per deck.
+    for (const ControlParameterRow& row : applicationControlParameterRows())
+        if (row.id == ControlDeckCaldrixOn || row.id == ControlDeckMonitorInputSignal)
+            registry().add(makeControlParameter(row));
+    registry().set(ControlDeckPitchScratchSound, 0, 1, true, true);
+    setTimeStretchMode(3);
+}
+
+DjApp::~DjApp() = default;
+
+bool DjApp::open() {
+    setName("Selvane Caldrix");
+    setMessageBoxCaption(name());
+
+    start();
+    engineStarted_ = true;
+    for (int32_t deck = 0; deck < EngineCore::deckCount; ++deck) {
+        engineCore().deck(deck).setTempoRange(tempoSpan);
+        engineCore().deck(deck).setOnsetFeed(false);
+    }
+    // The two Platterbox workers take it for a whole block each: a waiting worker lends its priority.
+    if (!audioLock_.create(LockProtocol::PriorityInheritance)) {
+        debugPrint("SelvaneCX: the audio lock could not be made\n");
+        return false;
+    }
+
+    // The pre-listen output (the preview deck's audio client) belongs here, made into prelisten_; it is
+    // opened once the main window exists (openPrelistenOutput).
+
+    defaultFormUpdateMode = perLayerFormUpdates;
+    // Every kind before the first form is read: the toolkit's own first; the program's widgets (wave display,
+    // marker display, resize area) register right after them.
+    registerToolkitKinds();
+    // Without its maps the provider serves no picture or font; the plain main window needs neither, and a
+    // form opened later shows what is missing.
+    if (!resourceProvider().init(pictureMapId, fontMapId))
+        debugPrint("SelvaneCX: the picture map or the font map is missing from the program's resources\n");
+
+    if (!AppCore::open()) return false;
+    xmlStarted_ = xmlInit();
+    if (!xmlStarted_) debugPrint("SelvaneCX: the XML layer did not start\n");
+
+    mainWindow_ = makeMainWindow(static_cast<CxApp&>(*this));
+    if (!mainWindow_ || !mainWindow_->open()) {
+        debugPrint("SelvaneCX: the main window could not be made\n");
+        return false;
+    }
+    mainWindow_->loadSettings();
+    mainWindow_->setFontSize(static_cast<int32_t>(fontSize));
+    selectList(ListDeckPlaylist);
+    addVolumeListener(this);
+    startTick();
+    registry().set(ControlMonitorOutputMode, 0, 0, true, true);
+    setLiveMode(liveMode);
+    openPrelistenOutput();
+    startAudio(true, true);
+
+    Path installDir;
+    installFolder(installDir);
+    if (settingsStore) {
+        settingsStore->writeString("InstallDir", installDir.fullPath(), false);
+        settingsStore->flush();
+    }
+    makeDefaultCollectionFolder();
+    checkInstallation();
+
+    Path logFile = collectionFolder;
+    logFile.setFileName("SelvaneCX.log");
+    logFile.setType(appFileTypes.log);
+    openLogFile(logFile);
+    if (!openStripeFolder()) return false;
+
+    workerThread().start(ThreadPriority(ThreadPriority::levelLowest), 0);
+    return true;
+}
+
+void DjApp::openPrelistenOutput() {
+    if (!prelisten_) return;
+    prelisten_->open(mainWindow_ ? &mainWindow_->frame() : nullptr);
+    abSetListener(deviceListChanged, "DeviceRemoved", 0, this);
+    abSetListener(deviceListChanged, "DeviceAdd", 0, this);
+}
+
+void DjApp::closePrelistenOutput() {
+    if (!prelisten_) return;
+    abSetListener(nullptr, "DeviceRemoved", 0, nullptr);
+    abSetListener(nullptr, "DeviceAdd", 0, nullptr);
+    prelisten_->close();
+    prelistenOpen = false;
+}
+
+bool DjApp::openStripeFolder() {
+    logLine("init: set stripe dir");
+    if (setStripesFolder(collectionFolder)) return true;
+    char text[512];
+    std::snprintf(text, sizeof text, "Error resolving the stripe directory (%s).",
+                  collectionFolder.fullPath().c_str());
+    showMessageBox(text, MessageBoxOk, MessageBoxResultNone);
+    logLine(text);
+    return false;
+}
+
+void DjApp::startTick() {
+    if (!tick_) tick_ = startTimer(0, 0);
+}
+
+void DjApp::stopTick() {
+    stopTimer(tick_);
+    tick_ = nullptr;
+}
+
+bool DjApp::handleEvent(int32_t id, void* data) {
+    if (id == EventQueryQuit && data) {
+        // The quit goes through the application's own path, which ends the loop itself when it goes ahead.
+        *static_cast<bool*>(data) = false;
+        requestQuit(false);
+        return true;
+    }
+    if (id == EventTimer && data && static_cast<TimerEventData*>(data)->timer == tick_) {
+        volumePollTick();
+        return true;
+    }
+    return AppCore::handleEvent(id, data);
+}
+
+void DjApp::requestQuit(bool force) {
+    if (!force && mainWindow_ && !mainWindow_->canQuit()) return;
+    setMuted(true);
+    storeAll();
+    if (mainWindow_) mainWindow_->frame().destroy();
+    quit();
+}
+
+void DjApp::minimize() {
+    if (fullscreen) toggleFullscreen();
+    if (mainWindow_) mainWindow_->frame().minimize();
+}
+
+void DjApp::storeAll() {
+    if (!started_) return;
+    started_ = false;
+    if (fullscreen) toggleFullscreen();
+    workerThread().stop();
+
+    logLine("deinit: muting audio");
+    setMuted(true);
+    logLine("deinit: unloading decks");
+    unloadDeck(0);
+    unloadDeck(1);
+    logLine("deinit: storing profile");
+    writePreferences();
+    if (mainWindow_) mainWindow_->saveSettings();
+    logLine("deinit: storing SCX.ksv");
+    Path file = collectionFolder;
+    file.setFileName("SCX.ksv");
+    file.setType(appFileTypes.ksv);
+    writeControllerSettings(file);
+
+    selectList(ListDeckPlaylist);
+    logLine("deinit: storing last.qxl");
+    file.setFileName("last.qxl");
+    file.setType(appFileTypes.qxl);
+    if (!savePlaylist(file)) showMessageBox("Error saving playlist", MessageBoxOk, MessageBoxResultNone);
+    logLine("deinit: storing collection");
+    saveCollection();
+    logLine("deinit: storing cases");
+    for (int32_t i = 0; i < caseCount; ++i)
+        caseList(i).saveToFile();
+    logLine("deinit: storing playlists");
+    playlistsList().saveToFile();
+    unregisterOwnFileTypes();
+}
+
+void DjApp::shutDown() {
+    storeAll();
+    // Stopped there already after a complete open; this catches an open that ended after starting it.
+    workerThread().stop();
+    logLine("deinit: shutdown audio engine");
+    if (engineStarted_) stop();
+    engineStarted_ = false;
+    logLine("deinit: destroying windows");
+    stopTick();
+    mainWindow_.reset();
+    // Two further deck clients of the audio layer belong to another edition of the program; here they
+    // never exist.
+    logLine("deinit: Platterbox-A");
+    logLine("deinit: Platterbox-B");
+    logLine("deinit: pre-listen device");
+    closePrelistenOutput();
+    logLine("deinit: release audio sections");
+    audioLock_.destroy();
+    logLine("deinit: clean up");
+    if (xmlStarted_) xmlExit();
+    xmlStarted_ = false;
+    resourceProvider().exit();
+    prelisten_.reset();
+    setQxlServices(nullptr);
+    // After a failed open the storing step above did not run: the program's file types go here, before the
+    // general library undoes its own.
+    unregisterOwnFileTypes();
+    closeLogFile();
+}
+
+std::string DjApp::defaultCollectionFolder() {
+    std::string personal;
+    personalFolder(personal);
+    return personal + "\\Selvane\\";
+}
+
+void DjApp::makeDefaultCollectionFolder() {
+    Path wanted;
+    wanted.setFolder(defaultCollectionFolder());
+    if (collectionFolder.fullPath() != wanted.fullPath() || folderExists(collectionFolder)) return;
+    // One level at a time from the drive's root: the personal folder itself may be missing too.
+    const std::string& directory = wanted.directory();
+    for (size_t end = directory.find('\\', 1); end != std::string::npos;
+         end = directory.find('\\', end + 1)) {
+        Path level;
+        level.setFolder(wanted.drive() + directory.substr(0, end + 1));
+        createFolder(level);
+    }
+}
+
+void DjApp::setMuted(bool on) {
+    muted_.store(on, std::memory_order_relaxed);
+}
+
+void DjApp::setOutputVolume(int32_t volume) {
+    outputVolume = static_cast<uint32_t>(volume);
+}
+
+void DjApp::onDeviceChange() {
+    startAudio(true, true);
+}
+
+double DjApp::deckSpeed(int32_t deck) {
+    double r = tempoSpan;
+    return (1.0 - r) + 2.0 * r * registry().get(ControlDeckTempo, deck) / 65536.0;
+}
+
+int32_t DjApp::singleInputDeck() const {
+    if (inputEnabled[0] == inputEnabled[1]) return -1;
+    return inputEnabled[0] ? 0 : 1;
+}
+
+void DjApp::processAudio(float* left, float* right, uint32_t frames, int32_t) {
+    // No deck is rendered to the turntable channels yet: they get silence, never their own input back.
+    for (uint32_t i = 0; i < frames; ++i)
+        left[i] = right[i] = 0.0f;
+}
+
+void DjApp::onRunStop(ControlParameter*) {}
+
+int32_t DjApp::clockMs(bool) {
+    return 0;
+}
+
+float DjApp::previewPlayPosition() {
+    // The deck client whose device would report it does not exist in this program.
+    return 0.0f;
+}
+
+int32_t DjApp::loadTrack(int32_t, const Path&, int32_t) {
+    return 0;
+}
