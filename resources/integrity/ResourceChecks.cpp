@@ -44,8 +44,8 @@ class Checker {
 public:
     explicit Checker(const ResourceModule* module) : module_(module) {}
 
-    std::vector<std::string> run(std::span<const ControlLookup> controls, std::span<const PictureLookup> pictures,
-                                 std::span<const int32_t> styles) {
+    std::vector<std::string> run(std::span<const ControlLookup> controls,
+                                 std::span<const PictureLookup> pictures, std::span<const int32_t> styles) {
         readPictures();
         readStyles();
         for (int32_t id : idsOf("FRM"))
