@@ -75,10 +75,13 @@ public:
         return style->height();
     }
 
+    // A section's title, under a rule that parts it from the section before (the sheet's own title has none).
     void heading(Picture* out, const std::string& title) {
-        y_ += gap;
-        if (out) out->fillArea(margin, y_, width_ - 2 * margin, 1, lineColour);
-        y_ += 6;
+        if (y_ > margin) {
+            y_ += gap;
+            if (out) out->fillArea(margin, y_, width_ - 2 * margin, 1, lineColour);
+            y_ += 6;
+        }
         y_ += text(out, heading_, margin, y_, title) + 6;
     }
 
