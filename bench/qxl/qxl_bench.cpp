@@ -10,6 +10,7 @@
 #include "collection/qxl/Qxl.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlLayer.h"
+#include "collection/xml/XmlStreamReader.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 
@@ -241,6 +242,33 @@ void BM_ParseDocument(benchmark::State& state) {
     peaks.report(state);
 }
 
+// The streaming parse alone, with a handler that keeps nothing: what the XML library's reading costs.
+void BM_StreamParse(benchmark::State& state) {
+    class Nothing : public XmlStreamHandler {
+    public:
+        void startElement(const XmlStreamElement&) override {}
+        void endElement() override {}
+        void characters(const char16_t*, size_t) override {}
+        void otherNode() override {}
+    };
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    writeCollection(tracks, file, state);
+    Peaks peaks;
+    for (auto _ : state) {
+        XmlStreamReader reader;
+        Nothing handler;
+        state.PauseTiming();
+        peaks.start();
+        state.ResumeTiming();
+        if (!reader.read(file, handler)) state.SkipWithError("parse failed");
+        state.PauseTiming();
+        peaks.stop();
+        state.ResumeTiming();
+    }
+    peaks.report(state);
+}
+
 BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadListAgainstCollection)
@@ -249,5 +277,6 @@ BENCHMARK(BM_LoadListAgainstCollection)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ParseDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamParse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -76,6 +76,7 @@ class QxlHandler : public XmlStreamHandler {
 public:
     QxlHandler(Gathered& gathered, const ReadOptions& options) : gathered_(gathered), options_(options) {}
 
+    void startDocument() override;
     void startElement(const XmlStreamElement& element) override;
     void endElement() override;
     void characters(const char16_t* text, size_t length) override;
@@ -112,6 +113,19 @@ private:
     bool inText_ = false;
     std::string value_;
 };
+
+void QxlHandler::startDocument() {
+    gathered_ = Gathered();
+    places_.clear();
+    track_.reset();
+    path_ = Path();
+    cueHasChildren_ = false;
+    oldCues_.clear();
+    slot_ = 0;
+    comment_.clear();
+    commentNodes_ = 0;
+    inText_ = false;
+}
 
 void QxlHandler::startElement(const XmlStreamElement& element) {
     if (places_.empty()) {
