@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 // g++ takes the replaced global operators below for the library's and warns about free() in delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -269,6 +270,22 @@ void BM_StreamParse(benchmark::State& state) {
     peaks.report(state);
 }
 
+// What a load cannot do without: one record per track, made and dropped, with nothing read into it. On a
+// machine where first touching memory is dear, this is most of a load's time.
+void BM_AllocateRecords(benchmark::State& state) {
+    const auto tracks = static_cast<size_t>(state.range(0));
+    std::vector<std::unique_ptr<Track>> records;
+    records.reserve(tracks);
+    for (auto _ : state) {
+        for (size_t i = 0; i < tracks; ++i)
+            records.push_back(std::make_unique<Track>());
+        benchmark::DoNotOptimize(records.back().get());
+        state.PauseTiming();
+        records.clear();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadListAgainstCollection)
@@ -277,6 +294,7 @@ BENCHMARK(BM_LoadListAgainstCollection)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ParseDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllocateRecords)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StreamParse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

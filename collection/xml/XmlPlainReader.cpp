@@ -97,8 +97,8 @@ void appendUtf16(std::u16string& out, char32_t c) {
 
 class PlainReader {
 public:
-    PlainReader(ByteStream& input, XmlStreamHandler& handler)
-        : input_(input), handler_(handler), buffer_(xmlPlainBufferSize) {}
+    PlainReader(ByteStream& input, XmlStreamHandler& handler, size_t bufferSize)
+        : input_(input), handler_(handler), buffer_(bufferSize > 0 ? bufferSize : 1) {}
 
     bool read();
 
@@ -514,7 +514,7 @@ PlainReader::Step PlainReader::endTag() {
 
 } // namespace
 
-bool readPlainXml(ByteStream& input, XmlStreamHandler& handler) {
-    PlainReader reader(input, handler);
+bool readPlainXml(ByteStream& input, XmlStreamHandler& handler, size_t bufferSize) {
+    PlainReader reader(input, handler, bufferSize);
     return reader.read();
 }

@@ -15,9 +15,10 @@
 class ByteStream;
 class XmlStreamHandler;
 
-// True when the whole stream was read and is a well-formed document of the plain form: the handler has
-// heard all of it. False when the library must read it; the handler may have heard a part of the file.
-bool readPlainXml(ByteStream& input, XmlStreamHandler& handler);
-
 // The size of the reading buffer; a token longer than it (a long attribute value or text) grows it.
 constexpr size_t xmlPlainBufferSize = 256 * 1024;
+
+// True when the whole stream was read and is a well-formed document of the plain form: the handler has
+// heard all of it. False when the library must read it; the handler may have heard a part of the file.
+// bufferSize is where the reading starts (tests take small ones to cut tokens at every place).
+bool readPlainXml(ByteStream& input, XmlStreamHandler& handler, size_t bufferSize = xmlPlainBufferSize);
