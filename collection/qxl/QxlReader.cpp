@@ -14,6 +14,7 @@
 #include "collection/xml/XmlText.h"
 #include "gp/src/Common/Path.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -55,8 +56,8 @@ struct Gathered {
     bool hasVersion = false;
     int32_t version = 0;
     int32_t rootChildren = 0;
-    std::optional<std::string> name; // the TITLE of the last PLAYLIST that has one
-    std::vector<GatheredEntry> entries;
+    std::optional<std::string> name;   // the TITLE of the last PLAYLIST that has one
+    std::deque<GatheredEntry> entries; // grows without moving what it holds
     std::vector<MixCall> mixCalls;
     bool hasMix = false;
     std::string firstMixTitle;
@@ -387,6 +388,7 @@ bool readQxl(Playlist& list, const Path& file, bool append, QxlMix* mix, const c
     if (options.readMix) callMix(*mix, gathered.mixCalls);
 
     std::unordered_set<int32_t> ids;
+    ids.reserve(gathered.entries.size());
     for (GatheredEntry& entry : gathered.entries) {
         int32_t row = addEntry(list, entry, folder.c_str(), lookupParent, checkFiles);
         entry.track.reset(); // a record the list did not take goes now, not at the end

@@ -52,6 +52,26 @@ bool is(char c, ByteClass kind) {
     return (classes[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
+// Eight bytes at a time: whether any of them is no ValueQuiet byte (below 0x20, above 0x7E, '<', '&' or a
+// quotation mark). Attribute values are most of a collection file, and most of them plain ASCII.
+constexpr uint64_t ones = 0x0101010101010101u;
+constexpr uint64_t highs = 0x8080808080808080u;
+
+bool anyBelow(uint64_t x, uint64_t n) {
+    return ((x - ones * n) & ~x & highs) != 0;
+}
+bool anyAbove(uint64_t x, uint64_t n) {
+    return (((x + ones * (127 - n)) | x) & highs) != 0;
+}
+bool anyEqual(uint64_t x, uint64_t n) {
+    const uint64_t y = x ^ (ones * n);
+    return ((y - ones) & ~y & highs) != 0;
+}
+bool anyNotValueQuiet(uint64_t x) {
+    return anyBelow(x, 0x20) || anyAbove(x, 0x7E) || anyEqual(x, '<') || anyEqual(x, '&') ||
+           anyEqual(x, '"') || anyEqual(x, '\'');
+}
+
 // A character of the plain form above ASCII: XML 1.0 carries it and it is none of the rare ones left to
 // the library.
 bool plainAboveAscii(char32_t c) {
@@ -336,6 +356,10 @@ PlainReader::Step PlainReader::value(size_t& p, char quote, size_t index) {
     size_t offset = 0;
     for (;;) {
         size_t run = p;
+        for (uint64_t eight = 0; run + 8 <= end_; run += 8) {
+            std::memcpy(&eight, at(run), 8);
+            if (anyNotValueQuiet(eight)) break;
+        }
         while (run < end_ && is(*at(run), ValueQuiet))
             ++run;
         if (decoding) decoded_.append(at(p), run - p);

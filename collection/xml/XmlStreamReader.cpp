@@ -91,9 +91,8 @@ private:
 } // namespace
 
 bool XmlStreamElement::attribute(const char* name, std::string& out) const {
-    const std::string_view wanted(name);
     for (size_t i = 0; i < count_; ++i) {
-        if (attributes_[i].name != wanted) continue;
+        if (!sameXmlName(attributes_[i].name, name)) continue;
         out.assign(attributes_[i].value);
         return true;
     }

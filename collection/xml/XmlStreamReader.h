@@ -21,6 +21,16 @@ struct XmlStreamAttribute {
     std::string_view value;
 };
 
+// Whether a name read equals an ASCII name; names carry no NUL. Asked for every element and attribute of a
+// large file, so done without measuring the wanted name first.
+inline bool sameXmlName(std::string_view name, const char* wanted) {
+    for (char c : name) {
+        if (c != *wanted) return false;
+        ++wanted;
+    }
+    return *wanted == '\0';
+}
+
 // The element at hand in XmlStreamHandler::startElement: its name and attributes, valid during the call.
 class XmlStreamElement {
 public:
@@ -28,7 +38,7 @@ public:
         : name_(name), attributes_(attributes), count_(count) {}
 
     // name is ASCII.
-    bool isNamed(const char* name) const { return name_ == name; }
+    bool isNamed(const char* name) const { return sameXmlName(name_, name); }
     // False when the element has no such attribute (name is ASCII); out receives the value as
     // XmlElement::getAttribute gives it ("" for an empty one).
     bool attribute(const char* name, std::string& out) const;
