@@ -156,6 +156,27 @@ TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
     EXPECT_FALSE(base64Decode(huge.c_str(), buffer.data(), 256));
 }
 
+// What the XML library's encoder gives, with its line breaks and padding cut, is what is stored: the
+// encoder must give the same text for every length.
+TEST(XmlBase64Test, EncodingAgreesWithTheXmlLibrary) {
+    using namespace XERCES_CPP_NAMESPACE;
+    std::mt19937 random(5);
+    for (size_t length = 1; length <= 300; ++length) {
+        std::vector<uint8_t> bytes(length);
+        for (uint8_t& byte : bytes)
+            byte = static_cast<uint8_t>(random());
+        XMLSize_t encodedLength = 0;
+        XMLByte* encoded = Base64::encode(bytes.data(), length, &encodedLength);
+        ASSERT_NE(encoded, nullptr);
+        std::string expected(reinterpret_cast<const char*>(encoded), encodedLength);
+        XMLPlatformUtils::fgMemoryManager->deallocate(encoded);
+        expected.erase(std::remove(expected.begin(), expected.end(), '\n'), expected.end());
+        while (!expected.empty() && expected.back() == '=')
+            expected.pop_back();
+        ASSERT_EQ(base64Encode(bytes.data(), length), expected) << length;
+    }
+}
+
 // The XML library's reading of a stored fingerprint, as the decoder has always been called: the reference
 // for base64Decode, which decodes without the library.
 bool libraryDecode(const std::string& text, std::vector<uint8_t>& buffer) {
