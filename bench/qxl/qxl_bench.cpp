@@ -22,6 +22,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -197,6 +199,32 @@ void BM_LoadCollection(benchmark::State& state) {
     peaks.report(state);
 }
 
+// The same load of a file that the quick reading leaves to the XML library from its first line (a comment
+// before the document element, as a file edited by hand may have): what such a file costs.
+void BM_LoadCollectionThroughLibrary(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path written = setup().file(tracks);
+    writeCollection(tracks, written, state);
+    Path file;
+    fromNative((setup().folder / ("commented" + std::to_string(tracks) + ".qxl")).string(), file);
+    {
+        std::ifstream in(toNative(written), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.insert(text.find('\n') + 1, "<!-- edited by hand -->\n");
+        std::ofstream(toNative(file), std::ios::binary) << text;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<Playlist>();
+        state.ResumeTiming();
+        bool ok = readQxl(*list, file, false, nullptr, nullptr, false, nullptr, false, false);
+        state.PauseTiming();
+        if (!ok || list->count() != tracks) state.SkipWithError("load failed");
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
 // A list of 1,000 tracks of the collection read with its rows sharing the collection's records, as every
 // case and playlist is read: one location lookup in the collection per row.
 void BM_LoadListAgainstCollection(benchmark::State& state) {
@@ -270,24 +298,28 @@ void BM_StreamParse(benchmark::State& state) {
     peaks.report(state);
 }
 
-// What a load cannot do without: one record per track, made and dropped, with nothing read into it. On a
-// machine where first touching memory is dear, this is most of a load's time.
+// What a load cannot do without: one record per track, made and dropped, with nothing read into it. The
+// memory goes back to the system before each pass, as it is new to a program that starts: on a machine
+// where first touching memory is dear, this is most of a load's time.
 void BM_AllocateRecords(benchmark::State& state) {
     const auto tracks = static_cast<size_t>(state.range(0));
     std::vector<std::unique_ptr<Track>> records;
     records.reserve(tracks);
+    malloc_trim(0);
     for (auto _ : state) {
         for (size_t i = 0; i < tracks; ++i)
             records.push_back(std::make_unique<Track>());
         benchmark::DoNotOptimize(records.back().get());
         state.PauseTiming();
         records.clear();
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }
 
 BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCollectionThroughLibrary)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadListAgainstCollection)
     ->Arg(10000)
     ->Arg(100000)
