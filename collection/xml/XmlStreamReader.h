@@ -21,11 +21,11 @@ struct XmlStreamAttribute {
     std::string_view value;
 };
 
-// Whether a name read equals an ASCII name; names carry no NUL. Asked for every element and attribute of a
-// large file, so done without measuring the wanted name first.
+// Whether a name read equals an ASCII name. Asked for every element and attribute of a large file, so done
+// without measuring the wanted name first.
 inline bool sameXmlName(std::string_view name, const char* wanted) {
     for (char c : name) {
-        if (c != *wanted) return false;
+        if (*wanted == '\0' || c != *wanted) return false;
         ++wanted;
     }
     return *wanted == '\0';
