@@ -2,11 +2,13 @@
 // per operation. The counter peak_MB is the largest amount of heap the operation held above what was in
 // use before it (the XML library's allocations included: it allocates through the global operator new),
 // rss_MB the growth of the process's peak resident size during the operation, and file_MB the file's size.
+// peak_MB counts the blocks of records read in bulk (TrackMemory.h) too, which do not come from the heap.
 #include "bench/support/PeakRss.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/TrackMemory.h"
 #include "collection/qxl/Qxl.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlLayer.h"
@@ -135,10 +137,13 @@ public:
     void start() {
         rssStart_ = bench::startPeakRss();
         heapStart_ = inUse.load();
+        bulkStart_ = bulkTrackBytes();
         peak.store(heapStart_);
     }
+    // The blocks of records read in bulk only grow during a read: what they hold at its end adds to the
+    // heap's peak (an upper bound of the two together).
     void stop() {
-        heap_ = std::max(heap_, peak.load() - heapStart_);
+        heap_ = std::max(heap_, peak.load() - heapStart_ + (bulkTrackBytes() - bulkStart_));
         rss_ = std::max(rss_, bench::peakRssAbove(rssStart_));
     }
     void report(benchmark::State& state) const {
@@ -148,6 +153,7 @@ public:
 
 private:
     size_t heapStart_ = 0;
+    size_t bulkStart_ = 0;
     size_t rssStart_ = 0;
     size_t heap_ = 0;
     size_t rss_ = 0;

@@ -201,7 +201,7 @@ void QxlHandler::startInRoot(const XmlStreamElement& element) {
 }
 
 void QxlHandler::startEntry(const XmlStreamElement& element) {
-    track_ = std::make_unique<Track>();
+    track_.reset(new (bulkTrack) Track()); // a collection's records, made in bulk
     path_ = Path();
     StreamAttributes attributes(element);
     readQxlEntryAttributes(attributes, *track_);
