@@ -26,9 +26,18 @@ struct Block {
     size_t live; // records not yet deleted
 };
 
-std::mutex blocksLock;
-std::vector<Block> blocks; // by base address
-char* current = nullptr;   // the block records are handed out from
+// Made on first use and never destroyed: a record may be deleted while the program's statics go.
+struct Blocks {
+    std::mutex lock;
+    std::vector<Block> list; // by base address
+    char* current = nullptr; // the block records are handed out from
+};
+
+Blocks& blocks() {
+    static Blocks* const instance = new Blocks();
+    return *instance;
+}
+
 // The number of blocks, read without the lock: a program that never reads in bulk pays nothing more to
 // delete a record.
 std::atomic<size_t> blockCount{0};
@@ -48,14 +57,14 @@ char* mapBlock() {
     return block;
 }
 
-// The block that holds address, or blocks.end().
-std::vector<Block>::iterator blockOf(const void* address) {
+// The block of list that holds address, or list.end().
+std::vector<Block>::iterator blockOf(std::vector<Block>& list, const void* address) {
     const char* at = static_cast<const char*>(address);
-    auto after = std::upper_bound(blocks.begin(), blocks.end(), at,
+    auto after = std::upper_bound(list.begin(), list.end(), at,
                                   [](const char* a, const Block& block) { return a < block.base; });
-    if (after == blocks.begin()) return blocks.end();
+    if (after == list.begin()) return list.end();
     auto block = after - 1;
-    return at < block->base + blockSize ? block : blocks.end();
+    return at < block->base + blockSize ? block : list.end();
 }
 
 } // namespace
@@ -63,21 +72,22 @@ std::vector<Block>::iterator blockOf(const void* address) {
 void* allocateBulkTrack(size_t size) {
     const size_t slot = (size + slotAlignment - 1) & ~(slotAlignment - 1);
     if (SELVANE_TRACKS_ON_HEAP || slot > blockSize) return ::operator new(size);
-    std::lock_guard<std::mutex> hold(blocksLock);
-    auto block = current != nullptr ? blockOf(current) : blocks.end();
-    if (block == blocks.end() || block->used + slot > blockSize) {
+    Blocks& all = blocks();
+    std::lock_guard<std::mutex> hold(all.lock);
+    auto block = all.current != nullptr ? blockOf(all.list, all.current) : all.list.end();
+    if (block == all.list.end() || block->used + slot > blockSize) {
         char* base = mapBlock();
         if (base == nullptr) throw std::bad_alloc();
-        auto at = std::upper_bound(blocks.begin(), blocks.end(), base,
+        auto at = std::upper_bound(all.list.begin(), all.list.end(), base,
                                    [](const char* a, const Block& b) { return a < b.base; });
         try {
-            block = blocks.insert(at, Block{base, 0, 0});
+            block = all.list.insert(at, Block{base, 0, 0});
         } catch (...) {
             munmap(base, blockSize);
             throw;
         }
-        current = base;
-        blockCount.store(blocks.size(), std::memory_order_release);
+        all.current = base;
+        blockCount.store(all.list.size(), std::memory_order_release);
     }
     char* record = block->base + block->used;
     block->used += slot;
@@ -88,21 +98,21 @@ void* allocateBulkTrack(size_t size) {
 bool releaseBulkTrack(void* record) noexcept {
     if (SELVANE_TRACKS_ON_HEAP || record == nullptr || blockCount.load(std::memory_order_acquire) == 0)
         return false;
-    std::lock_guard<std::mutex> hold(blocksLock);
-    auto block = blockOf(record);
-    if (block == blocks.end()) return false;
+    Blocks& all = blocks();
+    std::lock_guard<std::mutex> hold(all.lock);
+    auto block = blockOf(all.list, record);
+    if (block == all.list.end()) return false;
     if (--block->live > 0) return true;
-    if (block->base == current) {
+    if (block->base == all.current) {
         block->used = 0; // empty: handed out again from its start
         return true;
     }
     munmap(block->base, blockSize);
-    blocks.erase(block);
-    blockCount.store(blocks.size(), std::memory_order_release);
+    all.list.erase(block);
+    blockCount.store(all.list.size(), std::memory_order_release);
     return true;
 }
 
 size_t bulkTrackBytes() noexcept {
-    std::lock_guard<std::mutex> hold(blocksLock);
-    return blocks.size() * blockSize;
+    return blockCount.load(std::memory_order_acquire) * blockSize;
 }
