@@ -713,7 +713,8 @@ TEST_F(XmlDocumentTest, TheQuickReadingTakesOnlyWhatTheLibraryReadsAndReadsItAli
                                  "\xF0\x9F\x98\x80",
                                  "\xEF\xBF\xBD",
                                  "&#x0000041;",
-                                 "\xC2\xA0", "\xE2\x80\xA8"};
+                                 "\xC2\xA0",
+                                 "\xE2\x80\xA8"};
     const char* const doubtful[] = {"&#0;",
                                     "&#xFFFE;",
                                     "&#x85;",
