@@ -10,6 +10,22 @@
 
 #include <cstring>
 
+void* Track::operator new(size_t size) {
+    return ::operator new(size);
+}
+
+void* Track::operator new(size_t size, BulkTrack) {
+    return allocateBulkTrack(size);
+}
+
+void Track::operator delete(void* record) noexcept {
+    if (!releaseBulkTrack(record)) ::operator delete(record);
+}
+
+void Track::operator delete(void* record, BulkTrack) noexcept {
+    operator delete(record);
+}
+
 Track::Track() {
     title[0] = artist[0] = album[0] = label[0] = genre[0] = key[0] = '\0';
     for (int32_t i = 0; i < cueCount; ++i) {

@@ -10,7 +10,9 @@
 #include "collection/AudioId.h"
 #include "collection/MediaKind.h"
 #include "collection/TrackDate.h"
+#include "collection/TrackMemory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,14 @@ public:
     // Copies every field except useCount and flags, which stay those of this record.
     Track& operator=(const Track& other);
     ~Track() = default;
+
+    // Records come from the heap, and those of a collection read in bulk (new (bulkTrack) Track) from blocks
+    // of large pages (TrackMemory.h); delete gives each back where it came from. Arrays and containers of
+    // records use the heap.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, BulkTrack);
+    static void operator delete(void* record) noexcept;
+    static void operator delete(void* record, BulkTrack) noexcept;
 
     // All fields except fadeTime, flags, useCount and changeMask; ranking and playCount only where set.
     bool operator==(const Track& other) const;

@@ -2,14 +2,17 @@
 // per operation. The counter peak_MB is the largest amount of heap the operation held above what was in
 // use before it (the XML library's allocations included: it allocates through the global operator new),
 // rss_MB the growth of the process's peak resident size during the operation, and file_MB the file's size.
+// peak_MB counts the blocks of records read in bulk (TrackMemory.h) too, which do not come from the heap.
 #include "bench/support/PeakRss.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/TrackMemory.h"
 #include "collection/qxl/Qxl.h"
 #include "collection/xml/XmlDocument.h"
 #include "collection/xml/XmlLayer.h"
+#include "collection/xml/XmlStreamReader.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"
 
@@ -21,9 +24,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 // g++ takes the replaced global operators below for the library's and warns about free() in delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -131,10 +137,13 @@ public:
     void start() {
         rssStart_ = bench::startPeakRss();
         heapStart_ = inUse.load();
+        bulkStart_ = bulkTrackBytes();
         peak.store(heapStart_);
     }
+    // The blocks of records read in bulk only grow during a read: what they hold at its end adds to the
+    // heap's peak (an upper bound of the two together).
     void stop() {
-        heap_ = std::max(heap_, peak.load() - heapStart_);
+        heap_ = std::max(heap_, peak.load() - heapStart_ + (bulkTrackBytes() - bulkStart_));
         rss_ = std::max(rss_, bench::peakRssAbove(rssStart_));
     }
     void report(benchmark::State& state) const {
@@ -144,6 +153,7 @@ public:
 
 private:
     size_t heapStart_ = 0;
+    size_t bulkStart_ = 0;
     size_t rssStart_ = 0;
     size_t heap_ = 0;
     size_t rss_ = 0;
@@ -195,6 +205,32 @@ void BM_LoadCollection(benchmark::State& state) {
     peaks.report(state);
 }
 
+// The same load of a file that the quick reading leaves to the XML library from its first line (a comment
+// before the document element, as a file edited by hand may have): what such a file costs.
+void BM_LoadCollectionThroughLibrary(benchmark::State& state) {
+    int tracks = static_cast<int>(state.range(0));
+    Path written = setup().file(tracks);
+    writeCollection(tracks, written, state);
+    Path file;
+    fromNative((setup().folder / ("commented" + std::to_string(tracks) + ".qxl")).string(), file);
+    {
+        std::ifstream in(toNative(written), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.insert(text.find('\n') + 1, "<!-- edited by hand -->\n");
+        std::ofstream(toNative(file), std::ios::binary) << text;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<Playlist>();
+        state.ResumeTiming();
+        bool ok = readQxl(*list, file, false, nullptr, nullptr, false, nullptr, false, false);
+        state.PauseTiming();
+        if (!ok || list->count() != tracks) state.SkipWithError("load failed");
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
 // A list of 1,000 tracks of the collection read with its rows sharing the collection's records, as every
 // case and playlist is read: one location lookup in the collection per row.
 void BM_LoadListAgainstCollection(benchmark::State& state) {
@@ -241,13 +277,62 @@ void BM_ParseDocument(benchmark::State& state) {
     peaks.report(state);
 }
 
+// The streaming parse alone, with a handler that keeps nothing: what the XML library's reading costs.
+void BM_StreamParse(benchmark::State& state) {
+    class Nothing : public XmlStreamHandler {
+    public:
+        void startElement(const XmlStreamElement&) override {}
+        void endElement() override {}
+        void characters(const char16_t*, size_t) override {}
+        void otherNode() override {}
+    };
+    int tracks = static_cast<int>(state.range(0));
+    Path file = setup().file(tracks);
+    writeCollection(tracks, file, state);
+    Peaks peaks;
+    for (auto _ : state) {
+        XmlStreamReader reader;
+        Nothing handler;
+        state.PauseTiming();
+        peaks.start();
+        state.ResumeTiming();
+        if (!reader.read(file, handler)) state.SkipWithError("parse failed");
+        state.PauseTiming();
+        peaks.stop();
+        state.ResumeTiming();
+    }
+    peaks.report(state);
+}
+
+// What a load cannot do without: one record per track, made and dropped, with nothing read into it. The
+// memory goes back to the system before each pass, as it is new to a program that starts: on a machine
+// where first touching memory is dear, this is most of a load's time.
+void BM_AllocateRecords(benchmark::State& state) {
+    const auto tracks = static_cast<size_t>(state.range(0));
+    std::vector<std::unique_ptr<Track>> records;
+    records.reserve(tracks);
+    malloc_trim(0);
+    for (auto _ : state) {
+        for (size_t i = 0; i < tracks; ++i)
+            records.push_back(std::make_unique<Track>());
+        benchmark::DoNotOptimize(records.back().get());
+        state.PauseTiming();
+        records.clear();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_SaveCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCollectionThroughLibrary)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadListAgainstCollection)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ParseDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllocateRecords)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamParse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

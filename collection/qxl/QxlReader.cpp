@@ -14,6 +14,7 @@
 #include "collection/xml/XmlText.h"
 #include "gp/src/Common/Path.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -55,8 +56,8 @@ struct Gathered {
     bool hasVersion = false;
     int32_t version = 0;
     int32_t rootChildren = 0;
-    std::optional<std::string> name; // the TITLE of the last PLAYLIST that has one
-    std::vector<GatheredEntry> entries;
+    std::optional<std::string> name;   // the TITLE of the last PLAYLIST that has one
+    std::deque<GatheredEntry> entries; // grows without moving what it holds
     std::vector<MixCall> mixCalls;
     bool hasMix = false;
     std::string firstMixTitle;
@@ -76,6 +77,7 @@ class QxlHandler : public XmlStreamHandler {
 public:
     QxlHandler(Gathered& gathered, const ReadOptions& options) : gathered_(gathered), options_(options) {}
 
+    void startDocument() override;
     void startElement(const XmlStreamElement& element) override;
     void endElement() override;
     void characters(const char16_t* text, size_t length) override;
@@ -112,6 +114,19 @@ private:
     bool inText_ = false;
     std::string value_;
 };
+
+void QxlHandler::startDocument() {
+    gathered_ = Gathered();
+    places_.clear();
+    track_.reset();
+    path_ = Path();
+    cueHasChildren_ = false;
+    oldCues_.clear();
+    slot_ = 0;
+    comment_.clear();
+    commentNodes_ = 0;
+    inText_ = false;
+}
 
 void QxlHandler::startElement(const XmlStreamElement& element) {
     if (places_.empty()) {
@@ -186,7 +201,7 @@ void QxlHandler::startInRoot(const XmlStreamElement& element) {
 }
 
 void QxlHandler::startEntry(const XmlStreamElement& element) {
-    track_ = std::make_unique<Track>();
+    track_.reset(new (bulkTrack) Track()); // a collection's records, made in bulk
     path_ = Path();
     StreamAttributes attributes(element);
     readQxlEntryAttributes(attributes, *track_);
@@ -373,6 +388,7 @@ bool readQxl(Playlist& list, const Path& file, bool append, QxlMix* mix, const c
     if (options.readMix) callMix(*mix, gathered.mixCalls);
 
     std::unordered_set<int32_t> ids;
+    ids.reserve(gathered.entries.size());
     for (GatheredEntry& entry : gathered.entries) {
         int32_t row = addEntry(list, entry, folder.c_str(), lookupParent, checkFiles);
         entry.track.reset(); // a record the list did not take goes now, not at the end

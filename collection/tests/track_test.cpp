@@ -2,13 +2,18 @@
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/TrackMemory.h"
 #include "collection/testing/Doubles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,42 @@ TEST(TrackRecord, FixedFieldsAreCutOnACharacterBoundary) {
     setFieldText(t.key, "A\xE2\x99\xAF");
     EXPECT_STREQ(t.key, "A");
     EXPECT_EQ(cutToCharacter("ab\x80\x80\x80\x80\x80", 4), "ab\x80\x80"); // not UTF-8: cut as bytes
+}
+
+// Records made in bulk live in blocks shared with other records; each keeps its own fields, a delete in any
+// order gives its room back, records of the heap mixed in go back to the heap, and the blocks go back to the
+// system (all but the one records are handed out from) once their records are gone.
+TEST(TrackRecord, RecordsMadeInBulkAreRecordsLikeAnyOther) {
+    const size_t before = bulkTrackBytes();
+    std::vector<std::unique_ptr<Track>> records;
+    for (int i = 0; i < 12000; ++i) {
+        records.emplace_back(i % 7 == 0 ? new Track() : new (bulkTrack) Track());
+        Track& t = *records.back();
+        setFieldText(t.title, "Title " + std::to_string(i));
+        t.file = "C:\\Music\\" + std::to_string(i) + ".mp3";
+        t.cuePos[Track::cueCount - 1] = i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&t) % alignof(Track), 0u);
+    }
+    // In blocks, unless the sanitizers want every record on the heap.
+    const bool inBlocks = bulkTrackBytes() > before;
+    if (inBlocks) {
+        EXPECT_GE(bulkTrackBytes() - before, 12000 * 6 / 7 * sizeof(Track));
+    }
+    std::mt19937 random(3);
+    std::shuffle(records.begin(), records.end(), random);
+    for (const auto& record : records) {
+        const int i = static_cast<int>(record->cuePos[Track::cueCount - 1]);
+        EXPECT_STREQ(record->title, ("Title " + std::to_string(i)).c_str());
+        EXPECT_EQ(record->file, "C:\\Music\\" + std::to_string(i) + ".mp3");
+    }
+    records.resize(records.size() / 2);
+    Track copy = *records.front();
+    EXPECT_TRUE(copy == *records.front());
+    records.clear();
+    EXPECT_LE(bulkTrackBytes(), before + (inBlocks ? size_t{4} << 20 : 0));
+    // The block kept is handed out again.
+    std::unique_ptr<Track> again(new (bulkTrack) Track());
+    EXPECT_LE(bulkTrackBytes(), before + (inBlocks ? size_t{4} << 20 : 0));
 }
 
 TEST(AudioIdentity, KeyBytesAndComparison) {

@@ -1,35 +1,34 @@
 #include "collection/xml/XmlBase64.h"
 
-#include <xercesc/util/Base64.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-using namespace XERCES_CPP_NAMESPACE;
-
-namespace {
-
-void releaseBytes(XMLByte* bytes) {
-    if (bytes != nullptr) XMLPlatformUtils::fgMemoryManager->deallocate(bytes);
-}
-
-} // namespace
-
+// The text the XML library's encoder gives, without its line breaks and without the padding: older writers
+// cut two characters whatever the length; cutting the padding itself gives the same text for 256 bytes and
+// a decodable one for every other length. Encoded here, a save of a large collection makes no text for each
+// fingerprint twice.
 std::string base64Encode(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr || length == 0) return {};
-    XMLSize_t encodedLength = 0;
-    XMLByte* encoded = Base64::encode(bytes, length, &encodedLength);
-    if (encoded == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(encoded), encodedLength);
-    releaseBytes(encoded);
-    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    // Older writers cut two characters whatever the length; cutting the padding itself gives the same
-    // text for 256 bytes and a decodable one for every other length.
-    while (!text.empty() && text.back() == '=')
-        text.pop_back();
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((length + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= length; i += 3) {
+        const uint32_t group = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+        text += alphabet[group >> 18];
+        text += alphabet[(group >> 12) & 0x3F];
+        text += alphabet[(group >> 6) & 0x3F];
+        text += alphabet[group & 0x3F];
+    }
+    if (i < length) {
+        const bool two = i + 1 < length;
+        const uint32_t group = uint32_t{bytes[i]} << 16 | (two ? uint32_t{bytes[i + 1]} << 8 : 0);
+        text += alphabet[group >> 18];
+        text += alphabet[(group >> 12) & 0x3F];
+        if (two) text += alphabet[(group >> 6) & 0x3F];
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "collection/xml/XmlInput.h"
 #include "collection/xml/XmlLayer.h"
+#include "collection/xml/XmlPlainReader.h"
 #include "collection/xml/XmlText.h"
 #include "gp/src/Common/File.h"
 #include "gp/src/Common/Path.h"
@@ -16,17 +17,12 @@
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
-
-bool sameName(const XMLCh* name, const char* ascii) {
-    if (name == nullptr || ascii == nullptr) return false;
-    for (; *ascii != '\0'; ++ascii, ++name)
-        if (*name != static_cast<XMLCh>(static_cast<unsigned char>(*ascii))) return false;
-    return *name == 0;
-}
 
 class GuardedReader : public SAX2XMLReaderImpl {
 public:
@@ -50,7 +46,17 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const name,
                       const Attributes& attributes) override {
         ++depth_;
-        handler_->startElement(XmlStreamElement(name, attributes));
+        // The texts in UTF-8, in buffers kept from element to element.
+        const XMLSize_t count = attributes.getLength();
+        if (texts_.size() < 2 * count + 1) texts_.resize(2 * count + 1);
+        views_.resize(count);
+        xmlToLocal(name, texts_[0]);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            xmlToLocal(attributes.getQName(i), texts_[2 * i + 1]);
+            xmlToLocal(attributes.getValue(i), texts_[2 * i + 2]);
+            views_[i] = {texts_[2 * i + 1], texts_[2 * i + 2]};
+        }
+        handler_->startElement(XmlStreamElement(texts_[0], views_.data(), count));
     }
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
         --depth_;
@@ -76,33 +82,18 @@ private:
     }
 
     XmlStreamHandler* handler_ = nullptr;
+    std::vector<std::string> texts_;
+    std::vector<XmlStreamAttribute> views_;
     int depth_ = 0;
     bool inCdata_ = false;
 };
 
 } // namespace
 
-bool XmlStreamElement::isNamed(const char* name) const {
-    return sameName(name_, name);
-}
-
-void XmlStreamElement::fetchNames() const {
-    namesFetched_ = true;
-    const XMLSize_t count = attributes_.getLength();
-    if (count > keptNames) return; // rare: asked of the reader each time
-    for (XMLSize_t i = 0; i < count; ++i)
-        names_[i] = attributes_.getQName(i);
-    nameCount_ = count;
-}
-
 bool XmlStreamElement::attribute(const char* name, std::string& out) const {
-    if (!namesFetched_) fetchNames();
-    const XMLSize_t count = attributes_.getLength();
-    for (XMLSize_t i = 0; i < count; ++i) {
-        const XMLCh* own = i < nameCount_ ? names_[i] : attributes_.getQName(i);
-        if (own[0] != static_cast<XMLCh>(static_cast<unsigned char>(name[0])) || !sameName(own, name))
-            continue;
-        xmlToLocal(attributes_.getValue(i), out);
+    for (size_t i = 0; i < count_; ++i) {
+        if (!sameXmlName(attributes_[i].name, name)) continue;
+        out.assign(attributes_[i].value);
         return true;
     }
     return false;
@@ -148,6 +139,14 @@ bool XmlStreamReader::read(const Path& file, XmlStreamHandler& handler) {
         error_ = "cannot open the file";
         return false;
     }
+    handler.startDocument();
+    if (readPlainXml(input, handler)) return true;
+    // Not of the plain form, or not well-formed: the library reads it from the start and judges it.
+    if (!input.open(file, FileMode::Read)) {
+        error_ = "cannot open the file";
+        return false;
+    }
+    handler.startDocument();
     // A fresh reader for every file: nothing of an earlier document (its entities, its error) carries over.
     impl_ = std::make_unique<Impl>();
     impl_->events.begin(handler);

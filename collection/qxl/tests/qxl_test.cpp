@@ -504,6 +504,44 @@ TEST_F(QxlTest, AFileThatFailsLeavesTheListAsItWas) {
     EXPECT_FALSE(readQxl(list, file("missing.qxl"), false, nullptr, nullptr, false, nullptr, false, false));
 }
 
+// The stream reader may begin a file again with the XML library when it meets, late in the file, a form it
+// leaves to the library (here a comment or a CDATA section): the list must then hold each row once, as the
+// plain file gives it.
+TEST_F(QxlTest, AFileReadAgainFromItsStartGivesEachRowOnce) {
+    Playlist list;
+    for (int n = 1; n <= 40; ++n) {
+        Track t = fullTrack(n);
+        list.addTrack(&t, false, false, false, false, false);
+    }
+    list.setLocked(7, true);
+    TestMix mix;
+    mix.location_ = "D:\\Mixes\\Late.qxm";
+    mix.comment_ = "Late & <night>";
+    ASSERT_TRUE(writeQxl(list, file("plain.qxl"), &mix, nullptr));
+    const std::string plain = tree.read("plain.qxl");
+    const size_t lastEntry = plain.rfind("<ENTRY ");
+    ASSERT_NE(lastEntry, std::string::npos);
+    const std::string variants[] = {
+        plain.substr(0, lastEntry) + "<!-- kept by hand -->" + plain.substr(lastEntry),
+        plain.substr(0, lastEntry) + "<![CDATA[ x ]]>" + plain.substr(lastEntry),
+        plain + "<!-- after the document -->",
+    };
+    for (const std::string& text : variants) {
+        Playlist back;
+        TestMix backMix;
+        tree.put("variant.qxl", text);
+        ASSERT_TRUE(
+            readQxl(back, file("variant.qxl"), false, &backMix, nullptr, false, nullptr, false, false));
+        ASSERT_EQ(back.count(), list.count());
+        for (int32_t i = 0; i < list.count(); ++i) {
+            EXPECT_TRUE(*back.track(i) == *list.track(i)) << "row " << i;
+            EXPECT_EQ(back.isLocked(i), i == 7);
+        }
+        EXPECT_EQ(backMix.location_, mix.location_);
+        EXPECT_EQ(backMix.comment_, mix.comment_);
+    }
+}
+
 TEST_F(QxlTest, AnAudioIdThatDoesNotDecodeIsNoFingerprint) {
     Playlist list;
     ASSERT_TRUE(readText("id.qxl",

@@ -1,13 +1,20 @@
 #include "collection/testing/xml_test_env.h"
 #include "collection/xml/XmlBase64.h"
 #include "collection/xml/XmlDocument.h"
+#include "collection/xml/XmlPlainReader.h"
 #include "collection/xml/XmlStreamReader.h"
 #include "collection/xml/XmlStreamWriter.h"
 #include "collection/xml/XmlText.h"
 #include "collection/xml/XmlValue.h"
 #include "gp/src/Common/File.h"
+#include "gp/src/Common/MemoryFile.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/Base64.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
@@ -16,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,6 +154,27 @@ TEST(XmlBase64Test, FingerprintsKeepTheirStoredForm) {
     }
     std::string huge(1 << 20, 'A');
     EXPECT_FALSE(base64Decode(huge.c_str(), buffer.data(), 256));
+}
+
+// What the XML library's encoder gives, with its line breaks and padding cut, is what is stored: the
+// encoder must give the same text for every length.
+TEST(XmlBase64Test, EncodingAgreesWithTheXmlLibrary) {
+    using namespace XERCES_CPP_NAMESPACE;
+    std::mt19937 random(5);
+    for (size_t length = 1; length <= 300; ++length) {
+        std::vector<uint8_t> bytes(length);
+        for (uint8_t& byte : bytes)
+            byte = static_cast<uint8_t>(random());
+        XMLSize_t encodedLength = 0;
+        XMLByte* encoded = Base64::encode(bytes.data(), length, &encodedLength);
+        ASSERT_NE(encoded, nullptr);
+        std::string expected(reinterpret_cast<const char*>(encoded), encodedLength);
+        XMLPlatformUtils::fgMemoryManager->deallocate(encoded);
+        expected.erase(std::remove(expected.begin(), expected.end(), '\n'), expected.end());
+        while (!expected.empty() && expected.back() == '=')
+            expected.pop_back();
+        ASSERT_EQ(base64Encode(bytes.data(), length), expected) << length;
+    }
 }
 
 // The XML library's reading of a stored fingerprint, as the decoder has always been called: the reference
@@ -513,6 +542,282 @@ TEST_F(XmlDocumentTest, TheStreamWriterWritesTheBytesOfTheDocumentLayer) {
         ASSERT_TRUE(document.save(saved));
         ASSERT_EQ(tree.read("streamed.xml"), tree.read("saved.xml")) << "round " << round;
     }
+}
+
+// The events of a document written out as one text: elements with their attributes in order, text nodes
+// whole (the pieces of one node joined), and the nodes the quick reading never takes.
+class EventText : public XmlStreamHandler {
+public:
+    void startDocument() override {
+        out.clear();
+        pending_.clear();
+        inText_ = false;
+    }
+    void startElement(const XmlStreamElement& element) override {
+        endText();
+        // The names a document of the test may use; the element is asked for each, as readers ask.
+        static const char* const names[] = {"A", "B", "ENTRY", "x_y.z-1", "T", "V"};
+        out += "<";
+        for (const char* name : names)
+            if (element.isNamed(name)) out += name;
+        for (const char* name : names) {
+            std::string value;
+            if (element.attribute(name, value)) out += std::string(" ") + name + "=[" + value + "]";
+        }
+        out += ">";
+    }
+    void endElement() override {
+        endText();
+        out += "</>";
+    }
+    void characters(const char16_t* text, size_t length) override {
+        if (!inText_) out += "T[";
+        inText_ = true;
+        pending_.append(text, length);
+    }
+    void otherNode() override {
+        endText();
+        out += "#";
+    }
+    std::string finish() {
+        endText();
+        return out;
+    }
+
+    std::string out;
+
+private:
+    void endText() {
+        if (!inText_) return;
+        out += xmlToLocal(reinterpret_cast<const XMLCh*>(pending_.c_str())) + "]";
+        pending_.clear();
+        inText_ = false;
+    }
+    std::u16string pending_;
+    bool inText_ = false;
+};
+
+// The same events as the XML library's own SAX2 reader gives them, for the verdict to compare with.
+class LibraryEvents : public XERCES_CPP_NAMESPACE::DefaultHandler {
+public:
+    explicit LibraryEvents(EventText& into) : into_(into) {}
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const name,
+                      const XERCES_CPP_NAMESPACE::Attributes& attributes) override {
+        std::vector<std::string> names, values;
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+            names.push_back(xmlToLocal(attributes.getQName(i)));
+            values.push_back(xmlToLocal(attributes.getValue(i)));
+        }
+        std::vector<XmlStreamAttribute> views;
+        for (size_t i = 0; i < names.size(); ++i)
+            views.push_back({names[i], values[i]});
+        const std::string own = xmlToLocal(name);
+        into_.startElement(XmlStreamElement(own, views.data(), views.size()));
+        ++depth_;
+    }
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        --depth_;
+        into_.endElement();
+    }
+    void characters(const XMLCh* const text, const XMLSize_t length) override {
+        if (depth_ > 0 && !inCdata_ && length > 0) into_.characters(text, length);
+    }
+    void processingInstruction(const XMLCh* const, const XMLCh* const) override { other(); }
+    void comment(const XMLCh* const, const XMLSize_t) override { other(); }
+    void startCDATA() override {
+        other();
+        inCdata_ = true;
+    }
+    void endCDATA() override { inCdata_ = false; }
+    void fatalError(const XERCES_CPP_NAMESPACE::SAXParseException&) override { failed = true; }
+    void error(const XERCES_CPP_NAMESPACE::SAXParseException&) override { failed = true; }
+
+    bool failed = false;
+
+private:
+    void other() {
+        if (depth_ > 0) into_.otherNode();
+    }
+    EventText& into_;
+    int depth_ = 0;
+    bool inCdata_ = false;
+};
+
+// The library's verdict on a text and, when it reads it, its events.
+bool libraryReads(const std::string& text, std::string& events) {
+    using namespace XERCES_CPP_NAMESPACE;
+    std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    EventText gathered;
+    LibraryEvents handler(gathered);
+    reader->setContentHandler(&handler);
+    reader->setLexicalHandler(&handler);
+    reader->setErrorHandler(&handler);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "doc", false);
+    try {
+        reader->parse(source);
+    } catch (...) {
+        return false;
+    }
+    events = gathered.finish();
+    return !handler.failed;
+}
+
+// Random documents of the plain form and near it, many with a byte changed: whatever the quick reading takes
+// must be well-formed to the library and give the library's events, at every buffer size (tokens cut
+// anywhere); and the stream reader, which falls back on the library for the rest, must give the library's
+// verdict and events on every one.
+TEST_F(XmlDocumentTest, TheQuickReadingTakesOnlyWhatTheLibraryReadsAndReadsItAlike) {
+    const char* const declarations[] = {"",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n",
+                                        "<?xml version='1.0'?>",
+                                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n",
+                                        "<?xml  version = \"1.0\"  standalone='yes'?>",
+                                        "<?xml version=\"1.1\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+                                        "<?xml version=\"1.0\"encoding=\"UTF-8\"?>",
+                                        "<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?>",
+                                        "\xEF\xBB\xBF",
+                                        "\xEF\xBB\xBF<?xml version=\"1.0\"?>",
+                                        " <?xml version=\"1.0\"?>",
+                                        "<!-- before -->",
+                                        "<!DOCTYPE A>",
+                                        "\n \t"};
+    const char* const names[] = {"A", "B", "ENTRY", "x_y.z-1", "T", "V", "a:b", "\xC3\xA9", "1A", ""};
+    // Pieces of attribute values and texts: those the plain form carries, and those it leaves to the library
+    // or that are errors.
+    const char* const plain[] = {"a",
+                                 "Title 1",
+                                 " ",
+                                 "\t",
+                                 "\n",
+                                 "\r",
+                                 "\r\n",
+                                 "&amp;",
+                                 "&lt;",
+                                 "&gt;",
+                                 "&quot;",
+                                 "&apos;",
+                                 "&#10;",
+                                 "&#x9;",
+                                 "&#xD;",
+                                 "&#65;",
+                                 "&#x1F600;",
+                                 ">",
+                                 "]]",
+                                 "]",
+                                 "\xC3\xA9",
+                                 "\xE6\x97\xA5",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xEF\xBF\xBD",
+                                 "&#x0000041;",
+                                 "\xC2\xA0",
+                                 "\xE2\x80\xA8"};
+    const char* const doubtful[] = {"&#0;",
+                                    "&#xFFFE;",
+                                    "&#x85;",
+                                    "&#xD800;",
+                                    "&nbsp;",
+                                    "&",
+                                    "<",
+                                    "'",
+                                    "\"",
+                                    "]]>",
+                                    "&#X41;",
+                                    "&#;",
+                                    "&amp",
+                                    "&#x110000;",
+                                    "\xC2\x85",
+                                    "\xEF\xB7\x90",
+                                    "\xEF\xBF\xBE",
+                                    "\xFF",
+                                    "\xC3",
+                                    "\x80",
+                                    "\xC0\x80",
+                                    "\xED\xA0\x80",
+                                    "\x01",
+                                    "\x7F",
+                                    "\xF4\x90\x80\x80"};
+    const char* const nodes[] = {"<!-- c -->", "<![CDATA[x]]>", "<?pi x?>", "<B/>", "<B></B >", "</B>"};
+    std::mt19937 random(31);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto piecesOf = [&](size_t most) {
+        std::string out;
+        for (size_t i = pick(most + 1); i > 0; --i)
+            out += pick(80) == 0 ? doubtful[pick(std::size(doubtful))] : plain[pick(std::size(plain))];
+        return out;
+    };
+    auto name = [&] { return std::string(pick(25) == 0 ? names[pick(std::size(names))] : names[pick(6)]); };
+    std::function<std::string(int)> element = [&](int depth) {
+        const std::string own = name();
+        std::string out = "<" + own;
+        const size_t first = pick(6);
+        for (size_t i = pick(4); i > 0; --i) {
+            // Each name once, but now and then one again.
+            const std::string attribute = pick(30) == 0 ? name() : names[(first + i) % 6];
+            const char quote = pick(4) == 0 ? '\'' : '"';
+            out += pick(40) == 0 ? "" : pick(5) == 0 ? " \r\n " : " ";
+            out += attribute + (pick(6) == 0 ? " = " : "=") + quote + piecesOf(4) + quote;
+        }
+        if (depth == 0 || pick(4) == 0) return out + (pick(10) == 0 ? " />" : "/>");
+        out += pick(10) == 0 ? " >" : ">";
+        for (size_t i = pick(4); i > 0; --i) {
+            const size_t kind = pick(8);
+            if (kind < 4)
+                out += element(depth - 1);
+            else if (kind < 7 || pick(3) != 0)
+                out += piecesOf(3);
+            else
+                out += nodes[pick(std::size(nodes))];
+        }
+        return out + "</" + (pick(40) == 0 ? name() : own) + (pick(6) == 0 ? "\n>" : ">");
+    };
+    const size_t bufferSizes[] = {1, 2, 3, 5, 16, 64, xmlPlainBufferSize};
+    int taken = 0, read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = declarations[pick(3) == 0 ? pick(std::size(declarations)) : pick(2)];
+        text += pick(3) == 0 ? "\n" : "";
+        text += element(3);
+        text += pick(4) == 0 ? "\n" : pick(8) == 0 ? " x" : pick(8) == 0 ? "<!-- after -->" : "";
+        for (size_t i = pick(5) == 0 ? pick(3) + 1 : 0; i > 0 && !text.empty(); --i) {
+            const size_t at = pick(text.size());
+            const size_t change = pick(3);
+            if (change == 0)
+                text.erase(at, 1);
+            else if (change == 1)
+                text.insert(at, 1, "<>&\"'; \r\x80\xC3"[pick(11)]);
+            else
+                text[at] = static_cast<char>(random());
+        }
+
+        std::string expected;
+        const bool libraryVerdict = libraryReads(text, expected);
+        read += libraryVerdict ? 1 : 0;
+
+        MemoryFile input;
+        ASSERT_TRUE(input.open(text.data(), static_cast<int32_t>(text.size())));
+        EventText quick;
+        quick.startDocument();
+        const size_t bufferSize = bufferSizes[pick(std::size(bufferSizes))];
+        if (readPlainXml(input, quick, bufferSize)) {
+            ++taken;
+            ASSERT_TRUE(libraryVerdict) << "taken, but not well-formed: " << text;
+            ASSERT_EQ(quick.finish(), expected) << "buffer " << bufferSize << ": " << text;
+        }
+
+        tree.put("doc.xml", text);
+        XmlStreamReader reader;
+        EventText streamed;
+        ASSERT_EQ(reader.read(tree.path("doc.xml"), streamed), libraryVerdict) << text;
+        if (libraryVerdict) {
+            ASSERT_EQ(streamed.finish(), expected) << text;
+        }
+    }
+    // Enough of each kind for the comparison to mean something.
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(read - taken, 250);
 }
 
 } // namespace
