@@ -315,6 +315,9 @@ void DirectSoundDevice::onTimer() {
         const uint32_t now = system_.timeGetTime();
         if (activeOutputs_ > 0) r = w;
         if (w == 0 && r == 0) break;
+        // Until the capture has run past its latency nothing moves; the next pass looks again rather than
+        // this one spinning on the cursors.
+        if (!inputReady_) break;
         uint32_t frames = activeOutputs_ > 0 ? w / outputFrameBytes : (captureFrameBytes ? r / captureFrameBytes : 0);
         if (frames > remaining_) {
             frames = remaining_;
