@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t maxHeaders = 8;
 
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 uint32_t nowMs() {
     return static_cast<uint32_t>(monotonicNanoseconds() / 1000000u);
 }
@@ -271,7 +273,11 @@ void AlsaSeqMidi::Impl::dispatch(const snd_seq_event_t& event) {
 }
 
 AlsaSeqMidi::AlsaSeqMidi() : impl_(std::make_shared<Impl>()) {
-    if (snd_seq_open(&impl_->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+    // A machine without a sequencer is an ordinary case, not worth ALSA's complaint.
+    snd_lib_error_set_handler(&quiet);
+    const int opened = snd_seq_open(&impl_->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    snd_lib_error_set_handler(nullptr);
+    if (opened < 0) {
         impl_->seq = nullptr;
         return;
     }
