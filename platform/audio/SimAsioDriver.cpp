@@ -157,6 +157,7 @@ AsioError SimAsioDriverList::load(const std::string& name, std::unique_ptr<AsioD
     if (found == specs_.end()) return AseNotPresent;
     auto driver = std::make_unique<SimAsioDriver>(found->second);
     loaded_ = driver.get();
+    ++loads_;
     out = std::move(driver);
     return AseOk;
 }

@@ -85,6 +85,7 @@ class SimAsioDriverList : public AsioDriverList {
 public:
     void add(std::string name, SimAsioSpec spec) { specs_[std::move(name)] = std::move(spec); }
     SimAsioDriver* loaded() const { return loaded_; }
+    int loads() const { return loads_; }
 
     std::vector<std::string> names() override;
     AsioError load(const std::string& name, std::unique_ptr<AsioDriver>& out) override;
@@ -92,6 +93,7 @@ public:
 private:
     std::map<std::string, SimAsioSpec> specs_;
     SimAsioDriver* loaded_ = nullptr;
+    int loads_ = 0;
 };
 
 } // namespace platform::asio

@@ -13,8 +13,10 @@ namespace {
 std::atomic<AsioHost*> currentHost{nullptr};
 
 constexpr int32_t maxClockSources = 32;
-// How long stopping waits for the driver's last switch before it stops the driver anyway.
-constexpr uint32_t stopWaitMs = 2000;
+// How long stopping waits for the driver's last switch before it stops the driver anyway: a few of its
+// periods, and never less than a moment.
+constexpr uint32_t stopWaitFloorMs = 50;
+constexpr uint32_t stopWaitPeriods = 4;
 
 } // namespace
 
@@ -109,7 +111,12 @@ AsioError AsioHost::start(bool on) {
         handler_.store(Handler::Stopping, std::memory_order_release);
         // The next switch clears its half and drops the flag; a driver that has stopped switching is not
         // waited for beyond the limit.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopWaitMs);
+        int32_t frames = 0;
+        bufferSize(&frames);
+        const int32_t rate = sampleRate();
+        const uint32_t periodMs = rate > 0 && frames > 0 ? static_cast<uint32_t>(int64_t(frames) * 1000 / rate) : 0;
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(stopWaitFloorMs + stopWaitPeriods * periodMs);
         while (callbackActive_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
             platform::sleepMilliseconds(1);
         driver_->stop();
