@@ -16,7 +16,9 @@ BackendFamilies systemBackendFamilies() {
     BackendFamilies families;
     families.push_back(asioFamily(std::make_shared<platform::asio::JackDriverList>()));
     families.push_back(winMidiFamily(std::make_shared<platform::midi::AlsaSeqMidi>()));
-    families.push_back(directSoundFamily(std::shared_ptr<platform::ds::DsSystem>(platform::ds::AlsaDsSystem::machine())));
-    families.push_back(mmeFamily(std::shared_ptr<platform::wave::WaveSystem>(platform::wave::AlsaWaveSystem::machine())));
+    families.push_back(
+        directSoundFamily(std::shared_ptr<platform::ds::DsSystem>(platform::ds::AlsaDsSystem::machine())));
+    families.push_back(
+        mmeFamily(std::shared_ptr<platform::wave::WaveSystem>(platform::wave::AlsaWaveSystem::machine())));
     return families;
 }

@@ -178,9 +178,10 @@ TEST_F(AsioTest, MessagesRatesLatencyAndClocks) {
         int32_t selector, value, answer;
     };
     const Case messages[] = {{1, 2, 1}, {1, 4, 0}, {1, 9, 0}, {1, 10, 1}, {2, 0, 2}, {4, 0, 0},
-                             {5, 0, 1}, {6, 0, 1},  {7, 0, 1},  {8, 0, 1},  {9, 0, 0}, {11, 0, 0}};
+                             {5, 0, 1}, {6, 0, 1}, {7, 0, 1}, {8, 0, 1},  {9, 0, 0}, {11, 0, 0}};
     for (const Case& m : messages)
-        EXPECT_EQ(device->host().handleMessage(m.selector, m.value), m.answer) << m.selector << " " << m.value;
+        EXPECT_EQ(device->host().handleMessage(m.selector, m.value), m.answer)
+            << m.selector << " " << m.value;
 
     ASSERT_EQ(device->acquire(true), AbOk);
     EXPECT_EQ(getInt("SampleRate"), 44100);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace platform::ds;
 
@@ -129,9 +131,9 @@ TEST_F(DirectSoundTest, TimerPassesMoveWhatTheCursorsAllowAndDeliverWholeBlocks)
     // The first pass delivers a block at once, then writes up to the latency past the write cursor.
     system->fireTimers();
     EXPECT_EQ(recorder.blocks, 1);
-    EXPECT_EQ(buffer->sample(0, 0), 16383);       // 0.5 x 32767, truncated
-    EXPECT_EQ(buffer->sample(1322, 1), 32767);    // 1.5 saturates
-    EXPECT_EQ(buffer->sample(1323, 0), 0);        // past the latency: still the cleared buffer
+    EXPECT_EQ(buffer->sample(0, 0), 16383);    // 0.5 x 32767, truncated
+    EXPECT_EQ(buffer->sample(1322, 1), 32767); // 1.5 saturates
+    EXPECT_EQ(buffer->sample(1323, 0), 0);     // past the latency: still the cleared buffer
     system->fireTimers();
     EXPECT_EQ(recorder.blocks, 1); // the cursors did not move: nothing to do
 
@@ -206,7 +208,7 @@ TEST_F(DirectSoundTest, ChannelsFollowTheCapsTheModuleNameAndWhatTheBufferTakes)
         int32_t channels;
     };
     const Case cases[] = {
-        {false, 4, "card.sys", false, 4}, {true, 4, "card.sys", false, 2}, {false, 3, "card.sys", false, 2},
+        {false, 4, "card.sys", false, 4}, {true, 4, "card.sys", false, 2},  {false, 3, "card.sys", false, 2},
         {false, 4, "card.vxd", false, 2}, {false, 4, "CARD.VXD", false, 2}, {false, 4, "card.Vxd", false, 4},
         {false, 4, ".vxd", false, 4},     {false, 4, "card.sys", true, 2},
     };
@@ -330,6 +332,35 @@ TEST_F(DirectSoundTest, PropertiesNameTheDeviceAndItsPorts) {
     EXPECT_STREQ(output.name, "DS Test Card");
     EXPECT_EQ(output.active, 1);
     EXPECT_EQ(output.enabled, 1);
+}
+
+} // namespace
+
+namespace {
+
+// With the timer on its own thread: passes run while the test moves the cursors, and stopping ends them
+// before the buffers go (run under ThreadSanitizer).
+TEST(DirectSoundThreads, TimerThreadPassesEndBeforeTheBuffersAreReleased) {
+    SimDsDeviceSpec spec;
+    spec.info = {"card", "Threaded", ""};
+    auto system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec});
+    system->setManualTimers(false);
+    DirectSoundDevice device(system, spec.info, {}, nullptr);
+    Recorder recorder;
+    device.setCallback(&Recorder::callback, &recorder, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(device.acquire(true), AbOk);
+        ASSERT_EQ(device.prime(true), AbOk);
+        SimDsBuffer* buffer = system->outputBuffer();
+        ASSERT_NE(buffer, nullptr);
+        for (uint32_t cursor = 0; cursor < 200000; cursor += 400) {
+            buffer->setCursors(cursor, cursor);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(device.prime(false), AbOk);
+        EXPECT_EQ(system->liveTimers(), 0);
+        ASSERT_EQ(device.acquire(false), AbOk);
+    }
 }
 
 } // namespace

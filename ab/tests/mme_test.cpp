@@ -116,10 +116,14 @@ TEST_F(MmeTest, BufferLengthsAndLatenciesConvertByTheRate) {
         int32_t read;
     };
     const Case cases[] = {
-        {"BufferSize", 0, "BufferSize", 1},       {"BufferSize", 512, "BufferSize", 512},
-        {"InBufferSize", 0, "InBufferSize", 1},   {"Latency", 0, "BufferSize", 44},
-        {"Latency", -20, "BufferSize", 44},       {"Latency", 100, "BufferSize", 4410},
-        {"SetInLatency", 50, "InBufferSize", 2205}, {"SetInLatency", 50, "SetInLatency", 50},
+        {"BufferSize", 0, "BufferSize", 1},
+        {"BufferSize", 512, "BufferSize", 512},
+        {"InBufferSize", 0, "InBufferSize", 1},
+        {"Latency", 0, "BufferSize", 44},
+        {"Latency", -20, "BufferSize", 44},
+        {"Latency", 100, "BufferSize", 4410},
+        {"SetInLatency", 50, "InBufferSize", 2205},
+        {"SetInLatency", 50, "SetInLatency", 50},
         {"BufferSize", 1 << 30, "BufferSize", MmeDevice::maxBufferFrames},
     };
     for (const Case& c : cases) {

@@ -104,12 +104,14 @@ void BM_AsioBufferSwitch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * spec.bufferFrames);
     device.prime(false);
 }
-BENCHMARK(BM_AsioBufferSwitch)->Arg(platform::asio::AsioInt32LSB)->Arg(platform::asio::AsioFloat32LSB)->Arg(platform::asio::AsioInt24MSB);
+BENCHMARK(BM_AsioBufferSwitch)
+    ->Arg(platform::asio::AsioInt32LSB)
+    ->Arg(platform::asio::AsioFloat32LSB)
+    ->Arg(platform::asio::AsioInt24MSB);
 
 // Both ALSA roads into the null PCM, which takes samples as fast as they come: the cost of a block on the
 // real path (ALSA calls included), per block.
-template <class Make>
-void runNull(benchmark::State& state, Make make) {
+template <class Make> void runNull(benchmark::State& state, Make make) {
     auto device = make();
     device->setCallback(&fill, nullptr, nullptr);
     device->acquire(true);
@@ -126,7 +128,8 @@ const std::vector<platform::alsa::PcmName> nullPcm{{"null", "Null"}};
 
 void BM_MmeNullPcmPerBlock(benchmark::State& state) {
     runNull(state, [] {
-        return std::make_unique<MmeDevice>(std::make_shared<platform::wave::AlsaWaveSystem>(nullPcm, nullPcm), 0);
+        return std::make_unique<MmeDevice>(std::make_shared<platform::wave::AlsaWaveSystem>(nullPcm, nullPcm),
+                                           0);
     });
 }
 BENCHMARK(BM_MmeNullPcmPerBlock)->UseRealTime();

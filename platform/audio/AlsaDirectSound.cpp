@@ -318,7 +318,8 @@ public:
         snd_pcm_uframes_t queue = 0;
         const int code = openPcm(pcm_, false, format, queueFrames(bytes / frameBytes), &pcm, &queue);
         if (code < 0) return resultOf(code);
-        out = std::make_unique<AlsaBuffer>(pcm, format, bytes, std::min<snd_pcm_uframes_t>(queue, bytes / frameBytes));
+        out = std::make_unique<AlsaBuffer>(pcm, format, bytes,
+                                           std::min<snd_pcm_uframes_t>(queue, bytes / frameBytes));
         return DsOk;
     }
 

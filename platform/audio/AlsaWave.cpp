@@ -52,7 +52,8 @@ int testFormat(const std::string& name, bool capture, const WaveFormat& format) 
     return code < 0 ? code : 0;
 }
 
-int openPcm(const std::string& name, bool capture, const WaveFormat& format, uint32_t period, snd_pcm_t** out) {
+int openPcm(const std::string& name, bool capture, const WaveFormat& format, uint32_t period,
+            snd_pcm_t** out) {
     snd_pcm_t* pcm = nullptr;
     int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
                             SND_PCM_NONBLOCK);
@@ -174,7 +175,9 @@ public:
         return WaveOk;
     }
 
-    int descriptors(pollfd* fds, int room) { return snd_pcm_poll_descriptors(pcm_, fds, static_cast<unsigned>(room)); }
+    int descriptors(pollfd* fds, int room) {
+        return snd_pcm_poll_descriptors(pcm_, fds, static_cast<unsigned>(room));
+    }
     bool ready(pollfd* fds, int count) {
         unsigned short events = 0;
         snd_pcm_poll_descriptors_revents(pcm_, fds, static_cast<unsigned>(count), &events);
@@ -193,7 +196,8 @@ public:
         }
         const uint64_t now = played();
         bool any = false;
-        while (queue_.size() > 0 && queue_.at(0).end <= now && queue_.at(0).handed == queue_.at(0).header->bytes) {
+        while (queue_.size() > 0 && queue_.at(0).end <= now &&
+               queue_.at(0).handed == queue_.at(0).header->bytes) {
             queue_.pop();
             any = true;
         }
@@ -287,7 +291,9 @@ public:
         return WaveOk;
     }
 
-    int descriptors(pollfd* fds, int room) { return snd_pcm_poll_descriptors(pcm_, fds, static_cast<unsigned>(room)); }
+    int descriptors(pollfd* fds, int room) {
+        return snd_pcm_poll_descriptors(pcm_, fds, static_cast<unsigned>(room));
+    }
     bool ready(pollfd* fds, int count) {
         unsigned short events = 0;
         snd_pcm_poll_descriptors_revents(pcm_, fds, static_cast<unsigned>(count), &events);
@@ -341,7 +347,8 @@ public:
         for (;;) {
             fds_[0] = {stop_, POLLIN, 0};
             int outCount = alsaOut ? std::max(alsaOut->descriptors(fds_.data() + 1, maxDescriptors), 0) : 0;
-            int inCount = alsaIn ? std::max(alsaIn->descriptors(fds_.data() + 1 + outCount, maxDescriptors), 0) : 0;
+            int inCount =
+                alsaIn ? std::max(alsaIn->descriptors(fds_.data() + 1 + outCount, maxDescriptors), 0) : 0;
             if (poll(fds_.data(), static_cast<nfds_t>(1 + outCount + inCount), -1) < 0) continue;
             if (fds_[0].revents & POLLIN) return WaveWake::Stop;
             if (alsaOut && alsaOut->ready(fds_.data() + 1, outCount) && alsaOut->service())

@@ -1,8 +1,8 @@
 #pragma once
 // The looping-buffer sound system the DirectSound back-end is written against: exactly the calls it makes of
-// DirectSound, DirectSound capture and the multimedia timer, and no more. Two implementations stand behind it:
-// the ALSA one (AlsaDirectSound.h), where a software looping buffer feeds an ALSA PCM, and the simulated one
-// (SimDirectSound.h), whose cursors a test moves.
+// DirectSound, DirectSound capture and the multimedia timer, and no more. Two implementations stand behind
+// it: the ALSA one (AlsaDirectSound.h), where a software looping buffer feeds an ALSA PCM, and the simulated
+// one (SimDirectSound.h), whose cursors a test moves.
 //
 // Buffers hold interleaved signed 16-bit frames. Cursors and offsets are byte positions inside the looping
 // buffer. A lock hands out one or two regions (two when the range wraps past the end); unlock commits them.

@@ -25,8 +25,8 @@ void toStderr(const char* text) {
 
 jack_client_t* openClient(const std::string& server) {
     jack_status_t status{};
-    return jack_client_open("SelvaneCX", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                            server.c_str());
+    return jack_client_open("SelvaneCX", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                            &status, server.c_str());
 }
 
 class JackDriver : public AsioDriver {
@@ -42,8 +42,10 @@ public:
     bool init(void*) override {
         client_ = openClient(server_);
         if (!client_) return false;
-        captures_ = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput);
-        playbacks_ = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        captures_ =
+            jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput);
+        playbacks_ =
+            jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
         jack_set_process_callback(client_, &JackDriver::processEntry, this);
         return true;
     }
@@ -61,7 +63,8 @@ public:
         return AseOk;
     }
 
-    AsioError getBufferSize(int32_t* minimum, int32_t* maximum, int32_t* preferred, int32_t* granularity) override {
+    AsioError getBufferSize(int32_t* minimum, int32_t* maximum, int32_t* preferred,
+                            int32_t* granularity) override {
         const auto frames = static_cast<int32_t>(jack_get_buffer_size(client_));
         *minimum = *maximum = *preferred = frames;
         *granularity = 0;
@@ -212,11 +215,13 @@ private:
         }
         for (const Channel& channel : channels_)
             if (channel.input)
-                std::memcpy(channel.halves[index_], jack_port_get_buffer(channel.port, frames), frames * sizeof(float));
+                std::memcpy(channel.halves[index_], jack_port_get_buffer(channel.port, frames),
+                            frames * sizeof(float));
         if (callbacks_.bufferSwitch) callbacks_.bufferSwitch(index_, true);
         for (const Channel& channel : channels_)
             if (!channel.input)
-                std::memcpy(jack_port_get_buffer(channel.port, frames), channel.halves[index_], frames * sizeof(float));
+                std::memcpy(jack_port_get_buffer(channel.port, frames), channel.halves[index_],
+                            frames * sizeof(float));
         index_ ^= 1;
     }
 

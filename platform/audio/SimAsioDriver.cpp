@@ -52,7 +52,8 @@ AsioError SimAsioDriver::getClockSources(AsioClockSource* sources, int32_t* coun
         sources[i] = AsioClockSource{};
         sources[i].index = i;
         sources[i].isCurrentSource = i == clock_;
-        std::strncpy(sources[i].name, spec_.clocks[static_cast<size_t>(i)].c_str(), sizeof sources[i].name - 1);
+        std::strncpy(sources[i].name, spec_.clocks[static_cast<size_t>(i)].c_str(),
+                     sizeof sources[i].name - 1);
     }
     *count = n;
     return AseOk;

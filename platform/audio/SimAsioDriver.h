@@ -28,7 +28,8 @@ struct SimAsioSpec {
 
 class SimAsioDriver : public AsioDriver {
 public:
-    explicit SimAsioDriver(SimAsioSpec spec) : spec_(std::move(spec)), rate_(spec_.rates.empty() ? 44100 : spec_.rates[0]) {}
+    explicit SimAsioDriver(SimAsioSpec spec)
+        : spec_(std::move(spec)), rate_(spec_.rates.empty() ? 44100 : spec_.rates[0]) {}
     ~SimAsioDriver() override;
 
     const SimAsioSpec& spec() const { return spec_; }
@@ -48,7 +49,8 @@ public:
     bool init(void*) override { return !spec_.refuseInit; }
     AsioError getChannels(int32_t* inputs, int32_t* outputs) override;
     AsioError getLatencies(int32_t* input, int32_t* output) override;
-    AsioError getBufferSize(int32_t* minimum, int32_t* maximum, int32_t* preferred, int32_t* granularity) override;
+    AsioError getBufferSize(int32_t* minimum, int32_t* maximum, int32_t* preferred,
+                            int32_t* granularity) override;
     AsioError canSampleRate(double rate) override;
     AsioError getSampleRate(double* rate) override;
     AsioError setSampleRate(double rate) override;

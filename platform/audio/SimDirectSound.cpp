@@ -162,9 +162,9 @@ SimDsBuffer::~SimDsBuffer() {
 
 int16_t SimDsBuffer::sample(uint32_t frame, int channel) const {
     int16_t value = 0;
-    const size_t at = (static_cast<size_t>(frame) * static_cast<size_t>(format_.channels) +
-                       static_cast<size_t>(channel)) *
-                      2 % ring_.size();
+    const size_t at =
+        (static_cast<size_t>(frame) * static_cast<size_t>(format_.channels) + static_cast<size_t>(channel)) *
+        2 % ring_.size();
     std::memcpy(&value, ring_.data() + at, 2);
     return value;
 }
@@ -209,9 +209,9 @@ SimDsCaptureBuffer::~SimDsCaptureBuffer() {
 }
 
 void SimDsCaptureBuffer::setSample(uint32_t frame, int channel, int16_t value) {
-    const size_t at = (static_cast<size_t>(frame) * static_cast<size_t>(format_.channels) +
-                       static_cast<size_t>(channel)) *
-                      2 % ring_.size();
+    const size_t at =
+        (static_cast<size_t>(frame) * static_cast<size_t>(format_.channels) + static_cast<size_t>(channel)) *
+        2 % ring_.size();
     std::memcpy(ring_.data() + at, &value, 2);
 }
 

@@ -12,7 +12,8 @@ using State = SimWaveSystem::State;
 WaveResult query(const std::vector<SimWaveDeviceSpec>& specs, int index, const WaveFormat& format) {
     if (index < 0 || static_cast<size_t>(index) >= specs.size()) return WaveErrBadDevice;
     const SimWaveDeviceSpec& spec = specs[static_cast<size_t>(index)];
-    if (std::find(spec.rates.begin(), spec.rates.end(), format.rate) == spec.rates.end()) return WaveErrBadFormat;
+    if (std::find(spec.rates.begin(), spec.rates.end(), format.rate) == spec.rates.end())
+        return WaveErrBadFormat;
     if (format.channels < 1 || (spec.maxChannels < 16 && format.channels > spec.maxChannels))
         return WaveErrBadFormat;
     return WaveOk;

@@ -94,10 +94,10 @@ public:
     virtual bool inName(int index, std::string& name) = 0;
     virtual WaveResult queryIn(int index, const WaveFormat& format) = 0;
     // Opens a device whose buffers are bufferFrames long; its completions wake the signals.
-    virtual WaveResult openOut(int index, const WaveFormat& format, uint32_t bufferFrames, WaveSignals& signals,
-                               std::unique_ptr<WaveOut>& out) = 0;
-    virtual WaveResult openIn(int index, const WaveFormat& format, uint32_t bufferFrames, WaveSignals& signals,
-                              std::unique_ptr<WaveIn>& out) = 0;
+    virtual WaveResult openOut(int index, const WaveFormat& format, uint32_t bufferFrames,
+                               WaveSignals& signals, std::unique_ptr<WaveOut>& out) = 0;
+    virtual WaveResult openIn(int index, const WaveFormat& format, uint32_t bufferFrames,
+                              WaveSignals& signals, std::unique_ptr<WaveIn>& out) = 0;
     virtual std::unique_ptr<WaveSignals> makeSignals() = 0;
     virtual std::string errorText(WaveResult result) = 0;
     virtual uint32_t timeGetTime() = 0;

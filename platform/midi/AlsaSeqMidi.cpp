@@ -224,7 +224,8 @@ void AlsaSeqMidi::Impl::list() {
             if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
             const PortAddress address{other, snd_seq_port_info_get_port(portInfo),
                                       snd_seq_port_info_get_name(portInfo)};
-            if ((caps & SND_SEQ_PORT_CAP_READ) && (caps & SND_SEQ_PORT_CAP_SUBS_READ)) inputs.push_back(address);
+            if ((caps & SND_SEQ_PORT_CAP_READ) && (caps & SND_SEQ_PORT_CAP_SUBS_READ))
+                inputs.push_back(address);
             if ((caps & SND_SEQ_PORT_CAP_WRITE) && (caps & SND_SEQ_PORT_CAP_SUBS_WRITE))
                 outputs.push_back(address);
         }
@@ -311,9 +312,9 @@ bool AlsaSeqMidi::outName(int index, std::string& name) {
 MidiResult AlsaSeqMidi::openIn(int index, MidiInProc proc, void* instance, std::unique_ptr<MidiIn>& out) {
     if (index < 0 || index >= inCount() || !proc) return MidiErrBadDevice;
     const PortAddress& source = impl_->inputs[static_cast<size_t>(index)];
-    const int local = snd_seq_create_simple_port(impl_->seq, ("SelvaneCX in " + std::to_string(index + 1)).c_str(),
-                                                 SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                                 SND_SEQ_PORT_TYPE_APPLICATION);
+    const int local = snd_seq_create_simple_port(
+        impl_->seq, ("SelvaneCX in " + std::to_string(index + 1)).c_str(),
+        SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, SND_SEQ_PORT_TYPE_APPLICATION);
     if (local < 0) return MidiErrGeneric;
     if (snd_seq_connect_from(impl_->seq, local, source.client, source.port) < 0) {
         snd_seq_delete_simple_port(impl_->seq, local);
@@ -333,9 +334,9 @@ MidiResult AlsaSeqMidi::openIn(int index, MidiInProc proc, void* instance, std::
 MidiResult AlsaSeqMidi::openOut(int index, std::unique_ptr<MidiOut>& out) {
     if (index < 0 || index >= outCount()) return MidiErrBadDevice;
     const PortAddress& target = impl_->outputs[static_cast<size_t>(index)];
-    const int local = snd_seq_create_simple_port(impl_->seq, ("SelvaneCX out " + std::to_string(index + 1)).c_str(),
-                                                 SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                 SND_SEQ_PORT_TYPE_APPLICATION);
+    const int local = snd_seq_create_simple_port(
+        impl_->seq, ("SelvaneCX out " + std::to_string(index + 1)).c_str(),
+        SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, SND_SEQ_PORT_TYPE_APPLICATION);
     if (local < 0) return MidiErrGeneric;
     if (snd_seq_connect_to(impl_->seq, local, target.client, target.port) < 0) {
         snd_seq_delete_simple_port(impl_->seq, local);

@@ -90,7 +90,8 @@ bool SimMidiPorts::outName(int index, std::string& name) {
 }
 
 bool SimMidiPorts::inputOpen(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < ports_.size() && ports_[static_cast<size_t>(index)].open;
+    return index >= 0 && static_cast<size_t>(index) < ports_.size() &&
+           ports_[static_cast<size_t>(index)].open;
 }
 
 MidiResult SimMidiPorts::openIn(int index, MidiInProc proc, void* instance, std::unique_ptr<MidiIn>& out) {

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             abPrime(device, false);
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("%s: %.0f Hz for %.2f s at %d Hz: %ld blocks, %ld frames (%.0f frames a second)\n",
                         nameOf(device).c_str(), tone.frequency, elapsed, tone.rate, tone.blocks.load(),
                         tone.frames.load(), tone.frames.load() / elapsed);

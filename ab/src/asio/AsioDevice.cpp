@@ -50,7 +50,8 @@ AbStatus AsioDevice::acquire(bool on) {
     inputBuffers_.resize(static_cast<size_t>(inputs));
     outputBuffers_.resize(static_cast<size_t>(outputs));
     for (int32_t c = 0; c < inputs; ++c)
-        inputBuffers_[static_cast<size_t>(c)] = samples_.data() + static_cast<size_t>(c) * static_cast<size_t>(frames);
+        inputBuffers_[static_cast<size_t>(c)] =
+            samples_.data() + static_cast<size_t>(c) * static_cast<size_t>(frames);
     for (int32_t c = 0; c < outputs; ++c)
         outputBuffers_[static_cast<size_t>(c)] =
             samples_.data() + static_cast<size_t>(inputs + c) * static_cast<size_t>(frames);
@@ -106,7 +107,8 @@ void AsioDevice::Ports::describePort(bool output, int index, AudioPortInfo& reco
     copyName(record.name, host.channelName(!output, index).c_str());
 }
 
-AbStatus AsioDevice::Ports::applyPort(bool output, int index, const AudioPortInfo& record, PortFields fields) {
+AbStatus AsioDevice::Ports::applyPort(bool output, int index, const AudioPortInfo& record,
+                                      PortFields fields) {
     AsioHost& host = device_.host_;
     if (fields & PortActive) host.setFlag(!output, index, BufferRequested, record.active != 0);
     if (fields & PortEnabled) host.setFlag(!output, index, Delivered, record.enabled != 0);
@@ -159,7 +161,8 @@ AbStatus AsioDevice::controlPanelValue(void* buffer, unsigned* size) {
 
 void AsioDevice::registerProperties() {
     using N = BackendDevice::Needs;
-    addInfo("DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
+    addInfo(
+        "DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
     // A buffer that holds the name gets it, and *size its length plus one.
     addGet(
         "DeviceName",
@@ -173,7 +176,8 @@ void AsioDevice::registerProperties() {
         N::Nothing);
     addGet(
         "DeviceDescription",
-        [](void* b, unsigned* s) { return dp::getDescription(DeviceKindAudio, DriverTypeAsio, b, s); }, N::Nothing);
+        [](void* b, unsigned* s) { return dp::getDescription(DeviceKindAudio, DriverTypeAsio, b, s); },
+        N::Nothing);
 
     addInfo("PortDescription", [this](unsigned* s, int* f) { return dp::portListInfo(ports_, s, f); });
     addGet("PortDescription", [this](void* b, unsigned* s) {
@@ -209,7 +213,8 @@ void AsioDevice::registerProperties() {
         *f = rates.size() > 1 ? 1 : 0;
         return AbOk;
     });
-    addGet("SampleRateList", [this](void* b, unsigned* s) { return dp::getSampleRateList(host_.rateList(), b, s); });
+    addGet("SampleRateList",
+           [this](void* b, unsigned* s) { return dp::getSampleRateList(host_.rateList(), b, s); });
     addGet("SampleRate", [this](void* b, unsigned* s) { return dp::getScalar(host_.sampleRate(), b, s); });
     // The rate is kept for the next open even when the driver refuses it now.
     addSet("SampleRate", [this](const void* b, unsigned s) {

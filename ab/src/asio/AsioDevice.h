@@ -37,11 +37,12 @@ public:
 private:
     class DeviceHost : public AsioHost {
     public:
-        DeviceHost(AsioDevice& device, std::shared_ptr<platform::asio::AsioDriverList> drivers, std::string name,
-                   void* window)
+        DeviceHost(AsioDevice& device, std::shared_ptr<platform::asio::AsioDriverList> drivers,
+                   std::string name, void* window)
             : AsioHost(std::move(drivers), std::move(name), window), device_(device) {}
-        void process(void* const* inputs, int32_t inputCount, const int32_t* inputChannels, void* const* outputs,
-                     int32_t outputCount, const int32_t* outputChannels, uint32_t, uint32_t) override {
+        void process(void* const* inputs, int32_t inputCount, const int32_t* inputChannels,
+                     void* const* outputs, int32_t outputCount, const int32_t* outputChannels, uint32_t,
+                     uint32_t) override {
             device_.process(inputs, inputCount, inputChannels, outputs, outputCount, outputChannels);
         }
 

@@ -6,7 +6,8 @@ namespace {
 
 class AsioFamily : public BackendFamily {
 public:
-    explicit AsioFamily(std::shared_ptr<platform::asio::AsioDriverList> drivers) : drivers_(std::move(drivers)) {}
+    explicit AsioFamily(std::shared_ptr<platform::asio::AsioDriverList> drivers)
+        : drivers_(std::move(drivers)) {}
 
     void enumerate(const EnumerationContext& context, DeviceList& devices) override {
         for (std::string name : drivers_->names()) {

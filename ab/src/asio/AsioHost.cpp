@@ -114,7 +114,8 @@ AsioError AsioHost::start(bool on) {
         int32_t frames = 0;
         bufferSize(&frames);
         const int32_t rate = sampleRate();
-        const uint32_t periodMs = rate > 0 && frames > 0 ? static_cast<uint32_t>(int64_t(frames) * 1000 / rate) : 0;
+        const uint32_t periodMs =
+            rate > 0 && frames > 0 ? static_cast<uint32_t>(int64_t(frames) * 1000 / rate) : 0;
         const auto until = std::chrono::steady_clock::now() +
                            std::chrono::milliseconds(stopWaitFloorMs + stopWaitPeriods * periodMs);
         while (callbackActive_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
@@ -132,7 +133,8 @@ AsioError AsioHost::start(bool on) {
     if (!loaded_) return AbNotReady;
     used_ = 0;
     for (int32_t c = 0; c < inputChannels_; ++c)
-        if (inputFlags_[static_cast<size_t>(c)] & BufferRequested) infos_[used_++] = {true, c, {nullptr, nullptr}};
+        if (inputFlags_[static_cast<size_t>(c)] & BufferRequested)
+            infos_[used_++] = {true, c, {nullptr, nullptr}};
     int32_t requestedOutputs = 0;
     for (int32_t c = 0; c < outputChannels_; ++c)
         if (outputFlags_[static_cast<size_t>(c)] & BufferRequested) {
@@ -232,11 +234,12 @@ void AsioHost::steadySwitch(const AsioTime* time, int32_t index) {
     const auto half = static_cast<size_t>(index);
     for (int32_t i = 0; i < deliveredOutputs_; ++i)
         if (deliveredOut_[half][static_cast<size_t>(i)])
-            std::memset(deliveredOut_[half][static_cast<size_t>(i)], 0, static_cast<size_t>(outputHalfBytes_));
+            std::memset(deliveredOut_[half][static_cast<size_t>(i)], 0,
+                        static_cast<size_t>(outputHalfBytes_));
     const uint64_t systemTime = time && time->flags ? time->systemTime : 0;
-    process(deliveredIn_[half].data(), deliveredInputs_, deliveredInChannels_.data(), deliveredOut_[half].data(),
-            deliveredOutputs_, deliveredOutChannels_.data(), static_cast<uint32_t>(systemTime),
-            static_cast<uint32_t>(systemTime >> 32));
+    process(deliveredIn_[half].data(), deliveredInputs_, deliveredInChannels_.data(),
+            deliveredOut_[half].data(), deliveredOutputs_, deliveredOutChannels_.data(),
+            static_cast<uint32_t>(systemTime), static_cast<uint32_t>(systemTime >> 32));
     driver_->outputReady();
 }
 
@@ -244,7 +247,8 @@ void AsioHost::stoppingSwitch(int32_t index) {
     const auto half = static_cast<size_t>(index);
     for (int32_t i = 0; i < deliveredOutputs_; ++i)
         if (deliveredOut_[half][static_cast<size_t>(i)])
-            std::memset(deliveredOut_[half][static_cast<size_t>(i)], 0, static_cast<size_t>(outputHalfBytes_));
+            std::memset(deliveredOut_[half][static_cast<size_t>(i)], 0,
+                        static_cast<size_t>(outputHalfBytes_));
     driver_->outputReady();
     callbackActive_.store(false, std::memory_order_release);
 }
@@ -367,7 +371,8 @@ AbStatus AsioHost::setFlag(bool input, int32_t channel, AsioChannelFlags flag, b
     if (on)
         flags[static_cast<size_t>(channel)].fetch_or(flag, std::memory_order_relaxed);
     else
-        flags[static_cast<size_t>(channel)].fetch_and(~static_cast<uint32_t>(flag), std::memory_order_relaxed);
+        flags[static_cast<size_t>(channel)].fetch_and(~static_cast<uint32_t>(flag),
+                                                      std::memory_order_relaxed);
     return AbOk;
 }
 

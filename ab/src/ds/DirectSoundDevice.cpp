@@ -16,7 +16,8 @@ namespace {
 const char* resultText(int32_t result) {
     switch (result) {
     case DsErrAllocated:
-        return "The request failed because resources, such as a priority level, were already in use by another "
+        return "The request failed because resources, such as a priority level, were already in use by "
+               "another "
                "caller. ";
     case DsErrBadFormat:
         return "The specified wave format is not supported. ";
@@ -29,7 +30,8 @@ const char* resultText(int32_t result) {
     case DsErrInvalidParam:
         return "An invalid parameter was passed to the returning function. ";
     case DsErrNoDriver:
-        return "No sound driver is available for use, or the given GUID is not a valid DirectSound device ID.";
+        return "No sound driver is available for use, or the given GUID is not a valid DirectSound device "
+               "ID.";
     case DsErrOutOfMemory:
         return "The DirectSound subsystem could not allocate sufficient memory to complete the caller's "
                "request.";
@@ -58,8 +60,9 @@ bool endsInVxd(const std::string& module) {
 
 DirectSoundDevice::DirectSoundDevice(std::shared_ptr<DsSystem> system, DsDeviceInfo output,
                                      std::vector<DsDeviceInfo> captures, void* window)
-    : BackendDevice(DeviceKindAudio), systemOwner_(std::move(system)), system_(*systemOwner_), output_(std::move(output)),
-      captures_(std::move(captures)), window_(window), name_("DS " + output_.description) {
+    : BackendDevice(DeviceKindAudio), systemOwner_(std::move(system)), system_(*systemOwner_),
+      output_(std::move(output)), captures_(std::move(captures)), window_(window),
+      name_("DS " + output_.description) {
     registerProperties();
 }
 
@@ -90,7 +93,8 @@ void DirectSoundDevice::setLatency(int32_t ms) {
 // The input latency is a stretch of the capture buffer: counted in capture frames.
 void DirectSoundDevice::setInputLatency(int32_t ms) {
     inputLatency_ = ms;
-    inputLatencyBytes_ = static_cast<uint32_t>(std::max(ms, 0) * (sampleRate_ * 0.001) * captureChannels_ * 2);
+    inputLatencyBytes_ =
+        static_cast<uint32_t>(std::max(ms, 0) * (sampleRate_ * 0.001) * captureChannels_ * 2);
 }
 
 uint32_t DirectSoundDevice::speakerMask() const {
@@ -161,8 +165,8 @@ AbStatus DirectSoundDevice::acquire(bool on) {
     block_.input.frames = blockFrames_;
     block_.output.frames = blockFrames_;
     block_.sampleRate = sampleRate_;
-    samples_.assign(static_cast<size_t>(channelFrames) * static_cast<size_t>(outputChannels_ + captureChannels_),
-                    0.0f);
+    samples_.assign(
+        static_cast<size_t>(channelFrames) * static_cast<size_t>(outputChannels_ + captureChannels_), 0.0f);
     outputBuffers_.resize(static_cast<size_t>(outputChannels_));
     outputNumbers_.resize(static_cast<size_t>(outputChannels_));
     inputBuffers_.resize(static_cast<size_t>(captureChannels_));
@@ -318,7 +322,8 @@ void DirectSoundDevice::onTimer() {
         // Until the capture has run past its latency nothing moves; the next pass looks again rather than
         // this one spinning on the cursors.
         if (!inputReady_) break;
-        uint32_t frames = activeOutputs_ > 0 ? w / outputFrameBytes : (captureFrameBytes ? r / captureFrameBytes : 0);
+        uint32_t frames =
+            activeOutputs_ > 0 ? w / outputFrameBytes : (captureFrameBytes ? r / captureFrameBytes : 0);
         if (frames > remaining_) {
             frames = remaining_;
             more = true;
@@ -421,7 +426,8 @@ bool DirectSoundDevice::createOutputBuffer(std::unique_ptr<DsBuffer>& out, int32
     DsFormat stereo;
     stereo.channels = 2;
     stereo.rate = sampleRate_;
-    return errorText(device_->createBuffer(stereo, static_cast<uint32_t>(bufferFrames_ * 2 * 2), out)) == DsOk &&
+    return errorText(device_->createBuffer(stereo, static_cast<uint32_t>(bufferFrames_ * 2 * 2), out)) ==
+               DsOk &&
            out;
 }
 

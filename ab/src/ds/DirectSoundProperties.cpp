@@ -50,8 +50,10 @@ AbStatus getRange(int32_t minimum, int32_t maximum, void* buffer) {
 
 void DirectSoundDevice::registerProperties() {
     using N = BackendDevice::Needs;
-    addInfo("DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
-    addGet("DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
+    addInfo(
+        "DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
+    addGet(
+        "DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
     addGet(
         "DeviceDescription",
         [](void* b, unsigned* s) { return dp::getDescription(DeviceKindAudio, DriverTypeDirectSound, b, s); },
@@ -94,7 +96,8 @@ void DirectSoundDevice::registerProperties() {
 
     addInfo("Latency", [](unsigned* s, int* f) { return rangeInfo(s, f, 1); });
     addGet("Latency", [this](void* b, unsigned* s) {
-        if (b && *s == sizeof(LatencyRange)) return getRange(minimumLatencyMs() + 5, maximumLatencyMs() + 5, b);
+        if (b && *s == sizeof(LatencyRange))
+            return getRange(minimumLatencyMs() + 5, maximumLatencyMs() + 5, b);
         return dp::getScalar(latency_ + 5, b, s);
     });
     addSet("Latency", [this](const void* b, unsigned s) {

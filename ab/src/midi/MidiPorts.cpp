@@ -129,7 +129,8 @@ void MidiInPort::handleShortMessage(uint32_t message, uint32_t timestamp) {
     const uint32_t opened = openTime_.load(std::memory_order_acquire);
     if (opened == 0) return;
     const uint32_t time = std::min(system_.timeGetTime(), opened + timestamp);
-    const uint8_t bytes[3] = {static_cast<uint8_t>(message & 0xFF), static_cast<uint8_t>((message >> 8) & 0xFF),
+    const uint8_t bytes[3] = {static_cast<uint8_t>(message & 0xFF),
+                              static_cast<uint8_t>((message >> 8) & 0xFF),
                               static_cast<uint8_t>((message >> 16) & 0xFF)};
     owner_.putShortMessage(*this, bytes, 3, time);
 }

@@ -43,7 +43,8 @@ int WinMidiDevice::send(const MidiEventRecord* record) {
     return 0;
 }
 
-void WinMidiDevice::putShortMessage(const MidiInPort& port, const uint8_t* bytes, int length, uint32_t timeMs) {
+void WinMidiDevice::putShortMessage(const MidiInPort& port, const uint8_t* bytes, int length,
+                                    uint32_t timeMs) {
     MidiEventRing* ring = this->ring();
     if (!streaming_.load(std::memory_order_acquire) || !ring) return;
     if (length <= 0) {
@@ -88,15 +89,18 @@ AbStatus WinMidiDevice::Ports::applyPort(bool output, int index, const AudioPort
 
 void WinMidiDevice::registerProperties() {
     using N = BackendDevice::Needs;
-    addInfo("DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
-    addGet("DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
+    addInfo(
+        "DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
+    addGet(
+        "DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
     addInfo("PortDescription", [this](unsigned* s, int* f) {
         *s = static_cast<unsigned>((inputCount() + outputCount()) * 76 + 4);
         *f = 1;
         return AbOk;
     });
     addGet("PortDescription", [this](void* b, unsigned* s) {
-        return dp::getPortList(ports_, b, s, static_cast<uint32_t>((inputCount() + outputCount()) * 76 + 4), true);
+        return dp::getPortList(ports_, b, s, static_cast<uint32_t>((inputCount() + outputCount()) * 76 + 4),
+                               true);
     });
     addSet("PortDescription",
            [this](const void* b, unsigned s) { return dp::setPortList(ports_, b, s, PortActiveAndEnabled); });

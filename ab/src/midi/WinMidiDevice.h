@@ -1,8 +1,8 @@
 #pragma once
-// The one MIDI device ("WinMidi", kind 1): every input and output port of the MIDI system. A "PortDescription"
-// write opens and closes ports (its active byte); prime lets incoming messages through. Incoming short
-// messages go into the manager's ring and to the MIDI input function; system exclusive only to the function.
-// Sending takes 3-byte messages to an output port.
+// The one MIDI device ("WinMidi", kind 1): every input and output port of the MIDI system. A
+// "PortDescription" write opens and closes ports (its active byte); prime lets incoming messages through.
+// Incoming short messages go into the manager's ring and to the MIDI input function; system exclusive only to
+// the function. Sending takes 3-byte messages to an output port.
 //
 // Threads. The control thread acquires, primes, sets ports and sends; the MIDI system's one input thread
 // calls putShortMessage and putSysex (so the ring has one writer); the streaming flag is an atomic.

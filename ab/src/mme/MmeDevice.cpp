@@ -150,7 +150,8 @@ AbStatus MmeDevice::prime(bool on) {
     signals_ = system_->makeSignals();
     switches_.store(0, std::memory_order_relaxed);
     const WaveFormat outFormat{outputChannels_, sampleRate_};
-    WaveResult result = system_->openOut(outIndex_, outFormat, static_cast<uint32_t>(outputFrames_), *signals_, out_);
+    WaveResult result =
+        system_->openOut(outIndex_, outFormat, static_cast<uint32_t>(outputFrames_), *signals_, out_);
     if (result != WaveOk) {
         signals_.reset();
         showMessageBox(("Could not open MME output device !\n" + system_->errorText(result)).c_str(), 0, 0);
@@ -176,7 +177,8 @@ AbStatus MmeDevice::prime(bool on) {
         result = system_->openIn(inIndex_, inFormat, static_cast<uint32_t>(inputFrames_), *signals_, in_);
         if (result != WaveOk) {
             // The output streams on without input.
-            showMessageBox(("Could not open MME input device !\n" + system_->errorText(result)).c_str(), 0, 0);
+            showMessageBox(("Could not open MME input device !\n" + system_->errorText(result)).c_str(), 0,
+                           0);
             status = AbNotReady;
         } else {
             for (Buffer& buffer : inBuffers_) {
@@ -211,7 +213,8 @@ AbStatus MmeDevice::prime(bool on) {
     return status;
 }
 
-// The stop request wins over any pending buffer; once the thread has ended the devices hand their buffers back.
+// The stop request wins over any pending buffer; once the thread has ended the devices hand their buffers
+// back.
 void MmeDevice::stopStream() {
     signals_->requestStop();
     thread_->join();
@@ -262,10 +265,12 @@ void MmeDevice::serveOutput() {
     if (currentOut_ < 0) return;
     const int32_t frames = block_.frames;
     while (outBuffers_[static_cast<size_t>(currentOut_)].header.done.load(std::memory_order_acquire)) {
-        if (currentIn_ >= 0 && inBuffers_[static_cast<size_t>(currentIn_)].header.done.load(std::memory_order_acquire)) {
+        if (currentIn_ >= 0 &&
+            inBuffers_[static_cast<size_t>(currentIn_)].header.done.load(std::memory_order_acquire)) {
             const Buffer& in = inBuffers_[static_cast<size_t>(currentIn_)];
-            const int32_t held = std::min(frames, static_cast<int32_t>(in.header.recorded / 2 /
-                                                                       static_cast<uint32_t>(std::max(inputChannels_, 1))));
+            const int32_t held =
+                std::min(frames, static_cast<int32_t>(in.header.recorded / 2 /
+                                                      static_cast<uint32_t>(std::max(inputChannels_, 1))));
             for (int32_t c = 0; c < block_.input.count; ++c) {
                 float* target = block_.input.buffers[c];
                 for (int32_t j = 0; j < held; ++j)

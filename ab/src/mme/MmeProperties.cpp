@@ -52,8 +52,10 @@ AbStatus MmeDevice::playPosition(void* buffer, const unsigned* size) {
 
 void MmeDevice::registerProperties() {
     using N = BackendDevice::Needs;
-    addInfo("DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
-    addGet("DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
+    addInfo(
+        "DeviceName", [this](unsigned* s, int* f) { return dp::nameInfo(name_, s, f); }, N::Nothing);
+    addGet(
+        "DeviceName", [this](void* b, unsigned* s) { return dp::getName(name_, b, s); }, N::Nothing);
     addGet(
         "DeviceDescription",
         [](void* b, unsigned* s) { return dp::getDescription(DeviceKindAudio, DriverTypeMultiMedia, b, s); },
@@ -85,8 +87,8 @@ void MmeDevice::registerProperties() {
         return dp::streamDescriptionInfo(ports_.portCount(true) + ports_.portCount(false), s, f);
     });
     addGet("StreamDescription", [this](void* b, unsigned* s) {
-        return dp::getStreamDescription(ports_, ports_.portCount(true) + ports_.portCount(false), outputFrames_,
-                                        sampleRate_, b, s);
+        return dp::getStreamDescription(ports_, ports_.portCount(true) + ports_.portCount(false),
+                                        outputFrames_, sampleRate_, b, s);
     });
 
     addInfo("SampleRateList", [this](unsigned* s, int* f) { return dp::sampleRateListInfo(rates_, s, f); });
@@ -123,8 +125,9 @@ void MmeDevice::registerProperties() {
     addSet("Latency", [this](const void* b, unsigned s) {
         int32_t ms = 0;
         if (dp::setScalar(b, s, &ms) != AbOk) return AbNotReady;
-        return reopenWithFrames(&outputFrames_, static_cast<int32_t>(std::min(0.001 * std::max(ms, 1) * sampleRate_,
-                                                                              double(maxBufferFrames))));
+        return reopenWithFrames(
+            &outputFrames_,
+            static_cast<int32_t>(std::min(0.001 * std::max(ms, 1) * sampleRate_, double(maxBufferFrames))));
     });
     addInfo("SetInLatency", [](unsigned* s, int* f) { return dp::scalarInfo(s, f, 1); });
     addGet("SetInLatency", [this](void* b, unsigned* s) {
@@ -133,15 +136,17 @@ void MmeDevice::registerProperties() {
     addSet("SetInLatency", [this](const void* b, unsigned s) {
         int32_t ms = 0;
         if (dp::setScalar(b, s, &ms) != AbOk) return AbNotReady;
-        return reopenWithFrames(&inputFrames_, static_cast<int32_t>(std::min(0.001 * std::max(ms, 1) * sampleRate_,
-                                                                             double(maxBufferFrames))));
+        return reopenWithFrames(
+            &inputFrames_,
+            static_cast<int32_t>(std::min(0.001 * std::max(ms, 1) * sampleRate_, double(maxBufferFrames))));
     });
     addGet("PlayPosition", [this](void* b, unsigned* s) { return playPosition(b, s); });
 
     addInfo(
         "AudioInDeviceList",
         [this](unsigned* s, int* f) {
-            *s = static_cast<unsigned>(sizeof(CaptureDeviceRecord) * static_cast<size_t>(system_->inCount() + 1));
+            *s = static_cast<unsigned>(sizeof(CaptureDeviceRecord) *
+                                       static_cast<size_t>(system_->inCount() + 1));
             *f = 0;
             return AbOk;
         },
