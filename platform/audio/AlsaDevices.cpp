@@ -39,14 +39,17 @@ std::vector<Card> cards() {
     return found;
 }
 
-// Whether the configuration knows a PCM of that name (without opening it).
-bool configured(const char* pcm) {
-    if (snd_config_update() < 0) return false;
-    snd_config_t* pcms = nullptr;
-    snd_config_t* top = snd_config;
-    if (!top || snd_config_search(top, "pcm", &pcms) < 0) return false;
-    snd_config_t* entry = nullptr;
-    return snd_config_search(pcms, pcm, &entry) == 0;
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// Whether a PCM opens now; ALSA's complaints about one that does not are kept off stderr.
+bool opens(const char* name, bool capture) {
+    snd_lib_error_set_handler(&quiet);
+    snd_pcm_t* pcm = nullptr;
+    const int code =
+        snd_pcm_open(&pcm, name, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (code == 0) snd_pcm_close(pcm);
+    snd_lib_error_set_handler(nullptr);
+    return code == 0;
 }
 
 bool cardHasStream(int card, bool capture) {
@@ -72,8 +75,9 @@ bool cardHasStream(int card, bool capture) {
 std::vector<PcmName> defaultAndCardPcms(bool capture) {
     std::vector<PcmName> names;
     const std::vector<Card> found = cards();
-    // Without a card, "default" only exists where a sound server stands behind it (its plugin configured).
-    if (!found.empty() || configured("pulse") || configured("pipewire"))
+    // With a card "default" is listed even while another program holds it; without one it stands for a
+    // sound server, listed only when the server answers.
+    if (!found.empty() || opens("default", capture))
         names.push_back({"default", capture ? "Default Input" : "Default Output"});
     for (const Card& card : found)
         if (cardHasStream(card.number, capture)) names.push_back({"sysdefault:CARD=" + card.id, card.name});
