@@ -45,8 +45,8 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 bool opens(const char* name, bool capture) {
     snd_lib_error_set_handler(&quiet);
     snd_pcm_t* pcm = nullptr;
-    const int code =
-        snd_pcm_open(&pcm, name, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    const int code = snd_pcm_open(&pcm, name, capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                                  SND_PCM_NONBLOCK);
     if (code == 0) snd_pcm_close(pcm);
     snd_lib_error_set_handler(nullptr);
     return code == 0;
