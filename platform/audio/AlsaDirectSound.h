@@ -1,0 +1,51 @@
+#pragma once
+// The looping-buffer sound system over ALSA. Each output buffer is a software ring of the size the back-end
+// asks for, in front of a non-blocking ALSA PCM whose own queue is kept short: whenever the buffer's cursors
+// are read or a region is unlocked, the frames that follow what ALSA already holds are handed to it, as far
+// as its queue has room. The write cursor is the end of what ALSA holds; the play cursor trails it by ALSA's
+// delay. Capture is the mirror image: whatever ALSA has captured is read into the ring, and the capture and
+// read cursors both stand at its end. An underrun or overrun is recovered on the next pass.
+//
+// Timers are PeriodicTimer threads. Threads as in DirectSoundApi.h: play and start only mark the buffer as
+// running; the timer thread that services the buffer starts the PCM, so every ALSA call on a running buffer
+// is made by that one thread, and stop is made after the timer is killed.
+
+#include "platform/audio/AlsaDevices.h"
+#include "platform/audio/DirectSoundApi.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+class PeriodicTimer;
+}
+
+namespace platform::ds {
+
+class AlsaDsSystem : public DsSystem {
+public:
+    // The given PCMs; the first of each list is the default.
+    AlsaDsSystem(std::vector<alsa::PcmName> outputs, std::vector<alsa::PcmName> captures);
+    ~AlsaDsSystem() override;
+    // The machine's: "default" first, then each card's "sysdefault".
+    static std::unique_ptr<AlsaDsSystem> machine();
+
+    std::vector<DsDeviceInfo> outputDevices() override;
+    std::vector<DsDeviceInfo> captureDevices() override;
+    DsResult create(const std::string& id, std::unique_ptr<DsDevice>& out) override;
+    DsResult createCapture(const std::string& id, std::unique_ptr<DsCaptureDevice>& out) override;
+    uint32_t timeSetEvent(uint32_t periodMs, DsTimerProc proc, void* user) override;
+    void timeKillEvent(uint32_t id) override;
+    void sleepMilliseconds(uint32_t ms) override;
+    uint32_t timeGetTime() override;
+
+private:
+    std::vector<alsa::PcmName> outputs_;
+    std::vector<alsa::PcmName> captures_;
+    std::mutex timersLock_;
+    std::map<uint32_t, std::unique_ptr<PeriodicTimer>> timers_;
+    uint32_t nextTimer_ = 1;
+};
+
+} // namespace platform::ds

@@ -1,0 +1,29 @@
+#pragma once
+// ASIO drivers over JACK: one driver per reachable JACK server (probed without starting one). Its channels
+// are the server's physical ports (capture ports are the driver's inputs, playback ports its outputs), its
+// buffer size the server's period, its only rate the server's rate, its sample type 32-bit float. JACK's
+// process thread plays the driver's thread: it copies the JACK inputs into the current half, calls the
+// buffer switch for that half, copies the half to the JACK outputs and flips the half, so the double buffer
+// adds no latency.
+
+#include "platform/audio/AsioDriver.h"
+
+namespace platform::asio {
+
+class JackDriverList : public AsioDriverList {
+public:
+    // The servers to offer: the given names; with none, the default server (JACK_DEFAULT_SERVER or
+    // "default"). Only servers that answer are listed.
+    explicit JackDriverList(std::vector<std::string> servers = {});
+
+    std::vector<std::string> names() override;
+    AsioError load(const std::string& name, std::unique_ptr<AsioDriver>& out) override;
+
+    // The driver name of a server: "JACK" for the default server, else "JACK <server>".
+    static std::string driverName(const std::string& server);
+
+private:
+    std::vector<std::string> servers_;
+};
+
+} // namespace platform::asio
