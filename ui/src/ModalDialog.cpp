@@ -84,6 +84,8 @@ int32_t ModalDialog::runModal(const WindowSpec& spec, int32_t mode) {
     if (dialogForm_.width() != 0) dialogForm_.setSize(Size{0, dialogForm_.height()});
     if (FormView* v = view()) v->appendForm(&dialogForm_, true);
     title_ = (spec.flags & SpecTitle) ? spec.title : std::string();
+    static uint64_t runs = 0;
+    runSerial_ = ++runs;
     runningDialogs().push_back(this);
     const int32_t result = FormWindow::open(spec, mode);
     auto& dialogs = runningDialogs();

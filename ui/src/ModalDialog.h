@@ -67,6 +67,8 @@ public:
 
     // The dialogs in runModal now, the innermost last (what scripted test runs look at).
     static const std::vector<ModalDialog*>& running();
+    // Tells runs apart (dialogs on the stack often share an address): a new number at every runModal.
+    uint64_t runSerial() const { return runSerial_; }
 
 protected:
     void onEnterKey() override;
@@ -77,4 +79,5 @@ private:
     bool acceptOnEnter_ = false;
     bool cancelOnEscape_ = false;
     std::string title_;
+    uint64_t runSerial_ = 0;
 };

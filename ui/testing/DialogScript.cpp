@@ -115,7 +115,7 @@ DialogScript& DialogScripts::forForm(int32_t formId) {
 }
 
 DialogScript* DialogScripts::scriptOf(ModalDialog* dialog) {
-    auto found = bound_.find(dialog);
+    auto found = bound_.find(dialog->runSerial());
     if (found != bound_.end()) return found->second;
     opened_.push_back(dialog->title());
     Form* first = dialog->view() ? dialog->view()->formAtSlot(0) : nullptr;
@@ -126,7 +126,7 @@ DialogScript* DialogScripts::scriptOf(ModalDialog* dialog) {
         const bool matches =
             script->form_ >= 0 ? (first && first->id() == script->form_) : script->title_ == dialog->title();
         if (!matches) continue;
-        bound_[dialog] = script.get();
+        bound_[dialog->runSerial()] = script.get();
         return script.get();
     }
     return nullptr;
@@ -140,7 +140,7 @@ HeadlessVideo::IdleAnswer DialogScripts::idle() {
         return HeadlessVideo::IdleAnswer::Acted;
     }
     ModalDialog& dialog = *running.back();
-    if (abandoned_.count(&dialog)) {
+    if (abandoned_.count(dialog.runSerial())) {
         // Ended already: the wake gets its loop out of the wait.
         video_.wake();
         return HeadlessVideo::IdleAnswer::NothingYet;
@@ -216,7 +216,7 @@ HeadlessVideo::IdleAnswer DialogScripts::play(ModalDialog& dialog, DialogScript&
 
 void DialogScripts::abandon(ModalDialog& dialog, const std::string& why) {
     ADD_FAILURE() << describe(dialog) << why;
-    abandoned_.insert(&dialog);
+    abandoned_.insert(dialog.runSerial());
     if (auto* job = dynamic_cast<ProgressJob*>(&dialog)) job->setCancelled();
     dialog.close();
     video_.wake();

@@ -85,8 +85,8 @@ private:
 
     platform::HeadlessVideo& video_;
     std::vector<std::unique_ptr<DialogScript>> scripts_;
-    std::map<ModalDialog*, DialogScript*> bound_;
-    std::set<ModalDialog*> abandoned_;
+    std::map<uint64_t, DialogScript*> bound_; // by run serial
+    std::set<uint64_t> abandoned_;
     std::vector<std::string> opened_;
     bool waiting_ = false;
     std::chrono::steady_clock::time_point waitStart_;
