@@ -106,7 +106,7 @@ TEST(ManifestReader, KeepsEveryPathInsideItsFolder) {
         "0 PICTURE a.tga\n",
         "70000 PICTURE a.tga\n",
         "1 PIC-TURE a.tga\n",
-        "* FRM forms.txt\n",
+        "* TEST forms\n",
         "* PICTURE gen:pictures.txt\n",
         "1 PICTURE\n",
     };

@@ -2,10 +2,12 @@
 //
 //   form-render ID OUT.png          the form resource ID of the program
 //   form-render FILE.frm OUT.png    an FRM record in a file
+//   form-render --sheet OUT.png     every form, text style and picture of the program on one sheet
 //
-// Exit status 0 when the form was drawn whole, 1 when it was drawn but its record stops early or names an
-// unknown kind, 2 when nothing could be drawn.
+// Exit status 0 when the form (every form) was drawn whole, 1 when it was drawn but a record stops early or
+// names an unknown kind, 2 when nothing could be drawn.
 
+#include "tools/form-render/ContactSheet.h"
 #include "tools/form-render/FormRenderer.h"
 #include "tools/form-render/PngFile.h"
 
@@ -14,6 +16,7 @@
 #include "xgl/src/ToolkitKinds.h"
 
 #include "resources/EmbeddedResources.h"
+#include "resources/integrity/StandInKinds.h"
 #include "uia/src/Picture.h"
 
 #include <charconv>
@@ -55,7 +58,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: form-render ID OUT.png\n       form-render FILE.frm OUT.png\n");
+    std::fprintf(stderr, "usage: form-render ID OUT.png\n       form-render FILE.frm OUT.png\n"
+                         "       form-render --sheet OUT.png\n");
     return 2;
 }
 
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerToolkitKinds();
+    // The program's own widgets are not part of this tool: forms holding them show stand-ins.
+    registerStandInKinds();
     defaultFormUpdateMode = Form::UpdateLayers;
     int status = 2;
     {
@@ -81,7 +87,15 @@ int main(int argc, char** argv) {
         std::string message;
         FormRenderer::Result result = FormRenderer::Result::Failed;
         int32_t id = 0;
-        if (parseId(source, id)) {
+        if (source == "--sheet") {
+            int problems = 0;
+            result = drawContactSheet(renderer, picture, problems, message) ? FormRenderer::Result::Rendered
+                                                                            : FormRenderer::Result::Failed;
+            if (problems > 0) {
+                message = std::to_string(problems) + " forms did not draw whole";
+                result = FormRenderer::Result::Incomplete;
+            }
+        } else if (parseId(source, id)) {
             result = renderer.renderResource(id, picture, message);
         } else {
             std::vector<uint8_t> record;

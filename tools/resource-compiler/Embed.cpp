@@ -1,8 +1,10 @@
 #include "tools/resource-compiler/Embed.h"
 
+#include "tools/resource-compiler/FormSource.h"
 #include "tools/resource-compiler/Manifest.h"
 #include "tools/resource-compiler/PictureTable.h"
 #include "tools/resource-compiler/StringTable.h"
+#include "tools/resource-compiler/StyleTable.h"
 #include "tools/resource-compiler/Tga.h"
 
 #include <cstdio>
@@ -110,6 +112,23 @@ bool expand(const EmbedPaths& paths, std::vector<Resource>& out, std::string& er
                 Resource r{"PICTURE", spec.id, "", "gen:" + relative, "", 0, 0};
                 if (!addFile(r, paths.genDir + "/" + relative, out, error)) return false;
             }
+        } else if (line.type == "FNT") {
+            std::vector<StyleSpec> table;
+            if (!loadStyleTable(source, table, error)) return false;
+            for (const StyleSpec& style : table) {
+                const std::string relative = generatedStylePath(style.id);
+                Resource r{"FNT", style.id, "", "gen:" + relative, "", 0, 0};
+                if (!addFile(r, paths.genDir + "/" + relative, out, error)) return false;
+            }
+        } else if (line.type == "FRM") {
+            std::vector<std::string> files;
+            if (!listFormSources(source, files, error)) return false;
+            for (const std::string& file : files) {
+                const int32_t id = formIdOfFileName(file);
+                const std::string relative = generatedFormPath(id);
+                Resource r{"FRM", id, "", "gen:" + relative, "", 0, 0};
+                if (!addFile(r, paths.genDir + "/" + relative, out, error)) return false;
+            }
         } else {
             std::vector<StringEntry> table;
             if (!loadStringTable(source, table, error)) return false;
@@ -131,6 +150,14 @@ bool expand(const EmbedPaths& paths, std::vector<Resource>& out, std::string& er
 
 std::string generatedPicturePath(int id) {
     return "pictures/" + std::to_string(id) + ".tga";
+}
+
+std::string generatedFormPath(int id) {
+    return "forms/" + std::to_string(id) + ".frm";
+}
+
+std::string generatedStylePath(int id) {
+    return "styles/" + std::to_string(id) + ".fnt";
 }
 
 bool writeEmbeddedTable(const EmbedPaths& paths, std::string& error) {

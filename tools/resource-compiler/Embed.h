@@ -19,3 +19,8 @@ bool writeEmbeddedTable(const EmbedPaths& paths, std::string& error);
 
 // Where a table row's picture is drawn to, relative to the output folder.
 std::string generatedPicturePath(int id);
+// The same for a compiled form, a text style and the two maps.
+std::string generatedFormPath(int id);  // "forms/<id>.frm"
+std::string generatedStylePath(int id); // "styles/<id>.fnt"
+inline const char* const generatedPictureMapPath = "maps/pm-1.bin";
+inline const char* const generatedFontMapPath = "maps/fm-1.bin";

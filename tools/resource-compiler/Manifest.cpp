@@ -57,8 +57,9 @@ bool loadManifest(const std::string& path, std::vector<ManifestLine>& manifest, 
         if (line.words[0] == "*") {
             entry.table = true;
             if (entry.generated) return fail("tables are sources under resources/");
-            if (entry.type != "PICTURE" && entry.type != "STRING")
-                return fail("tables are read for PICTURE and STRING only");
+            if (entry.type != "PICTURE" && entry.type != "STRING" && entry.type != "FNT" &&
+                entry.type != "FRM")
+                return fail("tables are read for PICTURE, STRING, FNT and FRM only");
         } else {
             long long id = 0;
             if (!parseNumber(line.words[0], 1, 65535, id))

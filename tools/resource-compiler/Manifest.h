@@ -3,7 +3,9 @@
 //   <id> <type> <file>      one resource from a file: a source under resources/, or "gen:<path>" for a file
 //                           the resource compiler wrote into its output folder;
 //   * PICTURE <table>       one PICTURE per row of the picture table, drawn by the resource compiler;
-//   * STRING <table>        one STRING per line of the string table, its UTF-8 text.
+//   * STRING <table>        one STRING per line of the string table, its UTF-8 text;
+//   * FNT <table>           one FNT per row of the text-style table, written by the resource compiler;
+//   * FRM <folder>          one FRM per form source "<id>-<name>.form" of the folder, compiled by it.
 // Loaded once; read only afterwards.
 
 #include <cstdint>

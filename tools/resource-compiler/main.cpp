@@ -1,18 +1,28 @@
-// The resource compiler: draws the program's pictures and glyph strips from resources/pictures.txt, embeds
+// The resource compiler: draws the program's pictures and glyph strips from resources/pictures.txt, writes
+// the picture map, the font map and the text styles, compiles the form sources through the toolkit, embeds
 // everything resources/manifest.txt lists into a C++ source, and makes a contact sheet of the pictures.
 //
 //   resource-compiler pictures --table T --palette P --fonts DIR --out DIR
+//   resource-compiler maps --table T --styles S --out DIR
+//   resource-compiler forms --forms DIR --table T --styles S --palette P --out DIR
 //   resource-compiler embed --manifest M --source DIR --gen DIR --out FILE.cpp
 //   resource-compiler sheet --table T --palette P --fonts DIR --gen DIR --out FILE.png [--only PAINTER,...]
 
 #include "tools/resource-compiler/ContactSheet.h"
 #include "tools/resource-compiler/Embed.h"
 #include "tools/resource-compiler/Fonts.h"
+#include "tools/resource-compiler/FormCompiler.h"
 #include "tools/resource-compiler/GlyphStrip.h"
+#include "tools/resource-compiler/MapWriter.h"
 #include "tools/resource-compiler/PaintContext.h"
 #include "tools/resource-compiler/Palette.h"
 #include "tools/resource-compiler/PictureTable.h"
+#include "tools/resource-compiler/StyleTable.h"
 #include "tools/resource-compiler/Tga.h"
+
+#include "resources/integrity/StandInKinds.h"
+#include "xgl/src/Init_XGL.h"
+#include "xgl/src/ToolkitKinds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +114,73 @@ int drawPictures(const Options& options) {
     return 0;
 }
 
+bool writeOutput(const std::string& folder, const std::string& relative,
+                 const std::vector<unsigned char>& bytes) {
+    const size_t slash = relative.find('/');
+    if (slash != std::string::npos) mkdir((folder + "/" + relative.substr(0, slash)).c_str(), 0777);
+    if (writeFileIfChanged(folder + "/" + relative, bytes)) return true;
+    std::fprintf(stderr, "resource-compiler: cannot write %s/%s\n", folder.c_str(), relative.c_str());
+    return false;
+}
+
+// PM 1 from the picture table; FM 1 and one FNT a style from the style table.
+int writeMaps(const Options& options) {
+    if (!need(options, {"table", "styles", "out"})) return 2;
+    std::string error;
+    std::vector<PictureSpec> pictures;
+    std::vector<StyleSpec> styles;
+    if (!loadPictureTable(options.at("table"), pictures, error) ||
+        !loadStyleTable(options.at("styles"), styles, error))
+        return failWith(error);
+    const std::string& out = options.at("out");
+    mkdir(out.c_str(), 0777);
+    if (!writeOutput(out, generatedPictureMapPath, pictureMapRecord(pictures)) ||
+        !writeOutput(out, generatedFontMapPath, fontMapRecord(styles)))
+        return 1;
+    for (const StyleSpec& style : styles)
+        if (!writeOutput(out, generatedStylePath(style.id), styleRecord(style))) return 1;
+    return 0;
+}
+
+int compileForms(const Options& options) {
+    if (!need(options, {"forms", "table", "styles", "palette", "out"})) return 2;
+    std::string error;
+    std::vector<PictureSpec> pictures;
+    std::vector<StyleSpec> styles;
+    Palette palette;
+    std::vector<std::string> sources;
+    if (!loadPictureTable(options.at("table"), pictures, error) ||
+        !loadStyleTable(options.at("styles"), styles, error) || !palette.load(options.at("palette"), error) ||
+        !listFormSources(options.at("forms"), sources, error))
+        return failWith(error);
+    FormNames names;
+    names.palette = &palette;
+    for (const PictureSpec& spec : pictures)
+        names.pictures.emplace(spec.name, spec.id);
+    for (const StyleSpec& style : styles)
+        names.styles.emplace(style.name, style.id);
+    if (!xglInit(xglVersion, xglBuild)) return failWith("the widget toolkit cannot start");
+    registerToolkitKinds();
+    registerStandInKinds();
+    int status = 0;
+    const std::string& out = options.at("out");
+    mkdir(out.c_str(), 0777);
+    for (const std::string& path : sources) {
+        FormSource source;
+        std::vector<unsigned char> record;
+        if (!loadFormSource(path, source, error) || !compileForm(source, names, record, error)) {
+            status = failWith(error);
+            break;
+        }
+        if (!writeOutput(out, generatedFormPath(source.id), record)) {
+            status = 1;
+            break;
+        }
+    }
+    xglExit();
+    return status;
+}
+
 int embed(const Options& options) {
     if (!need(options, {"manifest", "source", "gen", "out"})) return 2;
     std::string error;
@@ -141,11 +218,13 @@ int sheet(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (argc < 2 || !parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: resource-compiler pictures|embed|sheet --option value ...\n");
+        std::fprintf(stderr, "usage: resource-compiler pictures|maps|forms|embed|sheet --option value ...\n");
         return 2;
     }
     const std::string command = argv[1];
     if (command == "pictures") return drawPictures(options);
+    if (command == "maps") return writeMaps(options);
+    if (command == "forms") return compileForms(options);
     if (command == "embed") return embed(options);
     if (command == "sheet") return sheet(options);
     std::fprintf(stderr, "resource-compiler: no command \"%s\"\n", command.c_str());
