@@ -1,26 +1,24 @@
 #pragma once
-// The forms of the general dialogs and the controls their code looks up, by id and kind. The resource
-// integrity test checks the shipped forms against this list.
+// The forms of the general dialogs (9 directory, 10 message, 20 text input, and the progress form 31 of
+// resources/forms/ProgressForm.h) and the controls their code looks up, by id and kind. The resource checks
+// hold the shipped forms to the lookups.
+
+#include "resources/forms/ProgressForm.h"
+#include "resources/integrity/ControlLookup.h"
 
 #include <cstdint>
 
 namespace dialogforms {
 
-struct ExpectedControl {
-    int32_t form;
-    int32_t id;
-    const char* kind;
-};
-
-constexpr int32_t directoryForm = 9;
-constexpr int32_t messageForm = 10;
-constexpr int32_t textInputForm = 20;
-constexpr int32_t progressForm = 31;
+constexpr int32_t directoryFormId = 9;
+constexpr int32_t messageFormId = 10;
+constexpr int32_t textInputFormId = 20;
+constexpr int32_t progressFormId = ::progressForm::id;
 
 // Form 31: the progress dialogs.
-constexpr int32_t progressText = 1;
-constexpr int32_t progressCancel = 4;
-constexpr int32_t progressBar = 10000;
+constexpr int32_t progressText = ::progressForm::text;
+constexpr int32_t progressCancel = ::progressForm::cancel;
+constexpr int32_t progressBar = ::progressForm::bar;
 
 // Form 10: the message box.
 constexpr int32_t messageBackground = 6;
@@ -36,29 +34,26 @@ constexpr int32_t directoryBrowse = 3;
 constexpr int32_t inputOk = 4;
 constexpr int32_t inputCancel = 5;
 
-inline constexpr ExpectedControl expectedControls[] = {
-    {progressForm, progressText, "Label"},
-    {progressForm, progressCancel, "Switch"},
-    {progressForm, progressBar, "LevelMonitor"},
-    {messageForm, messageBackground, "Label"},
-    {messageForm, 100, "Label"},
-    {messageForm, 101, "Label"},
-    {messageForm, 102, "Label"},
-    {messageForm, 103, "Label"},
-    {messageForm, 1, "Switch"},
-    {messageForm, 2, "Switch"},
-    {messageForm, 3, "Switch"},
-    {textInputForm, inputBackground, "Label"},
-    {textInputForm, inputPrompt, "Label"},
-    {textInputForm, inputField, "TextEdit"},
-    {textInputForm, inputOk, "Switch"},
-    {textInputForm, inputCancel, "Switch"},
-    {directoryForm, inputBackground, "Label"},
-    {directoryForm, inputPrompt, "Label"},
-    {directoryForm, inputField, "TextEdit"},
-    {directoryForm, directoryBrowse, "Switch"},
-    {directoryForm, inputOk, "Switch"},
-    {directoryForm, inputCancel, "Switch"},
+inline constexpr ControlLookup lookups[] = {
+    {messageFormId, messageBackground, "Label"},
+    {messageFormId, 100, "Label"},
+    {messageFormId, 101, "Label"},
+    {messageFormId, 102, "Label"},
+    {messageFormId, 103, "Label"},
+    {messageFormId, 1, "Switch"},
+    {messageFormId, 2, "Switch"},
+    {messageFormId, 3, "Switch"},
+    {textInputFormId, inputBackground, "Label"},
+    {textInputFormId, inputPrompt, "Label"},
+    {textInputFormId, inputField, "TextEdit"},
+    {textInputFormId, inputOk, "Switch"},
+    {textInputFormId, inputCancel, "Switch"},
+    {directoryFormId, inputBackground, "Label"},
+    {directoryFormId, inputPrompt, "Label"},
+    {directoryFormId, inputField, "TextEdit"},
+    {directoryFormId, directoryBrowse, "Switch"},
+    {directoryFormId, inputOk, "Switch"},
+    {directoryFormId, inputCancel, "Switch"},
 };
 
 } // namespace dialogforms

@@ -15,7 +15,7 @@ using namespace dialogforms;
 DirectoryDialog::DirectoryDialog(const Path& folder, const std::string& prompt, FormViewSite* owner)
     : ModalDialog(owner, nullptr, true), folder_(folder), prompt_(prompt) {
     form_.setResourceProvider(site().provider());
-    form_.load(directoryForm);
+    form_.load(directoryFormId);
     view()->appendForm(&form_, true);
     for (int32_t id : {directoryBrowse, inputOk, inputCancel})
         if (Control* control = form_.findControl(id)) control->addListener(this);

@@ -62,7 +62,7 @@ MessageDialog::MessageDialog(FormViewSite* owner, const std::string& text, int32
     setAcceptOnEnter(true);
     setCancelOnEscape(true);
     form_.setResourceProvider(site().provider());
-    form_.load(messageForm);
+    form_.load(messageFormId);
     view()->appendForm(&form_, true);
     for (int32_t i = 0; i < 3; ++i)
         if (Control* button = form_.findControl(messageFirstButton + i)) button->addListener(this);

@@ -20,7 +20,7 @@ ProgressJob::ProgressJob(FormViewSite* owner, FormView* view, bool ownsView)
     FormView* v = this->view();
     v->setAutoSizeWindow(true);
     form_.setResourceProvider(site().provider());
-    form_.load(progressForm);
+    form_.load(progressFormId);
     v->appendForm(&form_, true);
     form_.setControlVisible(progressBar, false);
     if (Control* cancel = form_.findControl(progressCancel)) {

@@ -41,7 +41,7 @@ TextInputDialog::TextInputDialog(const std::string& prompt, const std::string& t
     setAcceptOnEnter(true);
     setCancelOnEscape(true);
     form_.setResourceProvider(site().provider());
-    form_.load(textInputForm);
+    form_.load(textInputFormId);
     view()->appendForm(&form_, true);
     for (int32_t id : {inputOk, inputCancel, inputField})
         if (Control* control = form_.findControl(id)) control->addListener(this);

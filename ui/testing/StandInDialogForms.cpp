@@ -148,10 +148,10 @@ std::unique_ptr<Picture> meterFramesPicture() {
 } // namespace
 
 void addStandInDialogForms(ResourceTable& table) {
-    table.add("FRM", messageForm, messageRecord());
-    table.add("FRM", textInputForm, inputRecord(false));
-    table.add("FRM", directoryForm, inputRecord(true));
-    table.add("FRM", progressForm, progressRecord());
+    table.add("FRM", messageFormId, messageRecord());
+    table.add("FRM", textInputFormId, inputRecord(false));
+    table.add("FRM", directoryFormId, inputRecord(true));
+    table.add("FRM", progressFormId, progressRecord());
 
     table.addPicture(standin::meterPicture, *meterFramesPicture());
     PictureManager map(nullptr);

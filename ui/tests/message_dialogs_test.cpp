@@ -54,7 +54,7 @@ protected:
                      std::vector<std::string>* captions = nullptr) {
         MessageDialog box(site.get(), "Question", set);
         DialogScripts scripts(*video);
-        DialogScript& script = scripts.forForm(messageForm);
+        DialogScript& script = scripts.forForm(messageFormId);
         script.call([&](ModalDialog&) {
             if (!captions) return;
             for (int32_t id = 1; id <= 3; ++id) {
@@ -186,7 +186,7 @@ using TextInputDialogTest = DialogTest;
 TEST_F(TextInputDialogTest, TypingGoesIntoTheFieldAtOnceAndEnterAccepts) {
     TextInputDialog dialog("Enter name for new Playlist", "New Playlist", site.get());
     DialogScripts scripts(*video);
-    scripts.forForm(textInputForm)
+    scripts.forForm(textInputFormId)
         .call([&](ModalDialog&) {
             auto& prompt = dynamic_cast<Label&>(*dialog.form().findControl(inputPrompt));
             EXPECT_EQ(prompt.text(), "Enter name for new Playlist");
@@ -267,7 +267,7 @@ TEST_F(DirectoryDialogTest, TheChooserSetsTheFolderAndCancellingItKeepsTheOldOne
     DirectoryDialog dialog(start, "Please set the directory where your music is stored.", site.get());
     DialogScripts scripts(*video);
     std::string shownBefore;
-    scripts.forForm(directoryForm)
+    scripts.forForm(directoryFormId)
         .call([&](ModalDialog&) {
             auto& field = dynamic_cast<TextEdit&>(*dialog.form().findControl(inputField));
             EXPECT_FALSE(field.isEnabled()) << "the path is never typed";
