@@ -2,6 +2,7 @@
 
 #include "ui/src/DirectoryDialog.h"
 #include "ui/src/MessageDialog.h"
+#include "ui/src/PlatterboxWaitDialog.h"
 #include "ui/src/TextInputDialog.h"
 #include "ui/src/UiServices.h"
 
@@ -102,4 +103,10 @@ bool chooseDirectory(const std::string& prompt, Path& folder, Window* parent) {
         accepted = true;
     });
     return accepted;
+}
+
+void showPlatterboxWait(const std::string& title) {
+    DialogOwner owner;
+    PlatterboxWaitDialog dialog(owner.site());
+    dialog.runJob(specFor(title, nullptr), 0);
 }

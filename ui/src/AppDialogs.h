@@ -24,3 +24,6 @@ bool askText(const std::string& prompt, std::string& text);
 // A folder chosen with the folder chooser, titled "Select Directory..."; on OK it replaces folder and the
 // result is true.
 bool chooseDirectory(const std::string& prompt, Path& folder, Window* parent = nullptr);
+// The wait for the Platterbox at the start of audio, titled title (the application's name); returns once the
+// interface is ready or the user ended the wait. GUI thread.
+void showPlatterboxWait(const std::string& title);

@@ -122,6 +122,18 @@ TEST_F(MessageDialogTest, TheAutomaticAnswerComesAfterOneAndAHalfSeconds) {
     EXPECT_EQ(early.answer(), AnswerCancel);
 }
 
+TEST_F(MessageDialogTest, EnterInTerminalModeAnswersAsUsualAndShowsTheNotice) {
+    services.terminal = true;
+    MessageDialog box(site.get(), "Really delete Playlist ?", 2);
+    DialogScripts scripts(*video);
+    scripts.forTitle("Box").enter();
+    // The notice closes by itself (its own Enter would nest another notice).
+    scripts.forTitle("Selvane Caldrix").advance(1520);
+    EXPECT_EQ(box.run(titled("Box"), 0), 0);
+    EXPECT_EQ(box.answer(), AnswerYes);
+    EXPECT_EQ(scripts.opened(), (std::vector<std::string>{"Box", "Selvane Caldrix"}));
+}
+
 TEST_F(MessageDialogTest, TheLinesReachTheFourLabels) {
     MessageDialog box(site.get(),
                       "Some of the selected tracks have already been analysed.\n\n Reanalyse these tracks ?",
