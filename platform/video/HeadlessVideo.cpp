@@ -4,6 +4,7 @@
 #include "platform/video/SdlKeyMap.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -127,8 +128,11 @@ uint64_t HeadlessVideo::nowMs() const {
 }
 
 void HeadlessVideo::advanceClock(uint64_t ms) {
-    std::lock_guard<std::mutex> hold(lock_);
-    clockMs_ += ms;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        clockMs_ += ms;
+    }
+    arrived_.notify_all();
 }
 
 void HeadlessVideo::setKeyboardState(uint16_t sdlMod) {
@@ -209,18 +213,43 @@ bool HeadlessVideo::takePaint(VideoEvent& event) {
     return false;
 }
 
+void HeadlessVideo::holdClockAt(uint64_t ms) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        holdMs_ = ms;
+    }
+    arrived_.notify_all();
+}
+
+uint64_t HeadlessVideo::clockHold() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return holdMs_;
+}
+
+void HeadlessVideo::setIdleHandler(IdleHandler handler) {
+    std::lock_guard<std::mutex> hold(lock_);
+    idle_ = std::move(handler);
+}
+
 WaitResult HeadlessVideo::waitEvent(VideoEvent& event, uint64_t deadlineMs) {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         if (deadlineMs <= clockMs_) return WaitResult::Deadline;
         if (takeDue(event, clockMs_) || takePaint(event)) return WaitResult::Event;
-        if (!queue_.empty() && queue_.front().atMs < deadlineMs) {
-            clockMs_ = queue_.front().atMs;
+        const uint64_t next = queue_.empty() ? deadlineMs : std::min(queue_.front().atMs, deadlineMs);
+        if (next != kNoDeadline && next <= holdMs_) {
+            clockMs_ = next;
+            if (next == deadlineMs) return WaitResult::Deadline;
             continue;
         }
-        if (deadlineMs != kNoDeadline) {
-            clockMs_ = deadlineMs;
-            return WaitResult::Deadline;
+        if (idle_) {
+            IdleHandler handler = idle_;
+            hold.unlock();
+            const IdleAnswer answer = handler();
+            hold.lock();
+            if (answer == IdleAnswer::NothingYet)
+                arrived_.wait_for(hold, std::chrono::milliseconds(idlePollMs));
+            continue;
         }
         arrived_.wait(hold);
     }

@@ -2,7 +2,14 @@
 // The window back-end without a display (SELVANECX_VIDEO=headless): windows are pixel buffers that capture
 // what is presented, input comes from events the test injects, and time is a virtual clock that moves only
 // when the test advances it or when the loop waits for its next deadline (time then jumps to it).
-// Everything belongs to the GUI thread except post() and wake(), which any thread may call.
+//
+// Scripted runs hold the clock: a wait then moves time by itself only up to the hold point. When nothing is
+// due before it, the wait asks the idle handler (on the waiting thread, without the back-end's lock), which
+// posts the next input, moves the hold point, or answers that it has nothing to do yet: the wait then
+// sleeps until another thread posts or wakes (or a short poll passes) and asks again. So a test steps a
+// modal dialog through a script with the dialog's own loop running, and time passes only as it says.
+//
+// Everything belongs to the GUI thread except post(), wake() and holdClockAt(), which any thread may call.
 
 #include "platform/video/VideoBackend.h"
 #include "platform/video/WindowPaintState.h"
@@ -11,6 +18,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -57,6 +65,16 @@ public:
     // Queues a synthetic SDL event as the SDL back-end would see it; false when it carries nothing.
     bool postSdl(const SDL_Event& event, uint64_t atMs = 0);
     void advanceClock(uint64_t ms);
+
+    enum class IdleAnswer { Acted, NothingYet };
+    using IdleHandler = std::function<IdleAnswer()>;
+    // Waits never move the clock past ms by themselves (kNoDeadline: they run free, the default).
+    void holdClockAt(uint64_t ms);
+    uint64_t clockHold() const;
+    // Asked whenever a wait finds nothing due up to the hold point (or nothing at all); empty: none.
+    void setIdleHandler(IdleHandler handler);
+    // How long a wait sleeps after a NothingYet answer before it asks again.
+    static constexpr int idlePollMs = 2;
     // The keyboard and mouse state that modifierState and mouseButtonState report (and that SDL mouse
     // events take their modifiers from): SDL_Keymod bits and VideoMouseButton bits.
     void setKeyboardState(uint16_t sdlMod);
@@ -140,6 +158,8 @@ private:
     std::condition_variable arrived_;
     std::deque<Queued> queue_;
     uint64_t clockMs_ = 0;
+    uint64_t holdMs_ = kNoDeadline;
+    IdleHandler idle_;
 };
 
 } // namespace platform

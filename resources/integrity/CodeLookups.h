@@ -5,6 +5,7 @@
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/ProgressForm.h"
 #include "resources/integrity/ControlLookup.h"
+#include "ui/src/DialogForms.h"
 
 #include <span>
 #include <vector>
@@ -12,7 +13,8 @@
 inline std::vector<ControlLookup> codeControlLookups() {
     std::vector<ControlLookup> all;
     for (const auto& table : {std::span<const ControlLookup>(headerForm::lookups),
-                              std::span<const ControlLookup>(progressForm::lookups)})
+                              std::span<const ControlLookup>(progressForm::lookups),
+                              std::span<const ControlLookup>(dialogforms::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }

@@ -85,6 +85,7 @@ bool DialogWindowImpl::run(int32_t mode, const WindowSpec& spec, int32_t& result
     if (dialogBeingCreated() || !currentModule()) return refuse();
     if (owner && owner->deleteWithSystemWindow()) setDeleteOwner(true);
     mode_ = mode;
+    SystemWindow* previousFocus = focusWindow();
     SystemWindow* window = createWindow(spec);
     if (!window) return systemWindow() ? false : refuse();
     if (mode_ == DialogModeless) {
@@ -93,14 +94,13 @@ bool DialogWindowImpl::run(int32_t mode, const WindowSpec& spec, int32_t& result
         setFocusWindow(keyboardTarget(window));
         return true;
     }
-    return runModal(result);
+    return runModal(result, previousFocus);
 }
 
 // The nested loop runs through the module's pump, so timers and paints of every window go on; only input
 // to the other windows stops. Nothing of this object is touched once its window is destroyed.
-bool DialogWindowImpl::runModal(int32_t& result) {
+bool DialogWindowImpl::runModal(int32_t& result, SystemWindow* previousFocus) {
     SystemWindow* window = systemWindow();
-    SystemWindow* previousFocus = focusWindow();
     std::vector<SystemWindow*> disabled = disableOtherWindows(window);
     showSystemWindow(window, true);
     bringSystemWindowToTop(window);

@@ -32,7 +32,8 @@ public:
 
 private:
     SystemWindow* createWindow(const WindowSpec& spec);
-    bool runModal(int32_t& result);
+    // previousFocus: the focus before the dialog's window was made (its creation may take the focus).
+    bool runModal(int32_t& result, SystemWindow* previousFocus);
 
     int32_t mode_ = 0;
     bool ended_ = false;

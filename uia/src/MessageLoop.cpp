@@ -1,6 +1,7 @@
 #include "uia/src/MessageLoop.h"
 
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/GuiCalls.h"
 #include "uia/src/Module.h"
 #include "uia/src/WindowEventSink.h"
 
@@ -25,6 +26,10 @@ WindowEventSink* windowEventSink() {
     return installedSink;
 }
 
+MessageLoop::MessageLoop(Module& module) : module_(module) {
+    markGuiThread();
+}
+
 void MessageLoop::startSystemTimer() {
     if (timerId_ != 0) return;
     platform::VideoBackend* video = platform::videoBackend();
@@ -47,6 +52,8 @@ void MessageLoop::timerProc(uint32_t id) {
 bool MessageLoop::pumpOnce() {
     platform::VideoBackend* video = platform::videoBackend();
     if (!video) return false;
+    // A loop that ran posted calls comes back to its caller first: a call may have ended what it waits for.
+    if (runGuiCalls() > 0) return true;
     video->flushPaints();
     platform::VideoEvent event;
     if (video->waitEvent(event, nextTickMs()) == platform::WaitResult::Event) {

@@ -1,8 +1,8 @@
 #pragma once
 // The module's message loop over the window back-end, with the one system timer that drives the 40 ms tick
 // of every framework timer. Every loop of the program (the main loop and any modal loop nested in it) runs
-// through pumpOnce, so timers keep ticking while a dialog runs its own loop. Owned by the Module; GUI
-// thread only.
+// through pumpOnce, so timers keep ticking while a dialog runs its own loop; calls that other threads post to
+// the GUI thread (GuiCalls.h) run there too. Owned by the Module; GUI thread only.
 
 #include "platform/video/VideoEvent.h"
 
@@ -14,7 +14,8 @@ class Module;
 
 class MessageLoop {
 public:
-    explicit MessageLoop(Module& module) : module_(module) {}
+    // The thread that makes the loop is the GUI thread.
+    explicit MessageLoop(Module& module);
     ~MessageLoop() { stopSystemTimer(); }
     MessageLoop(const MessageLoop&) = delete;
     MessageLoop& operator=(const MessageLoop&) = delete;
@@ -27,8 +28,8 @@ public:
     // When the next tick is due on the back-end's clock (UINT64_MAX while no system timer runs).
     uint64_t nextTickMs() const;
 
-    // Waits for the next event or the next tick, whichever comes first, and handles it. False when there is
-    // no window back-end.
+    // Runs the calls posted to the GUI thread, or else waits for the next event or the next tick, whichever
+    // comes first, and handles it. False when there is no window back-end.
     bool pumpOnce();
     // Handles events until finished() says so or the module is asked to quit.
     void runUntil(const std::function<bool()>& finished);

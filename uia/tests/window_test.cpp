@@ -148,6 +148,39 @@ TEST_F(WindowTest, ModalDialogBlocksItsOwnerWhileTimersKeepFiring) {
     EXPECT_TRUE(frame.hwnd()->enabled);
 }
 
+// A dialog whose window takes the keyboard focus as it is made (as the toolkit's form windows do).
+class FocusTakingDialog : public DialogWindow {
+public:
+    bool handleEvent(int32_t id, void* data) override {
+        if (id == EventWindowCreated) setFocusWindow(hwnd());
+        return DialogWindow::handleEvent(id, data);
+    }
+};
+
+TEST_F(WindowTest, AModalDialogGivesTheFocusBackToTheWindowThatHadItBeforeIt) {
+    RecordingFrame frame;
+    ASSERT_TRUE(frame.create(frameSpec()));
+    frame.show();
+    setFocusWindow(frame.hwnd());
+    TickCounter counter;
+    counter.startTimer(0, 0);
+    FocusTakingDialog dialog;
+    SystemWindow* focusInside = nullptr;
+    counter.onTick = [&] {
+        if (counter.ticks != 3) return;
+        focusInside = focusWindow();
+        dialog.close();
+    };
+    WindowSpec spec;
+    spec.flags = SpecSize | SpecParent;
+    spec.parent = &frame;
+    spec.right = 100;
+    spec.bottom = 50;
+    dialog.open(spec, DialogModal);
+    EXPECT_NE(focusInside, frame.hwnd());
+    EXPECT_EQ(focusWindow(), frame.hwnd());
+}
+
 TEST_F(WindowTest, EscAndCloseBoxFollowThePermissions) {
     struct Case {
         uint32_t permissions;
