@@ -12,6 +12,8 @@
 #include "ab/src/sim/SimAudioDevice.h"
 #include "ab/src/sim/SimAudioSystem.h"
 #include "collection/Track.h"
+#include "collection/TrackSearch.h"
+#include "collection/testing/TempTree.h"
 #include "engine/controls/ControlId.h"
 #include "engine/testing/MemorySource.h"
 #include "engine/turntable/TimecodeGenerator.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -343,6 +346,141 @@ TEST(PreviewDeck, PlaysOnTheFirstDirectSoundDevice) {
         app.engineCore().deck(EngineCore::previewDeck).close();
     }
     SimAudioSystem::instance().reset();
+}
+
+// Loading through the deck playlist: a deck playlist of five collection tracks, deck B on row 3.
+class DeckLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(initFileTypes());
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "t" + std::to_string(i) + ".mp3";
+            tree.put(name);
+            int32_t row = app.collection().addFile(tree.path(name), false, nullptr, FixedDiskMedia, false);
+            ASSERT_GE(row, 0);
+            app.deckPlaylist().addTrack(app.collection().track(row), true, false, false, false, false);
+        }
+        ASSERT_EQ(app.deckPlaylist().count(), 5);
+        Playlist& list = app.deckPlaylist();
+        app.engineCore().requestLoad(1, "x", list.entryId(3), list.track(3), 0.0f, 0.0f, false, false);
+    }
+    TempTree tree;
+    DeckApp app;
+};
+
+TEST_F(DeckLoading, ABrowserTrackJoinsTheCollectionAndComesRightAfterThePlayingRows) {
+    tree.put("new.mp3");
+    Playlist& list = app.deckPlaylist();
+    const int32_t collectionSize = app.collection().count();
+    app.registry().set(ControlDeckTempo, 0, 1000, true, true);
+    app.registry().set(ControlFilterAmount, 0, 99, true, true);
+    app.registry().set(ControlDeckReverse, 0, 1, true, true);
+    EXPECT_EQ(app.loadTrack(0, tree.path("new.mp3"), 0), 1);
+
+    EXPECT_EQ(app.collection().count(), collectionSize + 1);
+    ASSERT_EQ(list.count(), 6);
+    Track* loaded = list.track(4);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(app.collection().search().findByLocation(0, tree.path("new.mp3")) >= 0, true);
+    EXPECT_EQ(app.engineCore().tag(0), list.entryId(4));
+    EXPECT_EQ(app.engineCore().track(0), loaded);
+    EXPECT_EQ(list.currentRow, 4);
+    EXPECT_EQ(app.nextTrackIndex(), 5);
+    // The deck starts from neutral play controls.
+    EXPECT_EQ(app.registry().get(ControlDeckTempo, 0), 32768);
+    EXPECT_EQ(app.registry().get(ControlFilterAmount, 0), 0);
+    EXPECT_EQ(app.registry().get(ControlDeckReverse, 0), 0);
+    EXPECT_EQ(app.registry().get(ControlFilterWidth, 0), 255);
+
+    // The same track again from its row: the list stays as it is, the deck reloads.
+    int32_t entry = list.entryId(4);
+    EXPECT_EQ(app.loadTrack(0, tree.path("new.mp3"), entry), 1);
+    EXPECT_EQ(list.count(), 6);
+    EXPECT_EQ(list.entryId(4), entry);
+    EXPECT_EQ(app.engineCore().tag(0), entry);
+
+    // The next row after both decks, into deck A.
+    EXPECT_TRUE(app.loadNextTrack(0));
+    EXPECT_EQ(app.engineCore().tag(0), list.entryId(5));
+    EXPECT_EQ(app.nextTrackIndex(), -1);
+    EXPECT_FALSE(app.loadNextTrack(1));
+}
+
+TEST_F(DeckLoading, CuesLoopsAndBpmGoToTheDeckAndComeBack) {
+    Playlist& list = app.deckPlaylist();
+    Track* track = list.track(0);
+    track->cuePos[0] = 1500.0;
+    track->cueType[0] = CueTypeLoadPoint;
+    std::memcpy(track->cueName[0], "Drop", 5);
+    track->loopStart[0] = 2000.0;
+    track->loopEnd[0] = 4000.0;
+    track->loopRepeats[0] = 200; // a count, not an endless loop
+    track->loopStart[1] = 8000.0;
+    track->loopEnd[1] = 9000.0;
+    track->loopRepeats[1] = 255;
+    track->bpm = 128.0f;
+    track->bpmQuality = 0.5f;
+    Path location;
+    ASSERT_TRUE(track->getLocation(location));
+    app.loadTrack(0, location, list.entryId(0));
+    DeckPlayer& deck = app.engineCore().deck(0);
+    EXPECT_EQ(deck.cuePoint(0).position, 1500.0);
+    EXPECT_EQ(deck.cuePoint(0).type, CueTypeLoadPoint);
+    EXPECT_STREQ(deck.cuePoint(0).name, "Drop");
+    EXPECT_EQ(deck.loop(0).repeats, 200);
+    EXPECT_EQ(deck.activeLoop().start, 2000.0);
+    EXPECT_EQ(deck.loop(1).repeats, -1);
+
+    // Back into the track: a changed loop, the repeat bytes as they were.
+    Loop changed = deck.loop(1);
+    changed.end = 9500.0;
+    deck.setLoop(1, changed);
+    track->loopEnd[1] = 0.0;
+    EXPECT_TRUE(app.storeDeckState(0, false, false));
+    EXPECT_EQ(track->loopEnd[1], 9500.0);
+    EXPECT_EQ(track->loopRepeats[0], 200);
+    EXPECT_EQ(track->loopRepeats[1], 255);
+    app.terminalMode = true;
+    EXPECT_FALSE(app.storeDeckState(0, false, false));
+    app.terminalMode = false;
+    EXPECT_FALSE(app.storeDeckState(2, false, false));
+}
+
+TEST_F(DeckLoading, AnUnloadCountsAPlayAfterFiveSeconds) {
+    ASSERT_TRUE(app.audioLock().create(LockProtocol::PriorityInheritance));
+    Playlist& list = app.deckPlaylist();
+    struct Case {
+        int32_t row;
+        float seconds;
+        int32_t flag;
+        int32_t plays;
+    };
+    for (Case c : {Case{0, 4.0f, 2, 0}, Case{1, 6.0f, 4, 1}}) {
+        Track* track = list.track(c.row);
+        Path location;
+        ASSERT_TRUE(track->getLocation(location));
+        app.loadTrack(0, location, list.entryId(c.row));
+        // The deck's own play, without the record.
+        app.registry().set(ControlDeckCaldrixOn, 0, 0, true, true);
+        app.registry().set(ControlDeckStartStop, 0, 1, true, true);
+        static float silence[16384];
+        float* const out[2] = {silence, silence};
+        const int calls = int(c.seconds * rate / 16384) + 1;
+        for (int i = 0; i < calls; ++i)
+            app.processAudio(out, out, 0, 2, 16384, 0);
+        EXPECT_NEAR(app.playTimeMs(0), calls * 16384 * 1000.0 / rate, 1.0);
+        app.unloadDeck(0);
+        EXPECT_EQ(track->flags & 6, c.flag) << c.seconds;
+        EXPECT_EQ(track->playCount, c.plays) << c.seconds;
+        EXPECT_EQ(app.engineCore().track(0), nullptr);
+    }
+    app.audioLock().destroy();
+}
+
+TEST(DeckLoadingEmpty, NoNextTrackInAnEmptyDeckPlaylist) {
+    DeckApp app;
+    EXPECT_EQ(app.nextTrackIndex(), -1);
+    EXPECT_FALSE(app.loadNextTrack(0));
 }
 
 } // namespace
