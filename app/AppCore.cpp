@@ -94,10 +94,6 @@ void AppCore::setTerminalMode(bool on) {
     selectList(currentListIndex_);
 }
 
-int32_t AppCore::unloadDeck(int32_t deck) {
-    return engineCore().unloadDeck(deck);
-}
-
 void AppCore::onVolumeChange(VolumeChange change, const Volume& volume) {
     if (AppMainWindow* window = appWindow()) window->driveChanged(change, volume);
 }

@@ -23,6 +23,7 @@
 
 class AppMainWindow;
 class AppWorkerThread;
+class AudioClient;
 
 // The list index by which the application and the user interface name a list.
 enum AppListIndex : int32_t {
@@ -59,8 +60,25 @@ public:
     virtual void setLiveMode(bool on);
     virtual void setTerminalMode(bool on);
 
-    // The engine hook that empties a deck: the engine core's unload.
+    // The engine hook that empties a deck: its state stored into its track, then the engine core's unload.
     int32_t unloadDeck(int32_t deck) override;
+    // Stores a deck's play count, play time, bit rate, BPM (when better, or forced), cue points and loops
+    // into the deck's track. False in terminal mode and for a deck without a track. GUI or worker thread.
+    bool storeDeckState(int32_t deck, bool countPlay, bool forceBpm);
+    // The play time of the track on a turntable deck, in ms (0 where nobody counts it).
+    virtual float playTimeMs(int32_t) const { return 0.0f; }
+
+    // The preview deck: load (the previous track's state stored first) and unload; GUI thread.
+    bool loadPreview(const Path& file, Track* track);
+    void unloadPreview();
+    // Applies the preview deck's start and seek requests and reports its position; device thread.
+    void updatePreviewDeck(float elapsedMs);
+    // Renders the preview deck into the pre-listen device's buffers, whole 128-frame chunks; device thread,
+    // without the audio lock.
+    void processPreviewAudio(float* const* inputs, float* const* outputs, unsigned inCount, unsigned outCount,
+                             unsigned frames);
+    // The audio client the preview deck plays through, null when there is none.
+    virtual AudioClient* previewClient() const { return nullptr; }
 
     // One pass of the worker thread's periodic work; on the worker thread.
     virtual void workerPass() {}

@@ -2,6 +2,7 @@
 
 #include "app/AppEntry.h"
 #include "app/AppFileTypes.h"
+#include "app/PlatterboxWait.h"
 #include "app/PrelistenDevice.h"
 
 #include "ab/src/AudioClient.h"
@@ -9,6 +10,7 @@
 #include "collection/CollectionValues.h"
 #include "collection/drives/DriveLists.h"
 #include "engine/sources/CdReader.h"
+#include "engine/turntable/PlatterboxPresence.h"
 #include "engine/turntable/PlatterboxWorkerExit.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/NativePath.h"
@@ -121,20 +123,15 @@ void CxApp::close() {
 }
 
 void CxApp::processBlock(float* left, float* right, uint32_t frames, int32_t deckIndex) {
-    CriticalSection& lock = audioLock();
-    if (!lock.isCreated()) {
-        for (uint32_t i = 0; i < frames; ++i)
-            left[i] = right[i] = 0.0f;
-        return;
-    }
-    lock.enter();
-    processAudio(left, right, frames, deckIndex);
-    lock.leave();
+    float* const pair[2] = {left, right};
+    processAudio(pair, pair, 2, 2, frames, deckIndex);
 }
 
 bool CxApp::startAudio(bool useA, bool useB) {
     inputEnabled[0] = useA;
     inputEnabled[1] = useB;
+    if (platterboxPresence(false) != platterboxReady)
+        if (PlatterboxWaitJob wait = platterboxWaitJob()) wait(*this, platterboxWaitTitle);
     Event& stopEvent = platterboxWorkerExitEvent();
     if (stopEvent.isCreated() || !stopEvent.create(EventReset::Manual)) return false;
     audioStarted_ = true;

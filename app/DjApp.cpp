@@ -4,6 +4,7 @@
 #include "app/AppWorkerThread.h"
 #include "app/CxApp.h"
 #include "app/LogFile.h"
+#include "app/PrelistenOutput.h"
 
 #include "ab/src/AudioClient.h"
 #include "ab/src/DeviceFunctions.h"
@@ -45,6 +46,17 @@ DjApp::DjApp() {
             registry().add(makeControlParameter(row));
     registry().set(ControlDeckPitchScratchSound, 0, 1, true, true);
     setTimeStretchMode(3);
+    const int32_t ids[DeckControlCount] = {ControlDeckStartStop,
+                                           ControlDeckSeekPosition,
+                                           ControlDeckScratch,
+                                           ControlDeckScratchOn,
+                                           ControlDeckTempo,
+                                           ControlDeckTimeStretchOn,
+                                           ControlDeckCaldrixOn,
+                                           ControlDeckMonitorInputSignal,
+                                           ControlDeckPitchScratchSound};
+    for (int32_t i = 0; i < DeckControlCount; ++i)
+        deckControls_[i] = registry().find(ids[i]);
 }
 
 DjApp::~DjApp() = default;
@@ -65,8 +77,8 @@ bool DjApp::open() {
         return false;
     }
 
-    // The pre-listen output (the preview deck's audio client) belongs here, made into prelisten_; it is
-    // opened once the main window exists (openPrelistenOutput).
+    // The preview deck's audio client; opened once the main window exists (openPrelistenOutput).
+    if (!prelisten_) prelisten_ = std::make_unique<PrelistenOutput>(*this);
 
     defaultFormUpdateMode = perLayerFormUpdates;
     // Every kind before the first form is read: the toolkit's own first; the program's widgets (wave display,
@@ -264,6 +276,8 @@ void DjApp::makeDefaultCollectionFolder() {
 
 void DjApp::setMuted(bool on) {
     muted_.store(on, std::memory_order_relaxed);
+    // The two deck clients of the audio layer another edition of the program has never exist here.
+    if (prelisten_) prelisten_->suspend(on);
 }
 
 void DjApp::setOutputVolume(int32_t volume) {
@@ -275,6 +289,8 @@ void DjApp::onDeviceChange() {
 }
 
 double DjApp::deckSpeed(int32_t deck) {
+    if ((deck == 0 || deck == 1) && timecodeMode(deck) != TimecodeOff)
+        return deckAudio(deck).averageSpeed.load(std::memory_order_relaxed);
     double r = tempoSpan;
     return (1.0 - r) + 2.0 * r * registry().get(ControlDeckTempo, deck) / 65536.0;
 }
@@ -282,25 +298,4 @@ double DjApp::deckSpeed(int32_t deck) {
 int32_t DjApp::singleInputDeck() const {
     if (inputEnabled[0] == inputEnabled[1]) return -1;
     return inputEnabled[0] ? 0 : 1;
-}
-
-void DjApp::processAudio(float* left, float* right, uint32_t frames, int32_t) {
-    // No deck is rendered to the turntable channels yet: they get silence, never their own input back.
-    for (uint32_t i = 0; i < frames; ++i)
-        left[i] = right[i] = 0.0f;
-}
-
-void DjApp::onRunStop(ControlParameter*) {}
-
-int32_t DjApp::clockMs(bool) {
-    return 0;
-}
-
-float DjApp::previewPlayPosition() {
-    // The deck client whose device would report it does not exist in this program.
-    return 0.0f;
-}
-
-int32_t DjApp::loadTrack(int32_t, const Path&, int32_t) {
-    return 0;
 }

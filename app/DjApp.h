@@ -19,6 +19,45 @@
 #include <string>
 
 class AudioClient;
+class BlockStream;
+
+// What a turntable deck's timecode does, as the deck panel shows it.
+enum TimecodeMode : int32_t {
+    TimecodeOff = 0,
+    TimecodeWaiting = 1,
+    TimecodeCalibrating = 2,
+    TimecodeTracking = 3,
+    TimecodeStopped = 4,
+};
+
+// The timecode mode of a decoder state.
+TimecodeMode timecodeModeOfState(int32_t decoderState);
+// The key ratio time stretching gives a deck playing at speed x tempo ratio product x, after the ratio
+// given the chunk before.
+double keyCorrectionStep(double product, double previous);
+// "Deck Scratch" for a record speed: 32768 + speed x 2048, truncated, within the parameter's 0 .. 65536.
+int32_t scratchValueOfSpeed(double speed);
+
+// One turntable deck's state between its blocks. The ring and the decoder's integrals belong to the
+// Platterbox workers under the audio lock; the fields the deck panel reads are atomics.
+struct DeckAudioState {
+    static constexpr int32_t ringFrames = 4096;
+
+    int16_t inputRing[ringFrames * 2] = {};
+    int32_t inputFill = 0;
+    int32_t timecodeFrame = 0;
+    double lastSpeed = 0.0;
+    double keyCorrection = 1.0;
+    float autoGain = 0.0f;
+    std::atomic<int32_t> timecodeMode{TimecodeOff};
+    std::atomic<int32_t> trackFrame{0};
+    std::atomic<double> averageSpeed{0.0};
+    std::atomic<double> steadySpeed{0.0};
+    std::atomic<int32_t> steadyCount{0};
+    std::atomic<float> leadInRemaining{0.0f};
+    std::atomic<bool> positionSeen{false};
+    std::atomic<float> playTimeMs{0.0f};
+};
 
 class DjApp : public AppCore {
 public:
@@ -69,6 +108,7 @@ public:
     void onDeviceChange();
     // The audio client that plays the preview deck to the pre-listen device; null until one is made.
     AudioClient* prelistenOutput() const { return prelisten_.get(); }
+    AudioClient* previewClient() const override { return prelisten_.get(); }
     // A pre-listen device was found and opened.
     bool prelistenOpen = false;
     // The pre-listen device starts streaming once it is opened.
@@ -81,8 +121,16 @@ public:
     // The collection folder a first start gets: the personal folder followed by "\Selvane\".
     std::string defaultCollectionFolder();
 
-    // The real-time processing of one block of a turntable deck, under the audio lock.
-    virtual void processAudio(float* left, float* right, uint32_t frames, int32_t deck);
+    // The real-time processing of one block of a turntable deck (Platterbox worker): records the timecode
+    // input, lets the deck follow the record chunk by chunk, and writes the deck's audio over the outputs.
+    // Takes the audio lock for the whole call; frames beyond the last whole 128-frame chunk are left alone.
+    virtual void processAudio(float* const* inputs, float* const* outputs, uint32_t inCount,
+                              uint32_t outCount, uint32_t frames, int32_t deck);
+    // Applies the deck's changed control parameters and renders one chunk into the block stream; under the
+    // audio lock.
+    void updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int32_t deck);
+    // The controller repeats, once a block at its end (the controller mapping fills it in).
+    virtual void tickControllers(float) {}
 
     // Engine hooks.
     void onRunStop(ControlParameter* runStop) override;
@@ -90,11 +138,32 @@ public:
     float previewPlayPosition() override;
     int32_t loadTrack(int32_t deck, const Path& location, int32_t entryId) override;
 
+    // The deck playlist row to load next: the row after the rows decks A and B hold, -1 when none.
+    int32_t nextTrackIndex();
+    // Loads that row into the deck; false when there is none or its track has no location.
+    bool loadNextTrack(int32_t deck);
+    // Sets a deck's play controls and mixer controls back to their neutral values.
+    void resetDeckControls(int32_t deck, bool playControls, bool mixerControls);
+
+    // The deck's state as the deck panel reads it (any thread).
+    TimecodeMode timecodeMode(int32_t deck) const {
+        return static_cast<TimecodeMode>(deckAudio(deck).timecodeMode.load(std::memory_order_relaxed));
+    }
+    const DeckAudioState& deckAudio(int32_t deck) const { return deckAudio_[deck == 1 ? 1 : 0]; }
+    // Whether the decoder delivered a position since the last call.
+    bool takePositionSeen(int32_t deck) { return deckAudio_[deck == 1 ? 1 : 0].positionSeen.exchange(false); }
+    float playTimeMs(int32_t deck) const override;
+    // Frames processed on both turntable decks together.
+    uint64_t sampleClock() const { return sampleClock_.load(std::memory_order_relaxed); }
+    // The engine clock in ms as the latest block stored it.
+    int32_t blockClockMs() const { return blockClockMs_.load(std::memory_order_relaxed); }
+
     AppMainWindow* appWindow() override { return mainWindow_.get(); }
     bool isStarted() const { return started_; }
     CriticalSection& audioLock() { return audioLock_; }
     TimecodeDecoder& timecodeDecoder(int32_t deck) { return decoders_[deck == 1 ? 1 : 0]; }
-    bool inputEnabled[2] = {true, true};
+    // The "Use This Input" choices of the Platterbox's two inputs; the Platterbox workers read them.
+    std::atomic<bool> inputEnabled[2] = {true, true};
 
     // Seconds of the engine's automatic cross-fade ("AutoFadeTime" holds milliseconds).
     float autoFadeTime() { return controlState().fadeTimeSeconds; }
@@ -159,8 +228,29 @@ private:
     void startTick();
     void stopTick();
 
+    void recordInput(const float* const* inputs, uint32_t blocks, int32_t single, int32_t deck);
+    void followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, int32_t length);
+    void clearPlayTime(int32_t deck);
+    // The deck parameters the block reads, found once (the registry is fixed after construction).
+    enum DeckControl {
+        StartStop,
+        SeekPosition,
+        Scratch,
+        ScratchOn,
+        Tempo,
+        TimeStretchOn,
+        CaldrixOn,
+        MonitorInput,
+        PitchScratchSound,
+        DeckControlCount
+    };
+    ControlParameter* deckControls_[DeckControlCount] = {};
+
     CriticalSection audioLock_;
     TimecodeDecoder decoders_[2];
+    DeckAudioState deckAudio_[2];
+    std::atomic<uint64_t> sampleClock_{0};
+    std::atomic<int32_t> blockClockMs_{0};
     std::unique_ptr<AppMainWindow> mainWindow_;
     std::atomic<bool> muted_{false};
     Timer* tick_ = nullptr;
