@@ -10,6 +10,7 @@
 #include "collection/qxl/QxlServices.h"
 #include "engine/controls/ControlId.h"
 #include "engine/controls/ControlParameterTable.h"
+#include "ui/src/AppDialogs.h"
 
 #include <ctime>
 #include <string>
@@ -96,4 +97,21 @@ void AppCore::setTerminalMode(bool on) {
 
 void AppCore::onVolumeChange(VolumeChange change, const Volume& volume) {
     if (AppMainWindow* window = appWindow()) window->driveChanged(change, volume);
+}
+
+int32_t AppCore::showMessage(const std::string& text, int32_t buttonSet, int32_t autoAnswer,
+                             bool useAutoAnswer, Window* parent) {
+    return ::showMessage(text, buttonSet, autoAnswer, useAutoAnswer, parent);
+}
+
+bool AppCore::showMessageById(int32_t stringId, int32_t kind, bool useAutoAnswer, Window* parent) {
+    return ::showMessageById(stringId, kind, useAutoAnswer, parent);
+}
+
+bool AppCore::askText(const std::string& prompt, std::string& text) {
+    return ::askText(prompt, text);
+}
+
+bool AppCore::chooseDirectory(const std::string& prompt, Path& folder, Window* parent) {
+    return ::chooseDirectory(prompt, folder, parent);
 }

@@ -20,10 +20,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class AppMainWindow;
 class AppWorkerThread;
 class AudioClient;
+class Window;
 
 // The list index by which the application and the user interface name a list.
 enum AppListIndex : int32_t {
@@ -87,6 +89,15 @@ public:
 
     // The main window, null before the open made it and after the shut-down deleted it.
     virtual AppMainWindow* appWindow() { return nullptr; }
+
+    // The application's questions to the user, asked through the program's dialogs (see ui's AppDialogs.h
+    // for the button sets and answers). Any thread: from another thread the question is asked on the GUI
+    // thread and the caller waits for the answer.
+    int32_t showMessage(const std::string& text, int32_t buttonSet, int32_t autoAnswer, bool useAutoAnswer,
+                        Window* parent = nullptr);
+    bool showMessageById(int32_t stringId, int32_t kind, bool useAutoAnswer, Window* parent = nullptr);
+    bool askText(const std::string& prompt, std::string& text);
+    bool chooseDirectory(const std::string& prompt, Path& folder, Window* parent = nullptr);
 
     AppWorkerThread& workerThread() { return *worker_; }
     Playlist& collection() { return specialLists_[1]; }

@@ -1,5 +1,6 @@
 #include "app/AppEntry.h"
 
+#include "app/AppUi.h"
 #include "app/CxApp.h"
 
 #include "ab/src/Init_AB.h"
@@ -65,6 +66,7 @@ bool AppEntry::init() {
 
     outcome_ = Outcome::OpenFailed;
     CxApp* app = makeApplication();
+    installAppUi(*app);
     bool opened = registerMainModule(app);
     if (opened)
         outcome_ = Outcome::Opened;
@@ -79,6 +81,7 @@ CxApp* AppEntry::makeApplication() {
 
 void AppEntry::exit(bool) {
     if (CxApp* app = theApp()) app->close();
+    removeAppUi();
     deleteMainModule();
     stopLibraries();
 }
