@@ -4,14 +4,19 @@
 
 #include "ab/src/BackendFamily.h"
 #include "ab/src/sim/SimAudioDevice.h"
-#include "ab/src/sim/SimMidiDevice.h"
+#include "ab/src/midi/WinMidiFamily.h"
+#include "ab/src/sim/SimMidiLayer.h"
 
 namespace {
 
+// The MIDI device over a layer of its own, which it alone holds: the layer goes with the device.
 class SimMidiFamily : public BackendFamily {
 public:
-    void enumerate(const EnumerationContext&, DeviceList& devices) override {
-        devices.push_back(std::make_unique<SimMidiDevice>());
+    void enumerate(const EnumerationContext& context, DeviceList& devices) override {
+        auto layer = std::make_shared<SimMidiLayer>();
+        const size_t first = devices.size();
+        winMidiFamily(layer)->enumerate(context, devices);
+        if (devices.size() > first) layer->setDevice(devices[first].get());
     }
 };
 
