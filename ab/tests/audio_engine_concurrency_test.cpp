@@ -178,7 +178,8 @@ TEST(SimulatedSystem, FirstSoundCardIsADirectSoundDevicePlayingAtTheRealClocksPa
         const int64_t first = client.frames.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const int64_t played = client.frames.load() - first;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double expected = 44100.0 * seconds;
         EXPECT_GT(played, 0.5 * expected);
         EXPECT_LT(played, 2.0 * expected);

@@ -117,11 +117,9 @@ AsioError SimAsioDriver::start() {
     if (started_.exchange(true)) return AseOk;
     index_ = 0;
     if (spec_.threaded) {
-        const auto period =
-            spec_.realClock
-                ? std::chrono::nanoseconds(static_cast<int64_t>(1e9 * std::max(spec_.bufferFrames, 1) /
-                                                                std::max(rate_, 1)))
-                : std::chrono::nanoseconds(std::chrono::milliseconds(1));
+        const auto period = spec_.realClock ? std::chrono::nanoseconds(static_cast<int64_t>(
+                                                  1e9 * std::max(spec_.bufferFrames, 1) / std::max(rate_, 1)))
+                                            : std::chrono::nanoseconds(std::chrono::milliseconds(1));
         thread_ = std::thread([this, period] {
             auto deadline = std::chrono::steady_clock::now() + period;
             while (started_.load()) {

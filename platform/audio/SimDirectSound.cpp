@@ -250,8 +250,9 @@ DsResult SimDsBuffer::getCurrentPosition(uint32_t* play, uint32_t* write) {
     if (clocked_) {
         // The write cursor a hundredth of a second ahead of what is heard, as a sound card's would be.
         const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;
-        const uint32_t at = playing_.load() ? clockedOffset(playStart_.load(), format_.rate, frameBytes, bytes())
-                                            : play_.load();
+        const uint32_t at = playing_.load()
+                                ? clockedOffset(playStart_.load(), format_.rate, frameBytes, bytes())
+                                : play_.load();
         const uint32_t lead = std::min(static_cast<uint32_t>(format_.rate / 100) * frameBytes, bytes() / 2);
         if (play) *play = at;
         if (write) *write = (at + lead - lead % frameBytes) % bytes();

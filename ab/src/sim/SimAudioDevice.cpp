@@ -63,11 +63,13 @@ void enumerateDirectSound(SimAudioDeviceSpec spec, SimPacing pacing, const Enume
 
 void enumerateWave(SimAudioDeviceSpec spec, SimPacing pacing, const EnumerationContext& context,
                    DeviceList& devices) {
-    const platform::wave::SimWaveDeviceSpec output{withoutPrefix(spec.name, "MME "), spec.rates, spec.outputs};
+    const platform::wave::SimWaveDeviceSpec output{withoutPrefix(spec.name, "MME "), spec.rates,
+                                                   spec.outputs};
     std::vector<platform::wave::SimWaveDeviceSpec> inputs;
     for (const std::string& name : spec.captureDevices)
         inputs.push_back({withoutPrefix(name, "MME "), spec.rates, spec.captureChannels});
-    auto layer = std::make_shared<CardWaveSystem>(std::vector<platform::wave::SimWaveDeviceSpec>{output}, inputs);
+    auto layer =
+        std::make_shared<CardWaveSystem>(std::vector<platform::wave::SimWaveDeviceSpec>{output}, inputs);
     layer->setClock(midiClockMilliseconds);
     layer->setCountedPosition(true);
     layer->setRealClockPacing(pacing == SimPacing::RealClock);
@@ -97,7 +99,8 @@ std::unique_ptr<BackendFamily> simulatedAudioFamily() {
     return std::make_unique<SimAudioFamily>();
 }
 
-SimAudioDevice::SimAudioDevice(SimAudioDeviceSpec spec, BackendDevice& device, platform::ds::SimDsSystem& layer)
+SimAudioDevice::SimAudioDevice(SimAudioDeviceSpec spec, BackendDevice& device,
+                               platform::ds::SimDsSystem& layer)
     : spec_(std::move(spec)), device_(device), ds_(&layer), pacing_(SimAudioSystem::instance().pacing()) {
     device_.setBlockWatcher(this);
     SimAudioSystem::instance().attach(this);
@@ -165,9 +168,8 @@ bool SimAudioDevice::stepWave() {
 
 bool SimAudioDevice::waitForBlock(int64_t target) {
     std::unique_lock<std::mutex> hold(lock_);
-    return blockDone_.wait_for(hold, std::chrono::seconds(5), [&] {
-        return completed_.load(std::memory_order_acquire) >= target;
-    });
+    return blockDone_.wait_for(hold, std::chrono::seconds(5),
+                               [&] { return completed_.load(std::memory_order_acquire) >= target; });
 }
 
 int SimAudioDevice::runBlocks(int n) {

@@ -29,7 +29,7 @@ struct SimAudioDeviceSpec {
     int outputs = 2;                            // output channels (DirectSound: 2, or 4 where 4 or more)
     std::vector<std::string> captureDevices;    // names of the capture devices it offers
     int captureChannels = 2;                    // input channels of each capture device (MultiMedia)
-    std::vector<int32_t> rates;                 // the rates the card takes (MultiMedia; DirectSound: its list)
+    std::vector<int32_t> rates; // the rates the card takes (MultiMedia; DirectSound: its list)
 };
 
 class SimAudioSystem {

@@ -5,8 +5,8 @@
 
 #include "ab/src/BackendFamily.h"
 #include "ab/src/asio/AsioFamily.h"
-#include "ab/src/sim/SimAudioDevice.h"
 #include "ab/src/midi/WinMidiFamily.h"
+#include "ab/src/sim/SimAudioDevice.h"
 #include "ab/src/sim/SimMidiLayer.h"
 #include "platform/audio/SimAsioDriver.h"
 

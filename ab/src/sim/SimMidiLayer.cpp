@@ -83,7 +83,8 @@ class SimOut : public MidiOut {
 public:
     explicit SimOut(int index) : index_(index) {}
     MidiResult shortMsg(uint32_t message) override {
-        const uint8_t bytes[3] = {static_cast<uint8_t>(message & 0xFF), static_cast<uint8_t>((message >> 8) & 0xFF),
+        const uint8_t bytes[3] = {static_cast<uint8_t>(message & 0xFF),
+                                  static_cast<uint8_t>((message >> 8) & 0xFF),
                                   static_cast<uint8_t>((message >> 16) & 0xFF)};
         SimMidiSystem::instance().recordSent(index_, bytes);
         return MidiOk;
