@@ -93,10 +93,13 @@ AbStatus BackendDevice::setProperty(const char* name, const void* buffer, unsign
 void BackendDevice::runCallback(uint32_t nowMs) {
     if (ring_) ring_->setBlockTime(static_cast<uint64_t>(nowMs) * 1000u);
     block_.ring = ring_;
+    BlockWatcher* watcher = watcher_.load(std::memory_order_acquire);
+    if (watcher) watcher->beforeCallback(block_);
     const DeviceCallbackFn callback = callback_.load(std::memory_order_acquire);
     if (callback)
         callback(&block_, 0, callbackData_.load(std::memory_order_acquire),
                  callbackData2_.load(std::memory_order_acquire));
+    if (watcher) watcher->afterCallback(block_);
 }
 
 void BackendDevice::passMidiInput(const MidiEventRecord* record) {

@@ -34,6 +34,15 @@ class MidiEventRing;
 class PropertyTable;
 struct MidiEventRecord;
 
+// Looks at a device's blocks on the device thread, just before and just after each callback: how the
+// simulated sound cards let tests feed what a capture device hears and see what the device plays.
+class BlockWatcher {
+public:
+    virtual ~BlockWatcher() = default;
+    virtual void beforeCallback(AudioIoBlock& block) = 0;
+    virtual void afterCallback(const AudioIoBlock& block) = 0;
+};
+
 class BackendDevice {
 public:
     explicit BackendDevice(int32_t kind);
@@ -62,6 +71,12 @@ public:
     void setCallback(DeviceCallbackFn callback, void* data, void* data2);
     // The MIDI device reads the manager's current MIDI input function from this slot at every message.
     void setMidiInputFunction(const std::atomic<MidiInputFn>* slot) { midiInput_ = slot; }
+
+    // The watcher of the blocks (null: none); not owned. Set on the control thread, before prime or while
+    // the blocks are held still.
+    void setBlockWatcher(BlockWatcher* watcher) { watcher_.store(watcher, std::memory_order_release); }
+    // The block of the running stream, as prime laid it out (the control thread, for tests and tools).
+    const AudioIoBlock& ioBlock() const { return block_; }
 
     DeviceHandle handle() const { return handle_; }
     int32_t kind() const { return kind_; }
@@ -111,6 +126,7 @@ private:
     std::atomic<DeviceCallbackFn> callback_{nullptr};
     std::atomic<void*> callbackData2_{nullptr};
     std::atomic<void*> callbackData_{nullptr};
+    std::atomic<BlockWatcher*> watcher_{nullptr};
     PropertyTable* listeners_ = nullptr;
     const int32_t kind_;
     const std::atomic<MidiInputFn>* midiInput_ = nullptr;

@@ -35,5 +35,5 @@ void setBackendFamilyFactory(BackendFamilyFactory factory);
 
 // The families of the machine's own audio and MIDI system.
 BackendFamilies systemBackendFamilies();
-// The simulated families (ab/src/sim): sound without hardware, for the program's tests.
+// The program's back-ends over simulated system layers (ab/src/sim): sound without hardware, for tests.
 BackendFamilies simulatedBackendFamilies();

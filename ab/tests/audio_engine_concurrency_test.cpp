@@ -4,12 +4,15 @@
 #include "support/DeviceDoubles.h"
 
 #include "ab/src/DeviceFunctions.h"
+#include "ab/src/DeviceManager.h"
+#include "ab/src/ds/DirectSoundDevice.h"
 #include "ab/src/sim/SimMidiSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -31,6 +34,7 @@ public:
             }
             offset = next;
         }
+        this->frames.fetch_add(frames);
         calls.fetch_add(1);
     }
     bool supportsSampleRate(float rate) override { return rate == 44100.0f; }
@@ -44,6 +48,7 @@ public:
     std::atomic<int> calls{0};
     std::atomic<int> events{0};
     std::atomic<int> live{0};
+    std::atomic<int64_t> frames{0};
 };
 
 bool waitForCalls(const CountingClient& client, int atLeast) {
@@ -140,6 +145,48 @@ TEST_F(EngineConcurrencyTest, DestroyingTheManagerStopsEveryStreamingDevice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(blocks[0].load(), seen[0]);
     EXPECT_EQ(blocks[1].load(), seen[1]);
+}
+
+// The program's own road to the simulated devices: SELVANECX_AUDIO=sim lists the real back-ends over their
+// simulated system layers, a looping-buffer "DS " device first among the sound cards, and that device plays
+// at the pace of the real clock. The measure is loose: a loaded machine may delay the timer thread.
+TEST(SimulatedSystem, FirstSoundCardIsADirectSoundDevicePlayingAtTheRealClocksPace) {
+    useFamilies({});
+    SimAudioSystem::instance().reset();
+    SimMidiSystem::instance().reset();
+    ASSERT_EQ(setenv("SELVANECX_AUDIO", "sim", 1), 0);
+    {
+        CountingClient client;
+        ASSERT_TRUE(client.open(nullptr));
+        AudioEngine& engine = *client.engine();
+        ASSERT_FALSE(engine.audioDevices().empty());
+        const DeviceHandle device = engine.audioDevices().front();
+        std::string name;
+        ASSERT_EQ(engine.getDeviceName(device, name), AbOk);
+        EXPECT_EQ(name, "DS Simulated Output");
+        BackendDevice* backend = nullptr;
+        for (const auto& each : abDeviceManager()->devices())
+            if (each->handle() == device) backend = each.get();
+        ASSERT_NE(dynamic_cast<DirectSoundDevice*>(backend), nullptr);
+
+        ASSERT_TRUE(engine.acquireDevice(device, true));
+        const int ports[] = {0, 1};
+        engine.setChannelPorts(device, ports, 2, true);
+        ASSERT_TRUE(engine.primeDevice(device, true));
+        ASSERT_TRUE(waitForCalls(client, 2));
+        const auto start = std::chrono::steady_clock::now();
+        const int64_t first = client.frames.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int64_t played = client.frames.load() - first;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double expected = 44100.0 * seconds;
+        EXPECT_GT(played, 0.5 * expected);
+        EXPECT_LT(played, 2.0 * expected);
+        client.close();
+    }
+    EXPECT_EQ(abDeviceManager(), nullptr);
+    unsetenv("SELVANECX_AUDIO");
 }
 
 } // namespace

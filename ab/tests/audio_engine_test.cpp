@@ -77,12 +77,14 @@ TEST_F(AudioEngineTest, ClosedEngineAnswersBlocksWithSilence) {
 
 TEST_F(AudioEngineTest, OpenListsTheDevicesAndTheFirstEngineTakesTheMidiDevice) {
     AudioEngine& engine = open();
-    ASSERT_EQ(engine.audioDevices().size(), 2u);
+    ASSERT_EQ(engine.audioDevices().size(), 3u);
     std::string name;
     EXPECT_EQ(engine.getDeviceName(engine.audioDevices()[0], name), AbOk);
     EXPECT_EQ(name, ds);
     engine.getDeviceName(engine.audioDevices()[1], name);
     EXPECT_EQ(name, mme);
+    engine.getDeviceName(engine.audioDevices()[2], name);
+    EXPECT_EQ(name, "Simulated ASIO");
     ASSERT_EQ(engine.midiDevices().size(), 1u);
     EXPECT_EQ(engine.currentMidiDevice(), engine.midiDevices()[0]);
     EXPECT_EQ(abIsAcquired(engine.currentMidiDevice()), 1);

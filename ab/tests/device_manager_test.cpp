@@ -394,7 +394,8 @@ TEST(DeviceManagerFamilies, SimulatedSystemIsChosenByTheEnvironment) {
         device->getProperty("DeviceName", text, &size);
         names.push_back(text);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"WinMidi", "DS Simulated Output", "MME Simulated Output"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"WinMidi", "DS Simulated Output", "MME Simulated Output",
+                                               "Simulated ASIO"}));
     abDestroyDeviceManager();
     unsetenv("SELVANECX_AUDIO");
 }

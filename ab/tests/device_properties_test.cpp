@@ -251,8 +251,9 @@ TEST_F(PropertiesTest, StreamDescriptionListsTheStreamedPortsInputsFirst) {
     capture.index = 0;
     ASSERT_EQ(abSetProperty("AudioInDevice", dsHandle, &capture, sizeof capture), AbOk);
     ASSERT_EQ(abAcquire(dsHandle, true), AbOk);
-    // Input port 1 streamed; output ports 0 and 1 are from acquire.
+    // Input port 1 streamed; output ports 0 and 1 are from acquire. The block is laid out by prime.
     abSetProperty("PortDescription", dsHandle, onePort(1, false, 1, 1).data.data(), 80);
+    ASSERT_EQ(abPrime(dsHandle, true), AbOk);
     int flags = 0;
     ASSERT_EQ(info(dsHandle, "StreamDescription", &flags), 16u * 3 + 28);
     EXPECT_EQ(flags, 1);
@@ -414,10 +415,12 @@ TEST_F(PropertiesTest, DirectSoundLatencyReadsFiveMillisecondsMore) {
     EXPECT_EQ(range.minimumMs, 2);
     EXPECT_EQ(range.maximumMs, 92);
 
-    // 60 is stored as 55 ms: blocks of 2432 frames; the value read back is 60 again.
+    // 60 is stored as 55 ms: blocks of 2432 frames from the next prime; the value read back is 60 again.
     EXPECT_EQ(setInt(dsHandle, "Latency", 60), AbOk);
     EXPECT_EQ(getInt(dsHandle, "Latency"), 60);
+    ASSERT_EQ(abPrime(dsHandle, true), AbOk);
     EXPECT_EQ(getInt(dsHandle, "BufferSize"), 2432);
+    abPrime(dsHandle, false);
     // Below one 128-frame block (2 ms at 44100) plus 5 is raised to it.
     setInt(dsHandle, "Latency", 3);
     EXPECT_EQ(getInt(dsHandle, "Latency"), 7);
@@ -445,7 +448,8 @@ TEST_F(PropertiesTest, DirectSoundStreamsOnlyActiveEnabledPortsAndNeedsAnOutput)
     EXPECT_EQ(abPrime(dsHandle, true), AbNoSuchProperty);
     EXPECT_EQ(abIsPrimed(dsHandle), 0);
     abAcquire(dsHandle, false);
-    EXPECT_EQ(abPrime(dsHandle, true), AbNotReady);
+    EXPECT_NE(abPrime(dsHandle, true), AbOk);
+    EXPECT_EQ(abIsPrimed(dsHandle), 0);
 }
 
 TEST_F(PropertiesTest, SimulatedDeviceRunsItsBlocksOnCommandOnItsOwnThread) {

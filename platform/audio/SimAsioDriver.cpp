@@ -116,13 +116,22 @@ void SimAsioDriver::switchOnce() {
 AsioError SimAsioDriver::start() {
     if (started_.exchange(true)) return AseOk;
     index_ = 0;
-    if (spec_.threaded)
-        thread_ = std::thread([this] {
+    if (spec_.threaded) {
+        const auto period = spec_.realClock ? std::chrono::nanoseconds(static_cast<int64_t>(
+                                                  1e9 * std::max(spec_.bufferFrames, 1) / std::max(rate_, 1)))
+                                            : std::chrono::nanoseconds(std::chrono::milliseconds(1));
+        thread_ = std::thread([this, period] {
+            auto deadline = std::chrono::steady_clock::now() + period;
             while (started_.load()) {
                 switchOnce();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_until(deadline);
+                deadline += period;
+                // After a long stall the pace goes on from now instead of rushing.
+                const auto now = std::chrono::steady_clock::now();
+                if (now > deadline + 8 * period) deadline = now + period;
             }
         });
+    }
     return AseOk;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A simulated ASIO driver for tests: chosen channels, sample type, rates, latencies and clock sources; its
 // buffer switches run when the test asks (on the test's thread) or, once started in threaded mode, from a
-// thread of its own every millisecond. The driver list hands out drivers by name and keeps the newest one
-// loaded where the test can reach it.
+// thread of its own every millisecond, or with real-clock pacing every buffer length of the monotonic clock
+// at the driver's rate, as a sound card would. The driver list hands out drivers by name and keeps the newest
+// one loaded where the test can reach it.
 
 #include "platform/audio/AsioDriver.h"
 
@@ -22,6 +23,7 @@ struct SimAsioSpec {
     int32_t outputLatency = 128;
     std::vector<std::string> clocks{"Internal"};
     bool threaded = false;
+    bool realClock = false; // threaded switches a buffer length apart
     bool refuseInit = false;
     bool requestResetOnPanel = false;
 };

@@ -1,13 +1,74 @@
 #include "platform/audio/SimDirectSound.h"
 
 #include "platform/audio/PeriodicTimer.h"
+#include "platform/clock/MonotonicClock.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace platform::ds {
 
+// A timer thread that runs one pass whenever asked and reports when it has.
+class SimDsSystem::CommandTimer {
+public:
+    CommandTimer(DsTimerProc proc, void* user) : proc_(proc), user_(user), thread_([this] { loop(); }) {}
+    ~CommandTimer() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void pass() {
+        std::unique_lock<std::mutex> hold(lock_);
+        const uint64_t wanted = ++asked_;
+        changed_.notify_all();
+        changed_.wait(hold, [&] { return ran_ >= wanted; });
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [&] { return stopping_ || ran_ < asked_; });
+            if (stopping_) {
+                ran_ = asked_;
+                changed_.notify_all();
+                return;
+            }
+            hold.unlock();
+            proc_(user_);
+            hold.lock();
+            ++ran_;
+            changed_.notify_all();
+        }
+    }
+
+    DsTimerProc proc_;
+    void* user_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    uint64_t asked_ = 0;
+    uint64_t ran_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 namespace {
+
+// The frame a clocked cursor stands on: frames of the rate since start, round the ring.
+uint32_t clockedOffset(int64_t startNs, int rate, uint32_t frameBytes, uint32_t ringBytes) {
+    const auto elapsed = static_cast<int64_t>(monotonicNanoseconds()) - startNs;
+    const uint32_t frames = ringBytes / frameBytes;
+    if (elapsed <= 0 || frames == 0 || rate <= 0) return 0;
+    const auto frame = static_cast<uint64_t>(elapsed / 1000 * rate / 1000000);
+    return static_cast<uint32_t>(frame % frames) * frameBytes;
+}
 
 DsRegions regionsOf(std::vector<uint8_t>& ring, uint32_t offset, uint32_t bytes) {
     DsRegions regions;
@@ -74,13 +135,25 @@ SimDsSystem::SimDsSystem(std::vector<SimDsDeviceSpec> outputs, std::vector<DsDev
     : outputSpecs_(std::move(outputs)), captureInfos_(std::move(captures)) {}
 
 SimDsSystem::~SimDsSystem() {
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : timers_) {
         if (timer.thread) timer.thread->stop();
+        timer.command.reset();
+    }
 }
 
 void SimDsSystem::fireTimers() {
     for (auto& [id, timer] : timers_)
         if (!timer.thread) timer.proc(timer.user);
+}
+
+bool SimDsSystem::runTimerPass() {
+    bool any = false;
+    for (auto& [id, timer] : timers_)
+        if (timer.command) {
+            timer.command->pass();
+            any = true;
+        }
+    return any;
 }
 
 uint32_t SimDsSystem::timerPeriod() const {
@@ -118,8 +191,10 @@ DsResult SimDsSystem::createCapture(const std::string& id, std::unique_ptr<DsCap
 
 uint32_t SimDsSystem::timeSetEvent(uint32_t periodMs, DsTimerProc proc, void* user) {
     if (timerRefused_ || periodMs == 0) return 0;
-    Timer timer{periodMs, proc, user, nullptr};
-    if (!manualTimers_) {
+    Timer timer{periodMs, proc, user, nullptr, nullptr};
+    if (commandTimers_) {
+        timer.command = std::make_unique<CommandTimer>(proc, user);
+    } else if (!manualTimers_) {
         timer.thread = std::make_unique<PeriodicTimer>();
         if (!timer.thread->start(periodMs, proc, user)) return 0;
     }
@@ -132,6 +207,7 @@ void SimDsSystem::timeKillEvent(uint32_t id) {
     auto found = timers_.find(id);
     if (found == timers_.end()) return;
     if (found->second.thread) found->second.thread->stop();
+    found->second.command.reset();
     timers_.erase(found);
 }
 
@@ -140,7 +216,7 @@ void SimDsSystem::sleepMilliseconds(uint32_t ms) {
 }
 
 uint32_t SimDsSystem::timeGetTime() {
-    return now_.load();
+    return clock_ ? clock_() : now_.load();
 }
 
 void SimDsSystem::detach(SimDsBuffer* buffer) {
@@ -152,7 +228,7 @@ void SimDsSystem::detach(SimDsCaptureBuffer* buffer) {
 }
 
 SimDsBuffer::SimDsBuffer(SimDsSystem& system, const DsFormat& format, uint32_t bytes)
-    : system_(system), format_(format), ring_(bytes, 0xAA) {
+    : system_(system), format_(format), ring_(bytes, 0xAA), clocked_(system.clockedCursors()) {
     system_.attach(this);
 }
 
@@ -171,6 +247,17 @@ int16_t SimDsBuffer::sample(uint32_t frame, int channel) const {
 
 DsResult SimDsBuffer::getCurrentPosition(uint32_t* play, uint32_t* write) {
     if (positionFails_) return DsErrBufferLost;
+    if (clocked_) {
+        // The write cursor a hundredth of a second ahead of what is heard, as a sound card's would be.
+        const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;
+        const uint32_t at = playing_.load()
+                                ? clockedOffset(playStart_.load(), format_.rate, frameBytes, bytes())
+                                : play_.load();
+        const uint32_t lead = std::min(static_cast<uint32_t>(format_.rate / 100) * frameBytes, bytes() / 2);
+        if (play) *play = at;
+        if (write) *write = (at + lead - lead % frameBytes) % bytes();
+        return DsOk;
+    }
     if (play) *play = play_.load();
     if (write) *write = write_.load();
     return DsOk;
@@ -190,17 +277,18 @@ DsResult SimDsBuffer::unlock(const DsRegions&) {
 
 DsResult SimDsBuffer::play() {
     if (system_.playRefused()) return DsErrGeneric;
-    playing_ = true;
+    playStart_.store(static_cast<int64_t>(monotonicNanoseconds()));
+    playing_.store(true);
     return DsOk;
 }
 
 DsResult SimDsBuffer::stop() {
-    playing_ = false;
+    playing_.store(false);
     return DsOk;
 }
 
 SimDsCaptureBuffer::SimDsCaptureBuffer(SimDsSystem& system, const DsFormat& format, uint32_t bytes)
-    : system_(system), format_(format), ring_(bytes, 0) {
+    : system_(system), format_(format), ring_(bytes, 0), clocked_(system.clockedCursors()) {
     system_.attach(this);
 }
 
@@ -216,7 +304,10 @@ void SimDsCaptureBuffer::setSample(uint32_t frame, int channel, int16_t value) {
 }
 
 DsResult SimDsCaptureBuffer::getCurrentPosition(uint32_t* capture, uint32_t* read) {
-    const uint32_t at = cursor_.load();
+    const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;
+    const uint32_t at = clocked_ && capturing_.load()
+                            ? clockedOffset(startTime_.load(), format_.rate, frameBytes, bytes())
+                            : cursor_.load();
     if (capture) *capture = at;
     if (read) *read = at;
     return DsOk;
@@ -233,12 +324,13 @@ DsResult SimDsCaptureBuffer::unlock(const DsRegions&) {
 }
 
 DsResult SimDsCaptureBuffer::start() {
-    capturing_ = true;
+    startTime_.store(static_cast<int64_t>(monotonicNanoseconds()));
+    capturing_.store(true);
     return DsOk;
 }
 
 DsResult SimDsCaptureBuffer::stop() {
-    capturing_ = false;
+    capturing_.store(false);
     return DsOk;
 }
 

@@ -3,9 +3,14 @@
 // write and capture cursors the test sets, and timers that run only when the test fires them (or, with
 // real-clock timers, on PeriodicTimer threads). Every call is counted where a test may want to know.
 //
-// Threads: the test drives everything from one thread, except with real-clock timers, where the timer
-// thread reads cursors and locks regions; the cursors are atomics and the ring is touched only by the timer
-// thread then.
+// As a sound card that plays by itself (the program's simulated devices): buffers with clocked cursors move
+// them at the pace of the monotonic clock from play (capture: start), as hardware would, and the clock the
+// back-end stamps with can be the program's own. On-command timers run on a thread of their own, one pass
+// each time runTimerPass asks, so a test moves cursors and lets the back-end's own thread see them.
+//
+// Threads: the test drives everything from one thread, except with real-clock or on-command timers, where
+// the timer thread reads cursors and locks regions; the cursors and the playing state are atomics and the
+// ring is touched only by the timer thread then.
 
 #include "platform/audio/DirectSoundApi.h"
 
@@ -42,6 +47,16 @@ public:
     void setTimerRefused(bool refused) { timerRefused_ = refused; }
     void setPlayRefused(bool refused) { playRefused_ = refused; }
     void setTime(uint32_t ms) { now_.store(ms); }
+    // timeGetTime from this clock instead of the time the test sets (null: the test's).
+    void setClock(uint32_t (*clock)()) { clock_ = clock; }
+    // Buffers made from now on move their cursors with the monotonic clock while they play.
+    void setClockedCursors(bool clocked) { clocked_ = clocked; }
+    bool clockedCursors() const { return clocked_; }
+    // Timers made from now on run on a thread of their own, one pass for each runTimerPass.
+    void setCommandTimers(bool command) { commandTimers_ = command; }
+    // One pass of every live on-command timer, each on its thread; returns once they have run. False when
+    // no such timer lives.
+    bool runTimerPass();
 
     // Runs one pass of every manual timer.
     void fireTimers();
@@ -77,16 +92,21 @@ public:
     bool playRefused() const { return playRefused_; }
 
 private:
+    class CommandTimer;
     struct Timer {
         uint32_t period;
         DsTimerProc proc;
         void* user;
         std::unique_ptr<PeriodicTimer> thread;
+        std::unique_ptr<CommandTimer> command;
     };
 
     std::vector<SimDsDeviceSpec> outputSpecs_;
     std::vector<DsDeviceInfo> captureInfos_;
     bool manualTimers_ = true;
+    bool commandTimers_ = false;
+    bool clocked_ = false;
+    uint32_t (*clock_)() = nullptr;
     bool timerRefused_ = false;
     bool playRefused_ = false;
     std::atomic<uint32_t> now_{0};
@@ -110,7 +130,7 @@ public:
         write_.store(write % bytes());
     }
     void setPositionFails(bool fails) { positionFails_ = fails; }
-    bool playing() const { return playing_; }
+    bool playing() const { return playing_.load(); }
     // The ring as the back-end left it.
     const std::vector<uint8_t>& data() const { return ring_; }
     int16_t sample(uint32_t frame, int channel) const;
@@ -133,7 +153,9 @@ private:
     std::atomic<uint32_t> play_{0};
     std::atomic<uint32_t> write_{0};
     bool positionFails_ = false;
-    bool playing_ = false;
+    std::atomic<bool> playing_{false};
+    const bool clocked_;
+    std::atomic<int64_t> playStart_{0}; // monotonic ns at play, for clocked cursors
     uint64_t lockedBytes_ = 0;
     int locks_ = 0;
 };
@@ -147,7 +169,7 @@ public:
     void setCursor(uint32_t at) { cursor_.store(at % bytes()); }
     void setSample(uint32_t frame, int channel, int16_t value);
     const DsFormat& format() const { return format_; }
-    bool capturing() const { return capturing_; }
+    bool capturing() const { return capturing_.load(); }
 
     uint32_t bytes() const override { return static_cast<uint32_t>(ring_.size()); }
     DsResult getCurrentPosition(uint32_t* capture, uint32_t* read) override;
@@ -161,7 +183,9 @@ private:
     DsFormat format_;
     std::vector<uint8_t> ring_;
     std::atomic<uint32_t> cursor_{0};
-    bool capturing_ = false;
+    std::atomic<bool> capturing_{false};
+    const bool clocked_;
+    std::atomic<int64_t> startTime_{0};
 };
 
 } // namespace platform::ds

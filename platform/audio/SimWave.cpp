@@ -78,6 +78,7 @@ public:
         return WaveOk;
     }
     WaveResult close() override {
+        state_->stopPacer();
         std::lock_guard<std::mutex> hold(state_->lock);
         state_->outOpen = false;
         return WaveOk;
@@ -137,6 +138,66 @@ private:
 SimWaveSystem::SimWaveSystem(std::vector<SimWaveDeviceSpec> outputs, std::vector<SimWaveDeviceSpec> inputs)
     : outputs_(std::move(outputs)), inputs_(std::move(inputs)), state_(std::make_shared<State>()) {}
 
+SimWaveSystem::~SimWaveSystem() {
+    state_->stopPacer();
+}
+
+bool State::finishOutput() {
+    if (outQueue.empty()) return false;
+    WaveHeader* header = outQueue.front();
+    outQueue.pop_front();
+    if (counted) position += header->bytes / 2 / static_cast<uint32_t>(std::max(outChannels, 1));
+    header->done.store(true);
+    outputDone = true;
+    changed.notify_all();
+    return true;
+}
+
+bool State::finishInput(int16_t value) {
+    if (inQueue.empty()) return false;
+    WaveHeader* header = inQueue.front();
+    std::fill(header->data, header->data + header->bytes / 2, value);
+    header->recorded = header->bytes;
+    header->done.store(true);
+    inQueue.pop_front();
+    inputDone = true;
+    changed.notify_all();
+    return true;
+}
+
+// One buffer a buffer length, on deadlines of the clock; after a long stall (a debugger, a loaded machine)
+// the pace goes on from now instead of rushing.
+void State::startPacer(uint32_t bufferFrames, int rate) {
+    stopPacer();
+    const auto period = std::chrono::nanoseconds(
+        static_cast<int64_t>(1e9 * std::max<uint32_t>(bufferFrames, 1) / std::max(rate, 1)));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        pacing = true;
+    }
+    pacer = std::thread([this, period] {
+        auto deadline = std::chrono::steady_clock::now() + period;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            if (changed.wait_until(hold, deadline, [&] { return !pacing; })) return;
+            finishInput(0);
+            finishOutput();
+            deadline += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline + 8 * period) deadline = now + period;
+        }
+    });
+}
+
+void State::stopPacer() {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        pacing = false;
+        changed.notify_all();
+    }
+    if (pacer.joinable()) pacer.join();
+}
+
 void SimWaveSystem::setPosition(uint32_t samples) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->position = samples;
@@ -149,25 +210,12 @@ void SimWaveSystem::setPositionFails(bool fails) {
 
 bool SimWaveSystem::completeOutput() {
     std::lock_guard<std::mutex> hold(state_->lock);
-    if (state_->outQueue.empty()) return false;
-    state_->outQueue.front()->done.store(true);
-    state_->outQueue.pop_front();
-    state_->outputDone = true;
-    state_->changed.notify_all();
-    return true;
+    return state_->finishOutput();
 }
 
 bool SimWaveSystem::completeInput(int16_t value) {
     std::lock_guard<std::mutex> hold(state_->lock);
-    if (state_->inQueue.empty()) return false;
-    WaveHeader* header = state_->inQueue.front();
-    std::fill(header->data, header->data + header->bytes / 2, value);
-    header->recorded = header->bytes;
-    header->done.store(true);
-    state_->inQueue.pop_front();
-    state_->inputDone = true;
-    state_->changed.notify_all();
-    return true;
+    return state_->finishInput(value);
 }
 
 bool SimWaveSystem::waitForWrites(int n) {
@@ -220,17 +268,23 @@ WaveResult SimWaveSystem::queryIn(int index, const WaveFormat& format) {
     return query(inputs_, index, format);
 }
 
-WaveResult SimWaveSystem::openOut(int index, const WaveFormat& format, uint32_t, WaveSignals&,
+WaveResult SimWaveSystem::openOut(int index, const WaveFormat& format, uint32_t bufferFrames, WaveSignals&,
                                   std::unique_ptr<WaveOut>& out) {
     if (refuseOut_) return WaveErrAllocated;
     const WaveResult result = query(outputs_, index, format);
     if (result != WaveOk) return result;
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->outOpen = true;
-    state_->writes = 0;
-    state_->outputDone = false;
-    state_->stop = false;
-    out = std::make_unique<SimOut>(state_);
+    {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        state_->outOpen = true;
+        state_->writes = 0;
+        state_->outputDone = false;
+        state_->stop = false;
+        state_->counted = counted_;
+        state_->outChannels = format.channels;
+        if (counted_) state_->position = 0;
+        out = std::make_unique<SimOut>(state_);
+    }
+    if (paced_) state_->startPacer(bufferFrames, format.rate);
     return WaveOk;
 }
 

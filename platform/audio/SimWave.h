@@ -3,6 +3,11 @@
 // buffers that complete when the test says so (oldest first), input buffers the test fills, and counts of
 // what the back-end did. The stream thread waits on a condition variable.
 //
+// As a sound card that plays by itself (the program's simulated devices): with real-clock pacing an open
+// output device finishes its oldest buffer every buffer length of the monotonic clock, and the input device
+// fills its oldest one with silence likewise, on a pacing thread of the system; the play position can be
+// the frames of the buffers finished, and the clock the back-end stamps with the program's own.
+//
 // Any thread: one lock guards the devices' queues and the signals.
 
 #include "platform/audio/WaveApi.h"
@@ -12,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::wave {
@@ -25,6 +31,14 @@ struct SimWaveDeviceSpec {
 class SimWaveSystem : public WaveSystem {
 public:
     SimWaveSystem(std::vector<SimWaveDeviceSpec> outputs, std::vector<SimWaveDeviceSpec> inputs);
+    ~SimWaveSystem() override;
+
+    // For output devices opened from now on.
+    void setRealClockPacing(bool paced) { paced_ = paced; }
+    // PlayPosition from the frames of the finished output buffers instead of setPosition.
+    void setCountedPosition(bool counted) { counted_ = counted; }
+    // timeGetTime from this clock instead of the time the test sets (null: the test's).
+    void setClock(uint32_t (*clock)()) { clock_ = clock; }
 
     void setOpenRefused(bool output, bool refused) { (output ? refuseOut_ : refuseIn_) = refused; }
     void setTime(uint32_t ms) { now_ = ms; }
@@ -56,7 +70,7 @@ public:
                       std::unique_ptr<WaveIn>& out) override;
     std::unique_ptr<WaveSignals> makeSignals() override;
     std::string errorText(WaveResult result) override;
-    uint32_t timeGetTime() override { return now_; }
+    uint32_t timeGetTime() override { return clock_ ? clock_() : now_; }
     void sleepMilliseconds(uint32_t) override {}
 
     // The devices' and signals' own part.
@@ -68,6 +82,9 @@ private:
     std::vector<SimWaveDeviceSpec> inputs_;
     bool refuseOut_ = false;
     bool refuseIn_ = false;
+    bool paced_ = false;
+    bool counted_ = false;
+    uint32_t (*clock_)() = nullptr;
     uint32_t now_ = 0;
     std::shared_ptr<State> state_;
 };
@@ -86,6 +103,17 @@ struct SimWaveSystem::State {
     std::vector<int16_t> lastWritten;
     uint32_t position = 0;
     bool positionFails = false;
+    bool counted = false;
+    int outChannels = 2;
+    // The real-clock pacing of the open output device.
+    std::thread pacer;
+    bool pacing = false;
+
+    // Marks the oldest queued output buffer done (under the lock); false when none is queued.
+    bool finishOutput();
+    bool finishInput(int16_t value);
+    void startPacer(uint32_t bufferFrames, int rate);
+    void stopPacer();
 };
 
 } // namespace platform::wave

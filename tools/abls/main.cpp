@@ -2,7 +2,7 @@
 // Lists the audio and MIDI devices of the device manager, in its order, with their properties: name, kind and
 // driver type, sample rates, buffer size and latencies, capture devices, ports and stream layout. Devices are
 // opened for the reading and closed again; with --closed only what a closed device tells is shown.
-// SELVANECX_AUDIO=sim lists the simulated devices.
+// SELVANECX_AUDIO=sim lists the back-ends over the simulated devices.
 
 #include "ab/src/AbStatus.h"
 #include "ab/src/DeviceFunctions.h"

@@ -2,7 +2,8 @@
 // Plays a sine tone (440 Hz, -12 dB) for two seconds on the first two output ports of the audio device
 // whose name is DEVICE, or begins with it ("DS " takes the first looping-buffer device, as the pre-listen
 // output does). The device is opened, started, stopped and closed through the device functions, and the
-// blocks it ran are counted. SELVANECX_AUDIO=sim plays on the simulated devices.
+// blocks it ran are counted. SELVANECX_AUDIO=sim plays through the same back-ends on simulated devices, at
+// the pace of the real clock.
 
 #include "ab/src/AbStatus.h"
 #include "ab/src/AudioIoBlock.h"

@@ -1,219 +1,193 @@
-// The simulated sound card's life and its stream thread. Its properties are in SimAudioDeviceProperties.cpp.
+// The simulated sound cards: each the real back-end's device over a simulated system layer of its own, and
+// the hardware side a test holds of it.
 
 #include "ab/src/sim/SimAudioDevice.h"
 
 #include "ab/src/MidiTime.h"
-#include "gp/src/Common/Thread.h"
+#include "ab/src/ds/DirectSoundDevice.h"
+#include "ab/src/ds/DirectSoundFamily.h"
+#include "ab/src/mme/MmeFamily.h"
+#include "platform/audio/SimDirectSound.h"
+#include "platform/audio/SimWave.h"
 
 #include <algorithm>
-#include <cstring>
+#include <chrono>
+#include <thread>
 
-class SimAudioDevice::StreamThread : public Thread {
+namespace {
+
+constexpr uint32_t stepFrames = 128; // the block lengths of a "DS " device are whole multiples of it
+
+// The layers own the card of their device: the device holds the last reference to its layer, so the card
+// goes when the device does.
+class CardDsSystem : public platform::ds::SimDsSystem {
 public:
-    explicit StreamThread(SimAudioDevice& device) : device_(device) {}
-
-protected:
-    void run() override { device_.streamLoop(); }
-
-private:
-    SimAudioDevice& device_;
+    using SimDsSystem::SimDsSystem;
+    ~CardDsSystem() override { card.reset(); }
+    std::unique_ptr<SimAudioDevice> card;
 };
 
-SimAudioDevice::SimAudioDevice(SimAudioDeviceSpec spec)
-    : BackendDevice(DeviceKindAudio), spec_(std::move(spec)) {
-    spec_.outputs = std::clamp(spec_.outputs, 0, 16);
-    spec_.captureChannels = std::clamp(spec_.captureChannels, 0, 16);
-    registerProperties();
+class CardWaveSystem : public platform::wave::SimWaveSystem {
+public:
+    using SimWaveSystem::SimWaveSystem;
+    ~CardWaveSystem() override { card.reset(); }
+    std::unique_ptr<SimAudioDevice> card;
+};
+
+std::string withoutPrefix(const std::string& name, const char* prefix) {
+    const std::string p(prefix);
+    return name.compare(0, p.size(), p) == 0 ? name.substr(p.size()) : name;
+}
+
+void enumerateDirectSound(SimAudioDeviceSpec spec, SimPacing pacing, const EnumerationContext& context,
+                          DeviceList& devices) {
+    platform::ds::SimDsDeviceSpec output;
+    output.info.description = withoutPrefix(spec.name, "DS ");
+    output.info.id = spec.name;
+    // Four outputs where the card has them (a driver of its own with streaming buffers to spare).
+    output.caps = {true, true, false, spec.outputs >= 4 ? 4 : 0};
+    std::vector<platform::ds::DsDeviceInfo> captures;
+    for (const std::string& name : spec.captureDevices)
+        captures.push_back({name, withoutPrefix(name, "DS "), ""});
+    auto layer = std::make_shared<CardDsSystem>(std::vector<platform::ds::SimDsDeviceSpec>{output}, captures);
+    layer->setClock(midiClockMilliseconds);
+    layer->setManualTimers(false);
+    layer->setClockedCursors(pacing == SimPacing::RealClock);
+    layer->setCommandTimers(pacing == SimPacing::OnCommand);
+    const size_t first = devices.size();
+    directSoundFamily(layer)->enumerate(context, devices);
+    spec.name = "DS " + output.info.description;
+    for (size_t i = first; i < devices.size(); ++i)
+        layer->card = std::make_unique<SimAudioDevice>(spec, *devices[i], *layer);
+}
+
+void enumerateWave(SimAudioDeviceSpec spec, SimPacing pacing, const EnumerationContext& context,
+                   DeviceList& devices) {
+    const platform::wave::SimWaveDeviceSpec output{withoutPrefix(spec.name, "MME "), spec.rates,
+                                                   spec.outputs};
+    std::vector<platform::wave::SimWaveDeviceSpec> inputs;
+    for (const std::string& name : spec.captureDevices)
+        inputs.push_back({withoutPrefix(name, "MME "), spec.rates, spec.captureChannels});
+    auto layer =
+        std::make_shared<CardWaveSystem>(std::vector<platform::wave::SimWaveDeviceSpec>{output}, inputs);
+    layer->setClock(midiClockMilliseconds);
+    layer->setCountedPosition(true);
+    layer->setRealClockPacing(pacing == SimPacing::RealClock);
+    const size_t first = devices.size();
+    mmeFamily(layer)->enumerate(context, devices);
+    spec.name = "MME " + output.name;
+    for (size_t i = first; i < devices.size(); ++i)
+        layer->card = std::make_unique<SimAudioDevice>(spec, *devices[i], *layer);
+}
+
+class SimAudioFamily : public BackendFamily {
+public:
+    void enumerate(const EnumerationContext& context, DeviceList& devices) override {
+        const SimPacing pacing = SimAudioSystem::instance().pacing();
+        for (const SimAudioDeviceSpec& spec : SimAudioSystem::instance().devices()) {
+            if (spec.driverType == DriverTypeDirectSound)
+                enumerateDirectSound(spec, pacing, context, devices);
+            else
+                enumerateWave(spec, pacing, context, devices);
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<BackendFamily> simulatedAudioFamily() {
+    return std::make_unique<SimAudioFamily>();
+}
+
+SimAudioDevice::SimAudioDevice(SimAudioDeviceSpec spec, BackendDevice& device,
+                               platform::ds::SimDsSystem& layer)
+    : spec_(std::move(spec)), device_(device), ds_(&layer), pacing_(SimAudioSystem::instance().pacing()) {
+    device_.setBlockWatcher(this);
     SimAudioSystem::instance().attach(this);
 }
 
+SimAudioDevice::SimAudioDevice(SimAudioDeviceSpec spec, BackendDevice& device,
+                               platform::wave::SimWaveSystem& layer)
+    : spec_(std::move(spec)), device_(device), wave_(&layer), pacing_(SimAudioSystem::instance().pacing()) {
+    device_.setBlockWatcher(this);
+    SimAudioSystem::instance().attach(this);
+}
+
+// Gone with the device (whose destruction has already stopped it): nothing of the device is touched.
 SimAudioDevice::~SimAudioDevice() {
     SimAudioSystem::instance().detach(this);
-    if (primed_) prime(false);
-    if (acquired_) acquire(false);
 }
 
-std::string SimAudioDevice::captureName() const {
-    if (captureIndex_ < 0) return "no device";
-    return spec_.captureDevices[static_cast<size_t>(captureIndex_)];
+void SimAudioDevice::beforeCallback(AudioIoBlock& block) {
+    SimBlockObserver* observer = observer_.load(std::memory_order_acquire);
+    if (observer) observer->fillInputs(block, completed_.load(std::memory_order_relaxed));
 }
 
-AbStatus SimAudioDevice::acquire(bool on) {
-    if (!on) {
-        if (!acquired_) return AbNotReady;
-        if (primed_) prime(false);
-        releaseBuffers();
-        ports_.clear();
-        acquired_ = false;
-        return AbOk;
+void SimAudioDevice::afterCallback(const AudioIoBlock& block) {
+    SimBlockObserver* observer = observer_.load(std::memory_order_acquire);
+    if (observer) observer->blockDone(block, completed_.load(std::memory_order_relaxed));
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        completed_.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (acquired_) return AbOk;
-    inputChannels_ = captureIndex_ >= 0 ? spec_.captureChannels : 0;
-    ports_.reset(inputChannels_, spec_.outputs);
-    if (isDirectSound()) {
-        ports_.nameAll(true, spec_.name);
-        ports_.nameAll(false, spec_.name + ",");
-        for (int i = 0; i < std::min(spec_.outputs, 2); ++i) {
-            ports_.port(true, i).active = 1;
-            ports_.port(true, i).enabled = 1;
-        }
-    } else {
-        ports_.nameNumbered(true, spec_.name);
-        ports_.nameNumbered(false, captureName());
-        if (spec_.outputs >= 2)
-            for (int i = 0; i < 2; ++i) {
-                ports_.port(true, i).active = 1;
-                ports_.port(true, i).enabled = 1;
-            }
+    blockDone_.notify_all();
+}
+
+// One timer pass after the cursors moved by one step: the capture cursor always, the output cursors once the
+// output has begun (until the capture has run past its latency nothing moves, and an output run ahead
+// meanwhile would let one pass finish two blocks). No pass crosses more than one block end.
+bool SimAudioDevice::stepDirectSound() {
+    platform::ds::SimDsBuffer* buffer = ds_->outputBuffer();
+    if (!buffer) return false;
+    if (platform::ds::SimDsCaptureBuffer* capture = ds_->captureBuffer()) {
+        uint32_t at = 0;
+        capture->getCurrentPosition(&at, nullptr);
+        capture->setCursor(at + stepFrames * 2u * static_cast<uint32_t>(capture->format().channels));
     }
-    allocateBuffers();
-    acquired_ = true;
-    return AbOk;
-}
-
-// One float buffer a channel, long enough for the longest block the device can be set to run.
-void SimAudioDevice::allocateBuffers() {
-    const size_t outputFrames =
-        static_cast<size_t>(isDirectSound() ? directSoundChannelFrames : outputBufferFrames_);
-    const size_t inputFrames = static_cast<size_t>(
-        isDirectSound() ? directSoundChannelFrames : std::max(inputBufferFrames_, outputBufferFrames_));
-    const auto outputs = static_cast<size_t>(spec_.outputs);
-    const auto inputs = static_cast<size_t>(inputChannels_);
-    samples_.assign(outputs * outputFrames + inputs * inputFrames, 0.0f);
-    outputBuffers_.resize(outputs);
-    inputBuffers_.resize(inputs);
-    for (size_t c = 0; c < outputs; ++c)
-        outputBuffers_[c] = samples_.data() + c * outputFrames;
-    for (size_t c = 0; c < inputs; ++c)
-        inputBuffers_[c] = samples_.data() + outputs * outputFrames + c * inputFrames;
-    blockOutputs_.assign(outputs, nullptr);
-    blockInputs_.assign(inputs, nullptr);
-    outputPorts_.assign(outputs, 0);
-    inputPorts_.assign(inputs, 0);
-}
-
-void SimAudioDevice::releaseBuffers() {
-    block_ = AudioIoBlock{};
-    samples_.clear();
-    samples_.shrink_to_fit();
-    outputBuffers_.clear();
-    inputBuffers_.clear();
-    blockOutputs_.clear();
-    blockInputs_.clear();
-    outputPorts_.clear();
-    inputPorts_.clear();
-}
-
-int32_t SimAudioDevice::directSoundBlockFrames() const {
-    const auto n = static_cast<int32_t>(latencyMs_ * (sampleRate_ * 0.001));
-    return std::min(n - n % 128 + 128, directSoundChannelFrames);
-}
-
-// The block for the stream that prime starts: which ports stream, with which buffers, how many frames.
-bool SimAudioDevice::layOutBlock() {
-    int outputs = 0;
-    int inputs = 0;
-    for (int i = 0; i < spec_.outputs; ++i) {
-        if (isDirectSound() && !ports_.isStreamed(true, i)) continue;
-        blockOutputs_[static_cast<size_t>(outputs)] = outputBuffers_[static_cast<size_t>(i)];
-        outputPorts_[static_cast<size_t>(outputs++)] = i;
+    if (buffer->locks() > 1) {
+        uint32_t play = 0;
+        uint32_t write = 0;
+        buffer->getCurrentPosition(&play, &write);
+        const uint32_t step = stepFrames * 2u * static_cast<uint32_t>(buffer->format().channels);
+        buffer->setCursors(play + step, write + step);
     }
-    for (int i = 0; i < inputChannels_; ++i) {
-        if (isDirectSound() && !ports_.isStreamed(false, i)) continue;
-        blockInputs_[static_cast<size_t>(inputs)] = inputBuffers_[static_cast<size_t>(i)];
-        inputPorts_[static_cast<size_t>(inputs++)] = i;
+    return ds_->runTimerPass();
+}
+
+// The oldest output buffer finished (and an input buffer filled with silence). The stream thread writes a
+// buffer again just after its block: a moment's wait when none is queued yet.
+bool SimAudioDevice::stepWave() {
+    wave_->completeInput(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!wave_->completeOutput()) {
+        if (!device_.isPrimed() || std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    if (isDirectSound() && outputs == 0) return false;
-    const int32_t frames = isDirectSound() ? directSoundBlockFrames() : outputBufferFrames_;
-    dsBlockFrames_ = isDirectSound() ? frames : dsBlockFrames_;
-    block_.frames = frames;
-    block_.sampleRate = sampleRate_;
-    block_.output = {frames, outputs, blockOutputs_.data(), outputPorts_.data()};
-    block_.input = {frames, inputs, blockInputs_.data(), inputPorts_.data()};
-    block_.ring = nullptr;
     return true;
 }
 
-AbStatus SimAudioDevice::prime(bool on) {
-    if (!on) {
-        if (!primed_) return AbOk;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stopRequested_ = true;
-        }
-        wake_.notify_all();
-        thread_->join();
-        thread_->closeHandle();
-        thread_.reset();
-        primed_ = false;
-        return AbOk;
-    }
-    if (!acquired_) return AbNotReady;
-    if (primed_) return AbOk;
-    // A DirectSound device streams nothing without an active output.
-    if (!layOutBlock()) return AbNoSuchProperty;
-    pacing_ = SimAudioSystem::instance().pacing();
-    stopRequested_ = false;
-    pendingBlocks_ = 0;
-    completed_.store(0, std::memory_order_release);
-    startTime_ = std::chrono::steady_clock::now();
-    thread_ = std::make_unique<StreamThread>(*this);
-    if (!thread_->start(ThreadPriority(ThreadPriority::levelTimeCritical))) {
-        thread_.reset();
-        return AbNotReady;
-    }
-    primed_ = true;
-    return AbOk;
+bool SimAudioDevice::waitForBlock(int64_t target) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return blockDone_.wait_for(hold, std::chrono::seconds(5),
+                               [&] { return completed_.load(std::memory_order_acquire) >= target; });
 }
 
 int SimAudioDevice::runBlocks(int n) {
-    if (!primed_ || pacing_ != SimPacing::OnCommand || n <= 0) return 0;
-    std::unique_lock<std::mutex> hold(lock_);
+    if (n <= 0 || !device_.isPrimed() || pacing_ != SimPacing::OnCommand) return 0;
     const int64_t before = completed_.load(std::memory_order_acquire);
-    pendingBlocks_ += n;
-    wake_.notify_all();
-    wake_.wait(hold,
-               [&] { return stopRequested_ || completed_.load(std::memory_order_acquire) >= before + n; });
-    return static_cast<int>(completed_.load(std::memory_order_acquire) - before);
-}
-
-// Waits for the next block's turn; false when the device stops.
-bool SimAudioDevice::waitForBlock(std::chrono::steady_clock::time_point& deadline,
-                                  std::chrono::nanoseconds period) {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (pacing_ == SimPacing::OnCommand) {
-        wake_.wait(hold, [&] { return stopRequested_ || pendingBlocks_ > 0; });
-        if (stopRequested_) return false;
-        --pendingBlocks_;
-        return true;
-    }
-    if (wake_.wait_until(hold, deadline, [&] { return stopRequested_; })) return false;
-    deadline += period;
-    // After a long stall (a debugger, a loaded machine) the device goes on from now instead of rushing.
-    const auto now = std::chrono::steady_clock::now();
-    if (now > deadline + 8 * period) deadline = now + period;
-    return true;
-}
-
-void SimAudioDevice::streamLoop() {
-    const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block_.frames / sampleRate_));
-    auto deadline = startTime_ + period;
-    for (int64_t index = 0; waitForBlock(deadline, period); ++index) {
-        runOneBlock(index);
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            completed_.fetch_add(1, std::memory_order_acq_rel);
+    const int64_t target = before + n;
+    if (ds_) {
+        // A pass where the cursors stand: a new stream's first block comes at once; otherwise nothing moves.
+        ds_->runTimerPass();
+        // Enough steps for n of the longest blocks and the longest input latency, with room to spare.
+        for (int64_t steps = 0; completed_.load(std::memory_order_acquire) < target && steps < (n + 2) * 600;
+             ++steps)
+            if (!device_.isPrimed() || !stepDirectSound()) break;
+    } else {
+        while (completed_.load(std::memory_order_acquire) < target && device_.isPrimed()) {
+            const int64_t next = completed_.load(std::memory_order_acquire) + 1;
+            if (!stepWave() || !waitForBlock(next)) break;
         }
-        wake_.notify_all();
     }
-}
-
-void SimAudioDevice::runOneBlock(int64_t index) {
-    const auto frames = static_cast<size_t>(block_.frames);
-    for (int32_t c = 0; c < block_.input.count; ++c)
-        std::memset(block_.input.buffers[c], 0, frames * sizeof(float));
-    SimBlockObserver* observer = observer_.load(std::memory_order_acquire);
-    if (observer) observer->fillInputs(block_, index);
-    runCallback(midiClockMilliseconds());
-    if (observer) observer->blockDone(block_, index);
+    return static_cast<int>(completed_.load(std::memory_order_acquire) - before);
 }

@@ -1,7 +1,7 @@
 #include "ab/src/sim/SimMidiSystem.h"
 
 #include "ab/src/MidiTime.h"
-#include "ab/src/sim/SimMidiDevice.h"
+#include "ab/src/sim/SimMidiLayer.h"
 
 #include <algorithm>
 
@@ -21,24 +21,24 @@ std::vector<std::string> SimMidiSystem::defaultOutputs() {
 }
 
 void SimMidiSystem::setPorts(std::vector<std::string> inputs, std::vector<std::string> outputs) {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     inputs_ = std::move(inputs);
     outputs_ = std::move(outputs);
 }
 
 std::vector<std::string> SimMidiSystem::inputPorts() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     return inputs_;
 }
 
 std::vector<std::string> SimMidiSystem::outputPorts() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     return outputs_;
 }
 
 void SimMidiSystem::reset() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::lock_guard<std::recursive_mutex> hold(lock_);
         inputs_ = defaultInputs();
         outputs_ = defaultOutputs();
     }
@@ -46,10 +46,10 @@ void SimMidiSystem::reset() {
 }
 
 bool SimMidiSystem::receive(int port, const uint8_t* bytes, int length, uint32_t timeMs) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!device_) return false;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!layer_) return false;
     // A message is never stamped later than it arrived.
-    return device_->deliver(port, bytes, length, std::min(timeMs, midiClockMilliseconds()));
+    return layer_->deliver(port, bytes, length, std::min(timeMs, midiClockMilliseconds()));
 }
 
 bool SimMidiSystem::receive(int port, std::initializer_list<uint8_t> bytes) {
@@ -74,12 +74,12 @@ void SimMidiSystem::recordSent(int port, const uint8_t* bytes) {
     sent_.push_back(message);
 }
 
-void SimMidiSystem::attach(SimMidiDevice* device) {
-    std::lock_guard<std::mutex> hold(lock_);
-    device_ = device;
+void SimMidiSystem::attach(SimMidiLayer* layer) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    layer_ = layer;
 }
 
-void SimMidiSystem::detach(SimMidiDevice* device) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (device_ == device) device_ = nullptr;
+void SimMidiSystem::detach(SimMidiLayer* layer) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (layer_ == layer) layer_ = nullptr;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The simulated MIDI system (SELVANECX_AUDIO=sim): the input and output ports a new device manager's MIDI
-// device finds, the driver side of those ports for tests, and a log of what was sent.
+// device finds, the driver side of those ports for tests, and a log of what was sent. The MIDI device is the
+// real back-end (WinMidiDevice) over a simulated layer (SimMidiLayer.h).
 //
-// receive() is the driver's input thread: the calling thread delivers the message into the MIDI device (ring
-// and input function) before it returns, so one thread at a time should play that part (the lock makes it
-// so). A message arrives only on an open input port of a streaming MIDI device; system exclusive (0xF0 ...
-// 0xF7) goes to the input function only, active sensing (0xFE) is dropped.
+// receive() is the driver's input thread: the calling thread delivers the message through the layer into
+// the MIDI device (ring and input function) before it returns, so one thread at a time should play that part
+// (the lock makes it so). A message arrives only on an open input port of a streaming MIDI device; system
+// exclusive (0xF0 ... 0xF7) goes to the input function only, active sensing (0xFE) is dropped.
 //
-// Any thread; a lock guards the ports, the live device and the delivery; another guards the log.
+// Any thread; a recursive lock guards the ports, the live layer and the delivery; another guards the log.
 
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class SimMidiDevice;
+class SimMidiLayer;
 
 struct SimMidiSent {
     int port = 0;
@@ -47,19 +48,19 @@ public:
     std::vector<SimMidiSent> sent() const;
     void clearSent();
 
-    // The device's own part.
-    void attach(SimMidiDevice* device);
-    void detach(SimMidiDevice* device);
+    // The layer's own part.
+    void attach(SimMidiLayer* layer);
+    void detach(SimMidiLayer* layer);
     void recordSent(int port, const uint8_t* bytes);
-    std::mutex& deliveryLock() { return lock_; }
+    std::recursive_mutex& deliveryLock() { return lock_; }
 
 private:
     SimMidiSystem();
 
-    mutable std::mutex lock_;
+    mutable std::recursive_mutex lock_;
     std::vector<std::string> inputs_;
     std::vector<std::string> outputs_;
-    SimMidiDevice* device_ = nullptr;
+    SimMidiLayer* layer_ = nullptr;
     mutable std::mutex sentLock_;
     std::vector<SimMidiSent> sent_;
 };
