@@ -24,7 +24,7 @@ std::vector<unsigned char> encodeTga(const Image& image) {
     out.push_back(0); // no colour map
     out.push_back(typeTrueColour);
     for (int i = 0; i < 5; ++i)
-        out.push_back(0); // colour map specification
+        out.push_back(0); // colour map fields (no colour map)
     put16(out, 0);        // x origin
     put16(out, 0);        // y origin
     put16(out, image.width);
