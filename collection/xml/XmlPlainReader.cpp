@@ -1,6 +1,7 @@
 #include "collection/xml/XmlPlainReader.h"
 
 #include "collection/xml/XmlStreamReader.h"
+#include "collection/xml/XmlText.h"
 #include "gp/src/Common/ByteStream.h"
 
 #include <array>
@@ -85,24 +86,6 @@ bool plainAboveAscii(char32_t c) {
 bool plainCharacter(char32_t c) {
     if (c < 0x7F) return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
     return plainAboveAscii(c);
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void appendUtf16(std::u16string& out, char32_t c) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// Appends one character (at most U+10FFFF) as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // Null and "" give "". A lone surrogate becomes U+FFFD.
 std::string xmlToLocal(const XMLCh* text);
 void xmlToLocal(const XMLCh* text, std::string& out);
