@@ -147,3 +147,7 @@ bool sortToggle(Playlist& list, int32_t column) {
     }
     return true;
 }
+
+bool isPlayOrderList(int32_t listIndex) {
+    return listIndex == 0 || listIndex == 5 || (listIndex >= 10 && listIndex <= 18);
+}

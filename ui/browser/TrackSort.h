@@ -21,3 +21,8 @@ void sortRows(Playlist& list, int32_t column, bool ascending);
 // The header click: the column the list was last sorted by ascending sorts it descending (sortColumn -1),
 // any other column ascending (sortColumn = column). False, and nothing done, for a column out of range.
 bool sortToggle(Playlist& list, int32_t column);
+
+// Whether sorting the list changes the order the user plays it in: the deck playlist (list index 0), a
+// playlist file (5) and the cases (10 to 18). A header click there asks first when the preference
+// "PlaylistResortingSecurityCheck" is on.
+bool isPlayOrderList(int32_t listIndex);

@@ -630,6 +630,12 @@ TEST(BrowserSort, HeaderClicksToggleBetweenAscendingAndDescending) {
     EXPECT_EQ(fresh.sortColumn, OrderColumn);
     EXPECT_EQ(fresh.track(0)->flags, 0);
 
+    // Only the lists the user plays in order ask before a sort: deck playlist, playlist file, cases.
+    std::vector<int32_t> asking;
+    for (int32_t index = -1; index <= 19; ++index)
+        if (isPlayOrderList(index)) asking.push_back(index);
+    EXPECT_EQ(asking, (std::vector<int32_t>{0, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+
     EXPECT_FALSE(sortToggle(list, -1));
     EXPECT_FALSE(sortToggle(list, browserColumnCount));
     Playlist empty;
