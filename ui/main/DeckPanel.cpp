@@ -312,7 +312,14 @@ void DeckPanel::refreshZoomedWave(bool force) {
         player.waveOverview(0, start, layer0, columns);
     else
         std::fill(zoomedColumns_[0].begin(), zoomedColumns_[0].end(), int8_t{0});
-    player.waveOverview(1, start, layer1, columns);
+    // Only the first wave mode draws the stripe beyond what the deck has read; the others show the deck's
+    // own low band alone.
+    if (mode == 1) {
+        player.waveOverview(1, start, layer1, columns);
+    } else {
+        std::fill(zoomedColumns_[1].begin(), zoomedColumns_[1].end(), int8_t{0});
+        player.sampleMemory().readOverview(1, start, layer1, columns);
+    }
     zoomed_->setNeedle(static_cast<int32_t>(needleMs * p), -2);
 
     // The beat lines from the first beat in the window on, as long as the beats move forwards.

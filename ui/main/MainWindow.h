@@ -30,7 +30,7 @@ public:
     static constexpr int32_t minimumWidth = 800;
     static constexpr int32_t minimumHeight = 540;
     // Stored sizes beyond this are taken at it: the back buffer is one picture of the whole window.
-    static constexpr int32_t maximumSide = 8192;
+    static constexpr int32_t maximumSide = 4096;
     static constexpr int32_t browserMinimumHeight = 120;
 
     explicit MainWindow(DjApp& app);
