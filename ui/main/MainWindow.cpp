@@ -252,6 +252,10 @@ void MainWindow::saveSettings() {
     browser_.storeColumns();
 }
 
+void MainWindow::resetCursor() {
+    if (!isDragActive()) MainFrame::resetCursor();
+}
+
 int32_t MainWindow::deckAt(int32_t x, int32_t y) {
     Form* form = layout_->formAt(Point{x, y});
     if (form == &deckA_) return 0;

@@ -52,6 +52,8 @@ public:
 
     // The frame's events: keys, the tick, drops on the decks, the close request (see the .cpp).
     bool handleEvent(int32_t id, void* data) override;
+    // A drag shows its own cursor until it ends.
+    void resetCursor() override;
 
     // Loads the four panels into the layout and shows them.
     void buildPanels();
