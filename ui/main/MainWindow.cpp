@@ -3,9 +3,7 @@
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
 #include "resources/forms/MainWindowForms.h"
-#include "ui/kinds/ProgramKinds.h"
 #include "ui/kinds/ResizeArea.h"
-#include "ui/kinds/WaveDisplay.h"
 
 #include "gp/src/Common/SettingsStore.h"
 #include "uia/src/Cursor.h"
@@ -15,7 +13,6 @@
 #include "uia/src/PathList.h"
 #include "uia/src/WindowSpec.h"
 #include "xgl/src/ControlEvents.h"
-#include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/FontManager.h"
 #include "xgl/src/PopupMenu.h"
 #include "xgl/src/ResourceProvider.h"
@@ -379,9 +376,6 @@ bool MainWindow::onControlEvent(int32_t controlId, int32_t notification, const v
 }
 
 void installMainWindowMaker() {
-    setMainWindowMaker([](CxApp& app) -> std::unique_ptr<AppMainWindow> {
-        // The window's forms hold the program's own kinds: they must be known before the first is read.
-        if (!isControlKindRegistered(WaveDisplay::kind)) registerProgramKinds();
-        return std::make_unique<MainWindow>(app);
-    });
+    setMainWindowMaker(
+        [](CxApp& app) -> std::unique_ptr<AppMainWindow> { return std::make_unique<MainWindow>(app); });
 }
