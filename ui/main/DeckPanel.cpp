@@ -74,6 +74,11 @@ bool DeckPanel::handleEvent(int32_t id, void* data) {
     return Form::handleEvent(id, data);
 }
 
+void DeckPanel::setSize(const Size& size) {
+    Form::setSize(size);
+    measureDisplays();
+}
+
 void DeckPanel::setupDisplays() {
     for (int32_t id : {deckForm::zoomedWave, deckForm::focus, deckForm::seekBar, deckForm::load,
                        deckForm::vinylControl, deckForm::play, deckForm::timeStretch})
@@ -87,8 +92,6 @@ void DeckPanel::setupDisplays() {
         zoomed_->setLayerColour(1, zoomedLight);
         zoomed_->setBeatColour(beatColourPlain);
         zoomed_->setPicture(needlePicture);
-        zoomed_->setLayerData(0, zoomedColumns_[0].data());
-        zoomed_->setLayerData(1, zoomedColumns_[1].data());
         zoomed_->setBeatLines(beatLines_.data(), 0);
     }
     if (overview_) {
@@ -96,9 +99,11 @@ void DeckPanel::setupDisplays() {
         overview_->setLayerColour(0, overviewDark);
         overview_->setLayerColour(1, overviewLight);
         overview_->setFillColour(playedFill);
-        overview_->setLayerData(0, overviewColumns_[0].data());
-        overview_->setLayerData(1, overviewColumns_[1].data());
     }
+    for (auto* layers : {&zoomedColumns_, &overviewColumns_})
+        for (std::vector<int8_t>& layer : *layers)
+            layer.clear();
+    measureDisplays();
     menu_.applyDefaultStyle();
     menu_.removeListener(this);
     menu_.addListener(this);
@@ -220,9 +225,22 @@ void DeckPanel::onSeekBar(const void* data) {
     }
 }
 
+// The column buffers cover the displays' whole widths; a display that grew gets new ones.
 void DeckPanel::measureDisplays() {
     zoomedWidth_ = widthOf(zoomed_);
     overviewWidth_ = overview_ ? std::max(0, overview_->bounds().right - overview_->bounds().left) : 0;
+    const auto fit = [](std::array<std::vector<int8_t>, 2>& layers, WaveDisplay* display) {
+        if (!display) return;
+        const Rect& r = display->bounds();
+        const size_t wanted = 2 * static_cast<size_t>(std::max({r.right - r.left, maxColumns, 0}));
+        if (layers[0].size() >= wanted) return;
+        for (int32_t layer = 0; layer < 2; ++layer) {
+            layers[size_t(layer)].assign(wanted, 0);
+            display->setLayerData(layer, layers[size_t(layer)].data());
+        }
+    };
+    fit(zoomedColumns_, zoomed_);
+    fit(overviewColumns_, overview_);
 }
 
 void DeckPanel::refresh(bool force) {

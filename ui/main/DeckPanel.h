@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DjApp;
 class MainWindow;
@@ -38,6 +39,8 @@ public:
 
     // A right press outside the zoomed wave opens the deck's menu; everything else goes to the controls.
     bool handleEvent(int32_t id, void* data) override;
+    // The waves widen with the panel: their column buffers follow before they are drawn again.
+    void setSize(const Size& size) override;
     // The panel brought up to date with the deck; with force everything is shown again.
     virtual void refresh(bool force);
     // The deck's menu at a point of the panel.
@@ -115,8 +118,10 @@ private:
     bool endWarningShown_ = false;
     int32_t beatCount_ = 0;
     std::array<int32_t, maxBeatLines> beatLines_{};
-    std::array<std::array<int8_t, 2 * maxColumns>, 2> zoomedColumns_{};
-    std::array<std::array<int8_t, 2 * maxColumns>, 2> overviewColumns_{};
+    // Two bytes a column for every column of the displays, which draw their whole width: the deck fills at
+    // most maxColumns of them, the rest stays silent.
+    std::array<std::vector<int8_t>, 2> zoomedColumns_;
+    std::array<std::vector<int8_t>, 2> overviewColumns_;
     float needleFraction_ = 0.4f;
     WaveDisplay* overview_ = nullptr;
     WaveDisplay* zoomed_ = nullptr;
