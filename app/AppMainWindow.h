@@ -11,6 +11,7 @@
 #include <memory>
 
 class CxApp;
+class FormViewSite;
 class Playlist;
 class Window;
 
@@ -31,6 +32,8 @@ public:
     virtual void driveChanged(VolumeChange change, const Volume& volume) = 0;
     // The top-level system window.
     virtual Window& frame() = 0;
+    // The site dialogs opened over the main window belong to; null when the window has none.
+    virtual FormViewSite* site() { return nullptr; }
 };
 
 using MainWindowMaker = std::function<std::unique_ptr<AppMainWindow>(CxApp& app)>;

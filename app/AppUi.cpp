@@ -17,6 +17,7 @@ public:
     bool loadString(int32_t id, std::string& out) override { return app_.loadString(id, out); }
     std::string applicationName() override { return app_.name(); }
     ResourceProvider* resourceProvider() override { return &app_.resourceProvider(); }
+    FormViewSite* mainSite() override { return app_.appWindow() ? app_.appWindow()->site() : nullptr; }
 
 private:
     CxApp& app_;

@@ -84,6 +84,19 @@ public:
 
     // Leaves full screen first when it is on, then minimises the main window.
     void minimize();
+    // Switches the main window between the window and full screen.
+    virtual void toggleFullscreen() {}
+    // The user interface's commands, which the dialogs and the key handling fill in: a key event of the main
+    // window (true when it was taken), the About box, the preferences and the BPM editor of a deck.
+    virtual bool handleKey(bool, bool, int32_t, int32_t) { return false; }
+    virtual void showAbout(bool) {}
+    void showAboutAltPage() { showAbout(true); }
+    virtual bool showPreferences() { return false; }
+    virtual void editBpm(int32_t) {}
+    // Stores the collection (keepBackups: the backups rotate; asJob: behind a progress dialog, with or
+    // without its Cancel button, under the caption or the default one); false when it failed or was
+    // cancelled.
+    virtual bool saveCollection(bool, bool, bool, const char*) { return true; }
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}
     virtual void setMixRecording(int32_t) {}
@@ -207,11 +220,9 @@ protected:
     // the installation did it where the program was designed to run.
     void makeDefaultCollectionFolder();
     virtual void checkInstallation() {}
-    virtual void toggleFullscreen() {}
     virtual bool readControllerSettings(const Path&) { return false; }
     virtual bool writeControllerSettings(const Path&) { return false; }
     virtual void loadCollection() {}
-    virtual bool saveCollection() { return true; }
     virtual bool savePlaylist(const Path&) { return true; }
     virtual void openLastPlaylist(const Path&) {}
     virtual void loadAudioCdList(int32_t) {}

@@ -5,6 +5,7 @@
 
 #include "gp/src/Common/ProgramResources.h"
 #include "resources/EmbeddedResources.h"
+#include "ui/main/MainWindow.h"
 #include "uia/src/ApplicationEntry.h"
 
 namespace {
@@ -16,6 +17,7 @@ AppEntry appEntry;
 int main(int argc, char** argv) {
     setProgramResources(&embeddedResources());
     setProcessCommandLine(argc, argv);
+    installMainWindowMaker();
     static int instance = 0; // stands for the program's instance handle
     uiaSetInstance(&instance);
     uiaRun();

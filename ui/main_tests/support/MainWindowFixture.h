@@ -1,0 +1,98 @@
+#pragma once
+// What the main window's tests share: the application object without its start-up (its engine, decks and
+// control parameters, its resources from the program's own table) as the main module of a headless
+// application, with spies on the commands the window and its panels call, a private settings store, and
+// the main window made on it.
+
+#include "ui/main/MainWindow.h"
+
+#include "app/DjApp.h"
+#include "collection/testing/TempTree.h"
+#include "uia/tests/support/HeadlessApp.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SpyApp : public DjApp {
+public:
+    bool open() override { return true; }
+    bool startAudio(bool, bool) override { return true; }
+    void setLatencyMode(int32_t) override {}
+    int32_t latencyMode() override { return 0; }
+    void installFolder(Path& out) override { out.clear(); }
+    bool personalFolder(std::string&) override { return false; }
+
+    bool saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption) override {
+        saves.push_back({keepBackups, asJob, showCancel, caption ? caption : ""});
+        return true;
+    }
+    bool handleKey(bool pressed, bool firstPress, int32_t key, int32_t modifiers) override {
+        keys.push_back({pressed, firstPress, key, modifiers});
+        return true;
+    }
+    void toggleFullscreen() override {
+        ++fullscreenToggles;
+        fullscreen = !fullscreen;
+    }
+    bool showPreferences() override {
+        ++preferencesShown;
+        return true;
+    }
+    void showAbout(bool altPage) override { abouts.push_back(altPage); }
+    void editBpm(int32_t deck) override { bpmEdits.push_back(deck); }
+    int32_t loadTrack(int32_t deck, const Path& location, int32_t) override {
+        loads.emplace_back(deck, location.fullPath());
+        return 1;
+    }
+    int32_t unloadDeck(int32_t deck) override {
+        unloads.push_back(deck);
+        return 1;
+    }
+    // The deck's timecode as the real-time block would set it.
+    void setTimecodeMode(int32_t deck, TimecodeMode mode) {
+        const_cast<DeckAudioState&>(deckAudio(deck)).timecodeMode.store(mode);
+    }
+
+    struct Save {
+        bool keepBackups, asJob, showCancel;
+        std::string caption;
+    };
+    struct Key {
+        bool pressed, firstPress;
+        int32_t key, modifiers;
+    };
+    std::vector<Save> saves;
+    std::vector<Key> keys;
+    int fullscreenToggles = 0;
+    int preferencesShown = 0;
+    std::vector<bool> abouts;
+    std::vector<int32_t> bpmEdits;
+    std::vector<std::pair<int32_t, std::string>> loads;
+    std::vector<int32_t> unloads;
+};
+
+class MainWindowTest : public HeadlessAppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window opened and its settings loaded, as the application's open does.
+    void openWindow();
+    // A mouse button event sent to the window's view at a point of the window.
+    void mouseButton(int32_t x, int32_t y, int32_t button, int32_t action, int32_t modifiers = 0);
+    void mouseMove(int32_t x, int32_t y, int32_t modifiers = 0);
+    // The rectangle of a form in the window (its slot in the layout).
+    Rect formRect(const Form& form);
+    // The window's back buffer rendered (whole, or only what changed, as the tick does), and one pixel of it.
+    uint32_t pixel(int32_t x, int32_t y, bool whole = true);
+    void writeSetting(const char* key, int32_t value);
+
+    TempTree tree;
+    SpyApp* spy = nullptr;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    int32_t previousUpdateMode_ = 0;
+};
