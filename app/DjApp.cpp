@@ -17,6 +17,7 @@
 #include "gp/src/Common/MessageBox.h"
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/VolumePoller.h"
+#include "ui/kinds/ProgramKinds.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Window.h"
 #include "xgl/src/Form.h"
@@ -84,6 +85,7 @@ bool DjApp::open() {
     // Every kind before the first form is read: the toolkit's own first; the program's widgets (wave display,
     // marker display, resize area) register right after them.
     registerToolkitKinds();
+    registerProgramKinds();
     // Without its maps the provider serves no picture or font; the plain main window needs neither, and a
     // form opened later shows what is missing.
     if (!resourceProvider().init(pictureMapId, fontMapId))

@@ -84,9 +84,11 @@ TEST(ApplicationRun, StartsQuitsAndLogsItsStepsInOrder) {
         EXPECT_EQ(app->instanceBlock().view()[0], 0);
         EXPECT_STREQ(app->name(), "Selvane Caldrix");
         EXPECT_TRUE(app->appWindow()->frame().isVisible());
-        // Forms can be read: every control kind of the toolkit is known, and forms update per layer.
-        for (const char* kind : {"Switch", "Selector", "List", "Tree View", "LevelMonitor", "ShadeArea",
-                                 "Label", "TextEdit", "ValueEdit", "Scope"})
+        // Forms can be read: every control kind of the toolkit and of the program is known, and forms update
+        // per layer.
+        for (const char* kind :
+             {"Switch", "Selector", "List", "Tree View", "LevelMonitor", "ShadeArea", "Label", "TextEdit",
+              "ValueEdit", "Scope", "Selvane.WaveDisplay", "Selvane.MarkerDisplay", "Selvane.ResizeArea"})
             EXPECT_TRUE(isControlKindRegistered(kind)) << kind;
         EXPECT_EQ(defaultFormUpdateMode, 2);
         // The pictures and text styles every form takes come from the program's picture and font maps.

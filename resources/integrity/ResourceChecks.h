@@ -2,8 +2,8 @@
 // The checks that hold the program's resources together: nothing in the program fails loudly when a form,
 // a picture, a style and the code disagree (a missing picture draws nothing, a wrong frame count shows the
 // wrong state), so they are checked here, over any resource table (the embedded one, or a small one a test
-// makes). The control kinds must be registered first (the toolkit's, and the program's own or their
-// stand-ins). GUI-thread rules of the toolkit: one thread.
+// makes). The control kinds must be registered first (the toolkit's, and the program's own).
+// GUI-thread rules of the toolkit: one thread.
 //
 // What is checked:
 // - the picture map PM 1 and the font map FM 1 exist and read (version 3, whole);

@@ -1,10 +1,11 @@
 // The form compiler: form sources are read strictly (each malformed line an error naming it), and compiled
 // forms read back in the toolkit with every field as written.
 
-#include "resources/integrity/StandInKinds.h"
 #include "tools/resource-compiler/FormCompiler.h"
 #include "tools/resource-compiler/FormSource.h"
 #include "tools/resource-compiler/Palette.h"
+#include "ui/kinds/ProgramKinds.h"
+#include "ui/kinds/WaveDisplay.h"
 
 #include "xgl/src/Form.h"
 #include "xgl/src/Init_XGL.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(xglInit(xglVersion, xglBuild));
         registerToolkitKinds();
-        registerStandInKinds();
+        registerProgramKinds();
         FormFile palette("palette.txt", "panel 0xFF1E2A2A\ndialog 0xFFB0B0B0\ncream 0xFFF2EEDC\n");
         std::string error;
         ASSERT_TRUE(palette_.load(palette.path(), error)) << error;
@@ -176,6 +177,9 @@ TEST_F(FormCompiler, WritesWhatTheToolkitReadsBack) {
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->kindName(), "Generic");
     EXPECT_EQ(wave->secondKindName(), "Selvane.WaveDisplay");
+    // The program's own kind, drawn over what lies under it.
+    EXPECT_NE(dynamic_cast<WaveDisplay*>(wave), nullptr);
+    EXPECT_TRUE(wave->isTransparent());
 }
 
 TEST_F(FormCompiler, RefusesWhatItCannotWrite) {

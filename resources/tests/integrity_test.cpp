@@ -3,7 +3,7 @@
 #include "resources/EmbeddedResources.h"
 #include "resources/integrity/CodeLookups.h"
 #include "resources/integrity/ResourceChecks.h"
-#include "resources/integrity/StandInKinds.h"
+#include "ui/kinds/ProgramKinds.h"
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(xglInit(xglVersion, xglBuild));
         registerToolkitKinds();
-        registerStandInKinds();
+        registerProgramKinds();
     }
     void TearDown() override { xglExit(); }
 };

@@ -16,7 +16,7 @@
 #include "xgl/src/ToolkitKinds.h"
 
 #include "resources/EmbeddedResources.h"
-#include "resources/integrity/StandInKinds.h"
+#include "ui/kinds/ProgramKinds.h"
 #include "uia/src/Picture.h"
 
 #include <charconv>
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerToolkitKinds();
-    // The program's own widgets are not part of this tool: forms holding them show stand-ins.
-    registerStandInKinds();
+    // The program's own widgets draw as the program draws them (empty until it gives them data).
+    registerProgramKinds();
     defaultFormUpdateMode = Form::UpdateLayers;
     int status = 2;
     {

@@ -4,7 +4,7 @@
 #include "tools/resource-compiler/TextLines.h"
 #include "tools/resource-compiler/Windows1252.h"
 
-#include "resources/integrity/StandInKinds.h"
+#include "ui/kinds/ProgramKinds.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/Label.h"
@@ -534,7 +534,7 @@ bool applyShadeArea(ShadeArea& a, const std::string& name, const FieldValue& val
     return true;
 }
 
-// The kind's own fields; kinds without any (the stand-ins, Scope) take the common ones only.
+// The kind's own fields; kinds without any (the program's own kinds, Scope) take the common ones only.
 bool applyKindField(Control& control, const std::string& name, const FieldValue& value, bool& known) {
     known = false;
     const std::string& kind =

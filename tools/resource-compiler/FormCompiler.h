@@ -3,7 +3,7 @@
 // is made through the toolkit's kind registry, given its fields through the kind's own setters, put into a
 // Form, and the record is the Form's own write; the compiler then reads the record back with a fresh Form
 // and refuses it unless it reads completely and writes the same bytes again. The kinds must be registered
-// (registerToolkitKinds, registerStandInKinds). GUI-thread rules of the toolkit: one thread.
+// (registerToolkitKinds, registerProgramKinds). GUI-thread rules of the toolkit: one thread.
 //
 // Fields (a value is a number, a word or a "quoted text"; colours are palette tokens or 0xAARRGGBB; pictures
 // are ids or names of pictures.txt; styles are ids or names of styles.txt):

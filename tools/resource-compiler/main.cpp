@@ -20,7 +20,7 @@
 #include "tools/resource-compiler/StyleTable.h"
 #include "tools/resource-compiler/Tga.h"
 
-#include "resources/integrity/StandInKinds.h"
+#include "ui/kinds/ProgramKinds.h"
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/ToolkitKinds.h"
 
@@ -161,7 +161,7 @@ int compileForms(const Options& options) {
         names.styles.emplace(style.name, style.id);
     if (!xglInit(xglVersion, xglBuild)) return failWith("the widget toolkit cannot start");
     registerToolkitKinds();
-    registerStandInKinds();
+    registerProgramKinds();
     int status = 0;
     const std::string& out = options.at("out");
     mkdir(out.c_str(), 0777);
