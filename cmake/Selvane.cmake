@@ -62,9 +62,21 @@ function(selvane_tests prefix)
       continue()
     endif()
     set(target ${prefix}_${stem})
-    add_executable(${target} ${file} ${support})
+    add_executable(${target} ${file})
+    selvane_test_pch(${target})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The folder's shared test code is compiled once, for all of its test programs.
+    if(support)
+      string(MAKE_C_IDENTIFIER "${prefix}_${ARG_DIR}_support" support_target)
+      if(NOT TARGET ${support_target})
+        add_library(${support_target} OBJECT ${support})
+        target_include_directories(${support_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
+        target_link_libraries(${support_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+        selvane_test_pch(${support_target})
+      endif()
+      target_link_libraries(${target} PRIVATE ${support_target})
+    endif()
     # Test discovery splits list values of PROPERTIES, so each property gets a single value. Concurrency
     # tests are the only ones built with SELVANECX_TSAN_ONLY; the label just lets ctest pick them anywhere.
     set(label "${prefix}")
@@ -77,6 +89,23 @@ function(selvane_tests prefix)
       PROPERTIES LABELS "${label}" ENVIRONMENT "SELVANECX_VIDEO=headless"
       DISCOVERY_TIMEOUT 60)
   endforeach()
+endfunction()
+
+# Every test program parses the same test framework headers: they are compiled once, into a precompiled header
+# all test programs share (the compiler reads the headers themselves wherever it cannot use it).
+function(selvane_test_pch target)
+  if(NOT TARGET selvane_test_pch)
+    add_library(selvane_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
+    target_link_libraries(selvane_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(selvane_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic>
+                              <chrono> <cstdint> <cstring> <functional> <map> <memory> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM selvane_test_pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ forgets that code from a precompiled header comes from system headers, and then reports its known
+    # false bounds hits inside inlined std::string code as ours.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
 endfunction()
 
 # selvane_benchmark(<name> <source>... LIBS <lib>...)
