@@ -11,6 +11,7 @@
 #include <memory>
 
 class CxApp;
+class FormViewSite;
 class Playlist;
 class Window;
 
@@ -29,6 +30,13 @@ public:
     virtual bool canQuit() = 0;
     virtual void showList(int32_t index, Playlist* list) = 0;
     virtual void driveChanged(VolumeChange change, const Volume& volume) = 0;
+    // The case lists were (re)loaded or renamed: the browser shows their names again.
+    virtual void updateCaseNames() = 0;
+    // The size of the layout panel (the window's content), and a new one for it (full screen).
+    virtual void layoutSize(int32_t& width, int32_t& height) = 0;
+    virtual void resizeLayout(int32_t width, int32_t height) = 0;
+    // The site that owns the program's dialogs while the window exists; null leaves them without an owner.
+    virtual FormViewSite* dialogSite() = 0;
     // The top-level system window.
     virtual Window& frame() = 0;
 };

@@ -215,7 +215,7 @@ void DjApp::storeAll() {
     file.setType(appFileTypes.qxl);
     if (!savePlaylist(file)) showMessageBox("Error saving playlist", MessageBoxOk, MessageBoxResultNone);
     logLine("deinit: storing collection");
-    saveCollection();
+    saveCollection(true, true, false, nullptr);
     logLine("deinit: storing cases");
     for (int32_t i = 0; i < caseCount; ++i)
         caseList(i).saveToFile();
