@@ -24,8 +24,7 @@ void DjApp::checkInstallation() {
     if (playlistsFolder.fullPath().empty()) {
         playlistsFolder.setFolder(collectionFolder.folder() + "Playlists");
         // A new user has no playlists folder yet: the default one is made, as the installation would.
-        if (!folderExists(playlistsFolder) && createFolder(playlistsFolder))
-            logLine("init: made the playlists folder " + playlistsFolder.fullPath());
+        if (!folderExists(playlistsFolder)) createFolder(playlistsFolder);
     }
     while (!folderExists(playlistsFolder))
         chooseDirectory("Selvane was not properly installed. Please set the playlist directory.",
