@@ -16,6 +16,7 @@
 #include "collection/drives/DriveLists.h"
 #include "collection/qxl/Qxl.h"
 #include "engine/controls/ControlId.h"
+#include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Volume.h"
 #include "ui/src/ModalDialog.h"
@@ -96,7 +97,9 @@ void CxApp::openInstanceRequest(const std::string& file) {
     if (!file.empty()) {
         Path path;
         bool named = file[0] == '/' ? fromNative(file, path) : path.assign(file);
-        if (named && openFile(path, false)) registry().set(ControlRunStop, 0, 1, true, true);
+        // A name that leads nowhere is consumed without adding a missing track to the list.
+        if (named && fileExists(path) && openFile(path, false))
+            registry().set(ControlRunStop, 0, 1, true, true);
     }
     stateOf(block).store(InstanceIdle, std::memory_order_release);
 }
