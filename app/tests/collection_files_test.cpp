@@ -141,8 +141,8 @@ TEST_F(CollectionFilesTest, ASaveKilledAtAnyMomentLeavesACompleteCollection) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself with " << WEXITSTATUS(status);
 
         Playlist read;
-        ASSERT_TRUE(readQxl(read, collectionFilePath(folder()), false, nullptr, nullptr, false, nullptr, false,
-                            false));
+        ASSERT_TRUE(readQxl(read, collectionFilePath(folder()), false, nullptr, nullptr, false, nullptr,
+                            false, false));
         EXPECT_TRUE(lengths.count(read.count())) << read.count();
         for (int i = 0; i < collectionBackupCount; ++i) {
             Path file = collectionBackupPath(folder(), i);
