@@ -127,8 +127,7 @@ public:
     void openWebLink(int32_t stringId, bool localFile);
     void reportInvalidPlaylistsFolder(const std::string& folder);
     void reportTagWriteFailure(bool writeFailed, bool unsupportedType);
-    // Imports a folder into target in a progress job titled title; false when cancelled or when no import
-    // job is available (AppJobs.h).
+    // Imports a folder into target in a progress job titled title (none when empty); false when cancelled.
     bool runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,
                 bool includeSubfolders, bool overwrite);
 

@@ -3,21 +3,21 @@
 
 #include "app/DjApp.h"
 
+#include "app/AppDialogOwner.h"
 #include "app/AppEntry.h"
 #include "app/AppFileTypes.h"
-#include "app/AppJobs.h"
+#include "app/CollectionJobs.h"
 #include "app/CxApp.h"
 
 #include "collection/Track.h"
 #include "gp/src/Common/NativePath.h"
 #include "uia/src/FileSelector.h"
+#include "uia/src/WindowSpec.h"
 
 #include <cstdio>
 #include <initializer_list>
 
 namespace {
-
-FolderImportJob installedImportJob = nullptr;
 
 // A chooser of the given types on the main window; false (nothing shown) without one.
 bool choose(DjApp& app, int32_t mode, std::initializer_list<FileTypeGroup> types, FileTypeGroup preset,
@@ -39,14 +39,6 @@ FileTypeGroup allFiles() {
 }
 
 } // namespace
-
-void setFolderImportJob(FolderImportJob job) {
-    installedImportJob = job;
-}
-
-FolderImportJob folderImportJob() {
-    return installedImportJob;
-}
 
 bool DjApp::openFile(const Path& file, bool append) {
     Path path = file;
@@ -180,6 +172,13 @@ void DjApp::reportTagWriteFailure(bool writeFailed, bool unsupportedType) {
 
 bool DjApp::runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,
                    bool includeSubfolders, bool overwrite) {
-    if (!target || !defaults || !installedImportJob) return false;
-    return installedImportJob(*this, title, *target, *defaults, folder, includeSubfolders, overwrite);
+    if (!target || !defaults) return false;
+    Playlist found;
+    AppDialogOwner owner(*this);
+    CollectionImportJob job(owner.site(), &folder, includeSubfolders, target, &found, defaults, *this,
+                            overwrite);
+    WindowSpec spec;
+    if (!title.empty()) spec.setTitle(title.c_str());
+    job.runJob(spec, 0);
+    return job.complete;
 }

@@ -95,6 +95,41 @@ TEST(FirstRun, ANewUserIsLedThroughTheSetupToARunningProgram) {
     again.closeWindowAndFinish();
 }
 
+// Saying yes to the import brings the music folder's tracks into the collection and ends the setup for good.
+TEST(FirstRun, TheImportOfTheMusicFolderFillsTheCollection) {
+    AppProfile profile(false, false);
+    profile.tree().put("music/a/one.mp3", "x");
+    profile.tree().put("music/b/two.mp3", "x");
+    profile.tree().put("music/b/notes.txt", "x");
+    profile.writeString("MusicDirectory", profile.tree().folderPath("music").fullPath());
+    {
+        AppRun run;
+        auto scripts = std::make_unique<DialogScripts>(headless());
+        loadJob(*scripts);
+        scripts->forTitle("Selvane Caldrix").advance(40).click(messageFirstButton); // Configure now? Yes
+        scripts->forTitle("Select Directory...").advance(40).click(inputOk);
+        scripts->forTitle("Selvane Caldrix").advance(40).click(messageFirstButton); // Import? Yes
+        scripts->forTitle("Import Directory")
+            .waitUntil(
+                [] {
+                    auto& running = ModalDialog::running();
+                    auto* job = running.empty() ? nullptr : dynamic_cast<ThreadedDialog*>(running.back());
+                    return job && !job->working();
+                },
+                "the import")
+            .advance(400);
+        ASSERT_TRUE(run.start());
+        ClosesAtTheEnd closer{run};
+        scripts.reset();
+        CxApp& app = *theApp();
+        EXPECT_FALSE(app.scanInitial);
+        EXPECT_EQ(app.collection().count(), 2);
+    }
+    uint32_t scan = 1;
+    EXPECT_TRUE(profile.readUInt("ScanInitial", scan));
+    EXPECT_EQ(scan, 0u);
+}
+
 // Putting the setup off leaves a working program that asks again at the next start, once.
 TEST(FirstRun, PuttingTheSetupOffStillStartsTheProgram) {
     AppProfile profile(false, false);
