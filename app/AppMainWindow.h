@@ -30,10 +30,15 @@ public:
     virtual bool canQuit() = 0;
     virtual void showList(int32_t index, Playlist* list) = 0;
     virtual void driveChanged(VolumeChange change, const Volume& volume) = 0;
+    // The case lists were (re)loaded or renamed: the browser shows their names again.
+    virtual void updateCaseNames() = 0;
+    // The size of the layout panel (the window's content), and a new one for it (full screen).
+    virtual void layoutSize(int32_t& width, int32_t& height) = 0;
+    virtual void resizeLayout(int32_t width, int32_t height) = 0;
+    // The site that owns the program's dialogs while the window exists; null leaves them without an owner.
+    virtual FormViewSite* dialogSite() = 0;
     // The top-level system window.
     virtual Window& frame() = 0;
-    // The site dialogs opened over the main window belong to; null when the window has none.
-    virtual FormViewSite* site() { return nullptr; }
 };
 
 using MainWindowMaker = std::function<std::unique_ptr<AppMainWindow>(CxApp& app)>;

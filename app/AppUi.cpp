@@ -17,7 +17,10 @@ public:
     bool loadString(int32_t id, std::string& out) override { return app_.loadString(id, out); }
     std::string applicationName() override { return app_.name(); }
     ResourceProvider* resourceProvider() override { return &app_.resourceProvider(); }
-    FormViewSite* mainSite() override { return app_.appWindow() ? app_.appWindow()->site() : nullptr; }
+    FormViewSite* mainSite() override {
+        AppMainWindow* window = app_.appWindow();
+        return window ? window->dialogSite() : nullptr;
+    }
 
 private:
     CxApp& app_;

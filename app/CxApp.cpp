@@ -111,6 +111,7 @@ bool CxApp::open() {
 void CxApp::close() {
     if (closed_) return;
     closed_ = true;
+    *alive_ = false;
     if (opened_) {
         opened_ = false;
         if (settingsStore) settingsStore->writeUInt("KeyboardNumLock", numLockOn() ? 1 : 0, false);

@@ -14,8 +14,11 @@
 #include "platform/instance/InstanceBlock.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CxApp : public DjApp, public PlatterboxListener {
 public:
@@ -56,6 +59,28 @@ public:
 
     void onVolumeChange(VolumeChange change, const Volume& volume) override;
 
+    // The audio-CD list of CD drive 0 or 1: from "index.qxl" in the disc's root when it is a QXL file,
+    // else from the disc's table of contents. False for another drive, while a CD list is being read, and
+    // for a drive without a medium (the list then stays as it was).
+    bool loadAudioCdList(int32_t drive);
+    // Hands the drive back to the CD layer and empties its list, names included; false for another drive.
+    bool clearAudioCdList(int32_t drive);
+
+    // The worker's second (worker thread): a request in the single-instance block, the decks' state and
+    // the drives' media are each handed to the GUI thread without waiting for it.
+    void workerPass() override;
+    // Takes a waiting request from the single-instance block (state 1 -> 2) and has the GUI thread open
+    // its file and set the state back to 0. Any thread.
+    void pollInstanceRequest();
+    // Compares the drives' media with the drive-root set and reports what arrived and went (on the NT line
+    // of the system only). GUI thread.
+    void rescanVolumes();
+
+    // Window and full screen ("FullscreenMode": 0 800 x 600, 1 1024 x 768, else the desktop's size).
+    void toggleFullscreen() override;
+    // The main window's frame offers no maximise box; nothing to take away on this system.
+    void removeMaximizeBox() {}
+
     PlatterboxDevice& platterbox(int32_t channel) { return platterbox_[channel == 1 ? 1 : 0]; }
     bool channelPresent(int32_t channel) const { return present_[channel == 1 ? 1 : 0]; }
     const platform::InstanceBlock& instanceBlock() const { return instanceBlock_; }
@@ -67,6 +92,12 @@ public:
 private:
     // The single-instance test and, for the first start, the block; false when another start holds it.
     bool takeInstanceBlock();
+    // The GUI thread's half of a request: the file opened and the engine started, the state back to 0.
+    void openInstanceRequest(const std::string& file);
+    // The GUI thread's half of a drive poll: media per drive root, as the worker found them.
+    void applyDriveMedia(const std::vector<std::pair<Volume, bool>>& media);
+    // Work the worker hands over runs only while the program is open and no dialog (or job) runs.
+    bool readyForWorkerCalls() const;
     void recordDrivesWithMedia();
     bool numLockOn() const;
 
@@ -80,4 +111,12 @@ private:
     bool closed_ = false;
     bool secondStart_ = false;
     bool startNumLock_ = false;
+    bool cdListBusy_ = false;
+    // Cleared when the application closes: calls the worker posted and that run later do nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Full screen: the window's position and the layout's size before it.
+    int32_t savedX_ = 0;
+    int32_t savedY_ = 0;
+    int32_t savedWidth_ = 0;
+    int32_t savedHeight_ = 0;
 };

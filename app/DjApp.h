@@ -20,6 +20,9 @@
 
 class AudioClient;
 class BlockStream;
+class FileProgress;
+class Track;
+class Window;
 
 // What a turntable deck's timecode does, as the deck panel shows it.
 enum TimecodeMode : int32_t {
@@ -93,14 +96,55 @@ public:
     void showAboutAltPage() { showAbout(true); }
     virtual bool showPreferences() { return false; }
     virtual void editBpm(int32_t) {}
-    // Stores the collection (keepBackups: the backups rotate; asJob: behind a progress dialog, with or
-    // without its Cancel button, under the caption or the default one); false when it failed or was
-    // cancelled.
-    virtual bool saveCollection(bool, bool, bool, const char*) { return true; }
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}
     virtual void setMixRecording(int32_t) {}
     virtual void setMixPlayback(int32_t, int32_t) {}
+
+    // The collection's files (DjAppCollection.cpp). loadCollection reads the collection, the cases and the
+    // iTunes library in a progress job and checks every track's file. saveCollection writes the collection
+    // into "collectionNew.qxl" (as a job, or directly) and, once that is complete, installs it with the
+    // backups shifted when keepBackups (CollectionFiles.h); caption null gives the job's own text. A
+    // collection whose file was there but could not be read is never written over. True when installed.
+    void loadCollection();
+    bool saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption);
+    // Case index (0 .. 8) from "Case<index+1>.qxl"; the read's result. A case whose file is there but
+    // cannot be read keeps no file of its own, so that the exit does not write the empty case over it.
+    bool loadCase(int32_t index);
+    // A playlist file (M3U, else QXL) into the current list; a QXL file read into the deck playlist with
+    // allowMix brings its mix along (the mix file looked for at its location, then beside the playlist).
+    bool openPlaylistFile(const Path& file, bool allowMix, bool append, FileProgress* progress);
+    // The current list as a QXL file (with the recorded mix beside it for the deck playlist).
+    bool savePlaylist(const Path& file);
+    bool loadMix(const Path& file);
+    bool saveMix(const Path& file);
+
+    // The file commands (DjAppCommands.cpp). The choosers run on the main window and are not shown without
+    // one. openFile opens a file by its type: M3U and QXL playlists into the current list (a QXL file that
+    // replaces the list brings its mix), a QXM mix, any other file added to the current list as a track
+    // (false then).
+    bool openFile(const Path& file, bool append);
+    void openFiles();
+    bool choosePlaylistFile(Path& file);
+    bool chooseTrackFile(Path& file, Window* parent = nullptr);
+    void openTrackDialog(int32_t deck);
+    void openListDialog();
+    void savePlaylistDialog();
+    void openMixDialog();
+    void saveMixDialog();
+    // A page of the program's own (a file of the installation folder) or of the web, from the string table.
+    void openWebLink(int32_t stringId, bool localFile);
+    void reportInvalidPlaylistsFolder(const std::string& folder);
+    void reportTagWriteFailure(bool writeFailed, bool unsupportedType);
+    // Imports a folder into target in a progress job titled title (none when empty); false when cancelled.
+    bool runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,
+                bool includeSubfolders, bool overwrite);
+
+    // The folder and setup questions of a start (DjAppSetup.cpp). checkInstallation asks until the
+    // collection, playlists and music folders exist; firstRunSetup asks a new user for the music folder and
+    // offers to import it; false when the user put the setup off.
+    void checkInstallation();
+    bool firstRunSetup();
 
     // The speed a deck panel shows: 1 - r + 2r x "Deck Tempo" / 65536 with r = tempoSpan (the timecode
     // speed once the deck follows a record).
@@ -219,14 +263,11 @@ protected:
     // Makes the default collection folder when the collection folder is that one and does not exist yet:
     // the installation did it where the program was designed to run.
     void makeDefaultCollectionFolder();
-    virtual void checkInstallation() {}
     virtual bool readControllerSettings(const Path&) { return false; }
     virtual bool writeControllerSettings(const Path&) { return false; }
-    virtual void loadCollection() {}
-    virtual bool savePlaylist(const Path&) { return true; }
-    virtual void openLastPlaylist(const Path&) {}
-    virtual void loadAudioCdList(int32_t) {}
-    virtual bool firstRunSetup() { return true; }
+    // "last.qxl" into the current list; a file that is there but cannot be read is kept from being
+    // written over at exit.
+    void openLastPlaylist(const Path& file);
 
     bool started_ = false;
     std::unique_ptr<AudioClient> prelisten_;
@@ -267,4 +308,7 @@ private:
     Timer* tick_ = nullptr;
     bool xmlStarted_ = false;
     bool engineStarted_ = false;
+    // Files found at start that could not be read: they are not written over with what was loaded.
+    bool collectionUnreadable_ = false;
+    bool lastPlaylistUnreadable_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Painter.h"
+#include "uia/src/WindowImpl.h"
 #include "uia/src/WindowSpec.h"
 
 namespace {
@@ -49,4 +50,16 @@ bool PlainMainWindow::Frame::handleEvent(int32_t id, void* data) {
         return true;
     }
     return MainFrame::handleEvent(id, data);
+}
+
+void PlainMainWindow::layoutSize(int32_t& w, int32_t& h) {
+    w = static_cast<int32_t>(picture_.width());
+    h = static_cast<int32_t>(picture_.height());
+}
+
+void PlainMainWindow::resizeLayout(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0 || !picture_.setSize(w, h, true)) return;
+    picture_.fillArea(0, 0, w, h, panelColour);
+    frame_.setSize(WindowSize{w, h}, true);
+    frame_.invalidate();
 }

@@ -24,6 +24,10 @@ public:
     bool canQuit() override;
     void showList(int32_t, Playlist*) override {}
     void driveChanged(VolumeChange, const Volume&) override {}
+    void updateCaseNames() override {}
+    void layoutSize(int32_t& w, int32_t& h) override;
+    void resizeLayout(int32_t w, int32_t h) override;
+    FormViewSite* dialogSite() override { return nullptr; }
     Window& frame() override { return frame_; }
 
 private:

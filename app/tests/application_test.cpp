@@ -21,11 +21,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -220,6 +222,35 @@ TEST(ApplicationRun, ASecondStartInTheSameSessionEndsAtOnceWithoutALog) {
     EXPECT_TRUE(profile.messages().empty());
 }
 
+// A program that died holding the block (killed outright, with a request half taken) leaves its file
+// behind but no lock: the next start takes the block and begins with no request waiting.
+TEST(ApplicationRun, AStartAfterACrashedRunIsNotHeldBack) {
+    AppProfile profile;
+    std::string folder;
+    ASSERT_TRUE(platform::instanceFolder(folder));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::InstanceBlock block;
+        if (block.create(folder, CxApp::instanceBlockName, CxApp::instanceBlockSize) !=
+            platform::InstanceBlockResult::Created)
+            _exit(1);
+        block.view()[0] = 2;
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not take the block";
+
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.entry().outcome(), AppEntry::Outcome::Opened);
+    EXPECT_TRUE(theApp()->instanceBlock().isCreated());
+    EXPECT_EQ(theApp()->instanceBlock().view()[0], 0);
+    run.closeWindowAndFinish();
+}
+
 // The program itself, started as a second process while this one runs: it ends at once, with success, and
 // leaves the running program's files alone.
 TEST(ApplicationRun, TheProgramStartedAgainLeavesTheRunningOneAlone) {
@@ -244,6 +275,7 @@ TEST(ApplicationRun, TheProgramStartedAgainLeavesTheRunningOneAlone) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(profile.logText(), logBefore);
+    EXPECT_EQ(theApp()->instanceBlock().view()[0], 0);
     EXPECT_TRUE(theApp()->isStarted());
     run.closeWindowAndFinish();
 }

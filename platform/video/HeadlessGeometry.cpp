@@ -108,4 +108,33 @@ bool HeadlessVideo::globalMousePosition(int& x, int& y) const {
     return true;
 }
 
+// The simulated display switches to any mode asked for; the window loses its frame and covers it.
+bool HeadlessVideo::setFullscreen(WindowHandle window, bool on, int width, int height) {
+    Window* w = find(window);
+    if (!w) return false;
+    if (!on) {
+        if (fullscreenWindow_ != window) return true;
+        fullscreenWindow_ = kNoWindow;
+        displayMode_ = VideoRect{};
+        w->framed = true;
+        return true;
+    }
+    if (width <= 0 || height <= 0) return false;
+    fullscreenWindow_ = window;
+    displayMode_ = VideoRect{0, 0, width, height};
+    w->framed = false;
+    w->x = 0;
+    w->y = 0;
+    resize(*w, width, height);
+    return true;
+}
+
+VideoRect HeadlessVideo::displayMode() const {
+    return displayMode_.empty() ? desktop_ : displayMode_;
+}
+
+bool HeadlessVideo::isFullscreen(WindowHandle window) const {
+    return window != kNoWindow && fullscreenWindow_ == window;
+}
+
 } // namespace platform

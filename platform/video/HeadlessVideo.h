@@ -41,6 +41,12 @@ public:
     void setNormalRect(WindowHandle window, const VideoRect& outer) override;
     void setShowState(WindowHandle window, VideoShowState state) override;
     VideoRect workArea() const override { return workArea_; }
+    VideoRect desktopBounds() const override { return desktop_; }
+    bool setFullscreen(WindowHandle window, bool on, int width, int height) override;
+    // The simulated display's bounds and the display mode full screen set (empty: the desktop's own).
+    void setDesktopBounds(const VideoRect& bounds) { desktop_ = bounds; }
+    VideoRect displayMode() const;
+    bool isFullscreen(WindowHandle window) const;
     void raiseWindow(WindowHandle window) override;
     void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
 
@@ -144,6 +150,9 @@ private:
     uint32_t mouseButtons_ = 0;
     VideoInsets insets_;
     VideoRect workArea_{0, 0, 1920, 1080};
+    VideoRect desktop_{0, 0, 1920, 1080};
+    VideoRect displayMode_{};
+    WindowHandle fullscreenWindow_ = kNoWindow;
     int mouseX_ = 0;
     int mouseY_ = 0;
     bool captured_ = false;

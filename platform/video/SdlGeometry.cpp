@@ -184,4 +184,34 @@ bool SdlVideo::translateDrop(const SDL_DropEvent& drop, VideoEvent& event) {
     return true;
 }
 
+VideoRect SdlVideo::desktopBounds() const {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return workArea();
+    return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+bool SdlVideo::setFullscreen(WindowHandle window, bool on, int width, int height) {
+    Window* w = find(window);
+    if (!w) return false;
+    if (!on) {
+        SDL_SetWindowFullscreen(w->window, 0);
+        SDL_SetWindowBordered(w->window, SDL_TRUE);
+        return true;
+    }
+    if (width <= 0 || height <= 0) return false;
+    int display = SDL_GetWindowDisplayIndex(w->window);
+    SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, width, height, 0, nullptr};
+    SDL_DisplayMode closest{};
+    if (display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
+        SDL_SetWindowDisplayMode(w->window, &closest) == 0 &&
+        SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN) == 0)
+        return true;
+    // No mode switch: a frameless window of the size at the display's corner.
+    SDL_SetWindowFullscreen(w->window, 0);
+    SDL_SetWindowBordered(w->window, SDL_FALSE);
+    SDL_SetWindowPosition(w->window, 0, 0);
+    SDL_SetWindowSize(w->window, width, height);
+    return false;
+}
+
 } // namespace platform

@@ -33,6 +33,8 @@ public:
     void setNormalRect(WindowHandle window, const VideoRect& outer) override;
     void setShowState(WindowHandle window, VideoShowState state) override;
     VideoRect workArea() const override;
+    VideoRect desktopBounds() const override;
+    bool setFullscreen(WindowHandle window, bool on, int width, int height) override;
     void raiseWindow(WindowHandle window) override;
     void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
 

@@ -76,6 +76,12 @@ public:
     virtual void setNormalRect(WindowHandle window, const VideoRect& outer) = 0;
     virtual void setShowState(WindowHandle window, VideoShowState state) = 0;
     virtual VideoRect workArea() const = 0;
+    // The whole primary display (the work area with the panels).
+    virtual VideoRect desktopBounds() const = 0;
+    // Full screen: the window without its frame on a display mode of width x height (the closest one the
+    // display offers), or, where the mode cannot be switched, covering the display as it is. Off gives the
+    // window its frame and the display its mode back. False when the display mode was not switched.
+    virtual bool setFullscreen(WindowHandle window, bool on, int width, int height) = 0;
     virtual void raiseWindow(WindowHandle window) = 0;
     virtual void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) = 0;
 

@@ -48,7 +48,13 @@ public:
     void showList(int32_t index, Playlist* list) override;
     void driveChanged(VolumeChange change, const Volume& volume) override;
     Window& frame() override { return *this; }
-    FormViewSite* site() override { return this; }
+    FormViewSite* dialogSite() override { return this; }
+    void layoutSize(int32_t& width, int32_t& height) override {
+        width = width_;
+        height = height_;
+    }
+    // The layout at a new size, kept within the limits.
+    void resizeLayout(int32_t width, int32_t height) override;
 
     // The frame's events: keys, the tick, drops on the decks, the close request (see the .cpp).
     bool handleEvent(int32_t id, void* data) override;
@@ -61,7 +67,7 @@ public:
     void update(bool force);
     void showCases(bool on);
     bool casesShown() const { return casesShown_; }
-    void updateCaseNames() { browser_.updateCaseNames(); }
+    void updateCaseNames() override { browser_.updateCaseNames(); }
     void resetColumnWidths() { browser_.resetColumnWidths(); }
     void focusSearch() { browser_.focusSearch(); }
     void loadSelectedTrack(int32_t deck) { browser_.loadSelectedTrack(deck); }
@@ -95,8 +101,6 @@ private:
     // The deck panel under a point of the window, -1 when none.
     int32_t deckAt(int32_t x, int32_t y);
     bool handleDrop(void* data);
-    // The layout at the window's size, kept within the limits.
-    void resizeLayout(int32_t width, int32_t height);
 
     DjApp& app_;
     LayoutPanel* layout_;

@@ -25,7 +25,7 @@ RegistrySettings& openStore(const std::string& folder, RegistrySettings& store) 
 
 } // namespace
 
-AppProfile::AppProfile(bool collection) {
+AppProfile::AppProfile(bool collection, bool settled) {
     tree_.makeFolder("config");
     tree_.makeFolder("run");
     tree_.makeFolder("home");
@@ -42,6 +42,7 @@ AppProfile::AppProfile(bool collection) {
         Path folder = tree_.folderPath("Selvane");
         writeString("CollectionDirectory", folder.fullPath());
     }
+    if (settled) writeUInt("ScanInitial", 0);
     auto messages = messages_;
     previousBackend_ = platform::setMessageBoxBackend([messages](const platform::MessageBoxRequest& request) {
         messages->push_back(request.text);

@@ -20,7 +20,9 @@ class AppProfile {
 public:
     // Makes the folders and points the environment at them. With collection the collection folder is set
     // in the settings (a folder "Selvane" in the profile, made); without it the program takes its default.
-    explicit AppProfile(bool collection = true);
+    // A settled profile has been through the first-run setup ("ScanInitial" 0); an unsettled one without
+    // collection has no settings at all, as for a new user.
+    explicit AppProfile(bool collection = true, bool settled = true);
     ~AppProfile();
 
     const TempTree& tree() const { return tree_; }

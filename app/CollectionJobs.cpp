@@ -1,0 +1,102 @@
+#include "app/CollectionJobs.h"
+
+#include "app/AppFileTypes.h"
+#include "app/DjApp.h"
+
+#include "collection/CollectionFileTypes.h"
+#include "collection/Playlist.h"
+#include "collection/Track.h"
+#include "collection/itunes/ItunesImport.h"
+
+LoadCollectionJob::LoadCollectionJob(FormViewSite* owner, DjApp& app, Playlist* collection, const Path& file)
+    : ProgressJob(owner, nullptr, true), app_(app), collection_(collection), file_(file) {
+    setRange(progressRange);
+}
+
+bool LoadCollectionJob::onFile(const Path&) {
+    step();
+    return false;
+}
+
+void LoadCollectionJob::work() {
+    setText("Loading Collection ...");
+    collectionRead = collection_->readQxl(file_, false, nullptr, nullptr, false, this, false, false);
+
+    setText("Loading Cases ...");
+    for (int32_t i = 0; i < AppCore::caseCount; ++i)
+        app_.loadCase(i);
+
+    setText("Importing iTunes ...");
+    if (app_.itunesEnabled)
+        itunesFailed = !importItunesLibrary(app_.itunesLibrary, *collection_, app_.itunesPlaylistsEnable,
+                                            app_.itunesOnlyAddNew, app_.playlistsFolder, qxlPlaylistFileType);
+
+    showCancel(true);
+    setText("Checking consistency...");
+    if (cancelled()) return;
+    const std::string base = file_.folder();
+    const int32_t n = collection_->count();
+    for (int32_t i = 0; i < n && !cancelled(); ++i) {
+        Track* track = collection_->track(i);
+        Path location;
+        if (!track || !track->getLocation(location)) continue;
+        onFile(location);
+        track->setFile(location, false, false, base.c_str(), static_cast<MediaKind>(track->media));
+    }
+}
+
+StoreCollectionJob::StoreCollectionJob(FormViewSite* owner, DjApp& app, const Path* target, Playlist* list,
+                                       const char* caption, bool showCancel)
+    : ProgressJob(owner, nullptr, true), app_(app), target_(target), list_(list),
+      caption_(caption ? caption : "Storing Collection...") {
+    setRange(progressRange);
+    if (showCancel) this->showCancel(true);
+}
+
+bool StoreCollectionJob::onFile(const Path&) {
+    progressHook();
+    step();
+    return cancelled();
+}
+
+void StoreCollectionJob::work() {
+    setText(caption_);
+    bool ok = list_->writeQxl(*target_, nullptr, this);
+    // Read by the GUI thread only after the work has returned (the done flag orders it).
+    setResult(ok ? 1 : 0);
+}
+
+CollectionImportJob::CollectionImportJob(FormViewSite* owner, const Path* folder, bool includeSubfolders,
+                                         Playlist* collection, Playlist* importList, const Track* defaults,
+                                         DjApp& app, bool overwrite)
+    : ProgressJob(owner, nullptr, true), folder_(folder), includeSubfolders_(includeSubfolders),
+      collection_(collection), importList_(importList), defaults_(defaults), app_(app),
+      overwrite_(overwrite) {
+    setRange(progressRange);
+    showCancel(true);
+}
+
+bool CollectionImportJob::onFile(const Path& file) {
+    std::string folder = file.folder();
+    if (folder != lastFolder) {
+        lastFolder = folder;
+        setText(folder);
+        if (++folderChanges == foldersPerHook) {
+            folderChanges = 0;
+            progressHook();
+        }
+    }
+    step();
+    return cancelled();
+}
+
+void CollectionImportJob::work() {
+    complete =
+        importList_->addFolder(*folder_, includeSubfolders_, appFileTypes.trackGroup, this, true, true);
+    if (!complete) return;
+    setText("cleaning up");
+    // Escape still sets the flag from here on; nothing reads it any more.
+    removeCancelButton();
+    importList_->selectAll();
+    collection_->importSelected(*importList_, *defaults_, false, overwrite_);
+}

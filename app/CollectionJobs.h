@@ -1,0 +1,91 @@
+#pragma once
+// The two progress jobs of the collection itself: loading it at start (the collection, the nine cases, the
+// iTunes library, then the check of every track's file) and storing it into a new file. Each is built on
+// the stack of its command (DjApp::loadCollection, DjApp::saveCollection), run with
+// ThreadedDialog::runJob and read afterwards.
+//
+// Threads: work and onFile run on the job thread while the GUI thread runs the dialog; the collection and
+// the cases are not touched elsewhere meanwhile. Construction, running and reading: GUI thread.
+
+#include "collection/FileProgress.h"
+#include "gp/src/Common/Path.h"
+#include "ui/src/ProgressJob.h"
+
+#include <string>
+
+class DjApp;
+class Playlist;
+
+class LoadCollectionJob : public ProgressJob, public FileProgress {
+public:
+    static constexpr uint32_t progressRange = 1000;
+
+    LoadCollectionJob(FormViewSite* owner, DjApp& app, Playlist* collection, const Path& file);
+
+    void work() override;
+    // One step of the bar; the reading is never stopped.
+    bool onFile(const Path& file) override;
+
+    // The iTunes library was to be imported and could not be read.
+    bool itunesFailed = false;
+    // The collection file was read (false also when there was none).
+    bool collectionRead = false;
+
+private:
+    DjApp& app_;
+    Playlist* collection_;
+    Path file_;
+};
+
+class StoreCollectionJob : public ProgressJob, public FileProgress {
+public:
+    static constexpr uint32_t progressRange = 1000;
+
+    // caption null: "Storing Collection...".
+    StoreCollectionJob(FormViewSite* owner, DjApp& app, const Path* target, Playlist* list,
+                       const char* caption, bool showCancel);
+
+    // Writes the list; the dialog's result is 1 when the file was written completely, else 0.
+    void work() override;
+    // The progress hook and one step; true (stop) once the user cancelled.
+    bool onFile(const Path& file) override;
+
+private:
+    DjApp& app_;
+    const Path* target_;
+    Playlist* list_;
+    std::string caption_;
+};
+
+class Track;
+
+// Imports the track files of a folder (and its sub-folders) into the collection through a list of the
+// caller's: the folder is scanned into that list (the text follows the folders), and only a scan that ran
+// to its end is added to the collection, in a last phase that cannot be cancelled.
+class CollectionImportJob : public ProgressJob, public FileProgress {
+public:
+    static constexpr uint32_t progressRange = 1000;
+    // The progress hook runs once for this many folders.
+    static constexpr int32_t foldersPerHook = 10;
+
+    CollectionImportJob(FormViewSite* owner, const Path* folder, bool includeSubfolders, Playlist* collection,
+                        Playlist* importList, const Track* defaults, DjApp& app, bool overwrite);
+
+    void work() override;
+    // Shows each new folder; true (stop) once the user cancelled.
+    bool onFile(const Path& file) override;
+
+    // The scan ran to its end and the tracks went into the collection.
+    bool complete = false;
+    std::string lastFolder;
+    int32_t folderChanges = 0;
+
+private:
+    const Path* folder_;
+    bool includeSubfolders_;
+    Playlist* collection_;
+    Playlist* importList_;
+    const Track* defaults_;
+    DjApp& app_;
+    bool overwrite_;
+};
