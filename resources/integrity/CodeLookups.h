@@ -2,7 +2,9 @@
 // Everything the program's code looks up in its resources, gathered for the resource checks. Each form's
 // controls are declared beside the code (or the form) that uses them; a new one adds its table here.
 
+#include "resources/forms/BpmEditForm.h"
 #include "resources/forms/HeaderForm.h"
+#include "resources/forms/JobOptionForms.h"
 #include "resources/forms/ProgressForm.h"
 #include "resources/integrity/ControlLookup.h"
 #include "ui/src/DialogForms.h"
@@ -14,7 +16,11 @@ inline std::vector<ControlLookup> codeControlLookups() {
     std::vector<ControlLookup> all;
     for (const auto& table : {std::span<const ControlLookup>(headerForm::lookups),
                               std::span<const ControlLookup>(progressForm::lookups),
-                              std::span<const ControlLookup>(dialogforms::lookups)})
+                              std::span<const ControlLookup>(dialogforms::lookups),
+                              std::span<const ControlLookup>(bpmEditForm::lookups),
+                              std::span<const ControlLookup>(importOptionsForm::lookups),
+                              std::span<const ControlLookup>(exportOptionsForm::lookups),
+                              std::span<const ControlLookup>(analyseForm::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }
