@@ -9,7 +9,7 @@ inline constexpr int32_t id = 11;
 inline constexpr int32_t ok = 1;
 inline constexpr int32_t cancel = 2;
 inline constexpr int32_t tap = 3;
-inline constexpr int32_t round = 10;
+inline constexpr int32_t roundBpm = 10;
 inline constexpr int32_t lock = 11;
 inline constexpr int32_t reset = 12;
 inline constexpr int32_t tapValue = 14; // Label: "---", "Range" or the tap deviation
@@ -29,7 +29,7 @@ inline constexpr ControlLookup lookups[] = {
     {id, ok, "Switch"},
     {id, cancel, "Switch"},
     {id, tap, "Switch"},
-    {id, round, "Switch"},
+    {id, roundBpm, "Switch"},
     {id, lock, "Switch"},
     {id, reset, "Switch"},
     {id, tapValue, "Label"},

@@ -24,7 +24,7 @@ constexpr int32_t keySpace = 19;
 // 44100 samples a second, 240 = 60 seconds x 4: one period a beat.
 constexpr double clickNumerator = 10584000.0;
 
-constexpr int32_t listened[] = {ok, cancel, bpm, quality, tap, plus, minus, reset, check, round, lock};
+constexpr int32_t listened[] = {ok, cancel, bpm, quality, tap, plus, minus, reset, check, roundBpm, lock};
 
 } // namespace
 
@@ -142,7 +142,7 @@ void BpmEditDialog::refresh() {
     if (auto* field = dynamic_cast<ValueEdit*>(form_.findControl(bpm))) field->setValue(b);
     if (auto* field = dynamic_cast<ValueEdit*>(form_.findControl(quality))) field->setValue(q * 100.0f);
     setSwitch(lock, q == 1.0f ? 1 : 0);
-    setSwitch(round, deck_.roundBpm() ? 1 : 0);
+    setSwitch(roundBpm, deck_.roundBpm() ? 1 : 0);
     deck_.setBpm(b, q);
     deck_.setClickPeriod(beatCheck_ && b > 0.0f ? clickPeriodOf(b, deck_.tempoRatio()) : 0);
 }
@@ -242,8 +242,8 @@ bool BpmEditDialog::onControlEvent(int32_t controlId, int32_t notification, cons
         refresh();
         return true;
     }
-    case round: {
-        auto* button = dynamic_cast<Switch*>(form_.findControl(round));
+    case roundBpm: {
+        auto* button = dynamic_cast<Switch*>(form_.findControl(roundBpm));
         deck_.setRoundBpm(button && button->value() != 0);
         refresh();
         return true;

@@ -21,9 +21,9 @@ constexpr uint32_t progressRange = 1000;
 constexpr int32_t buttonsYesNoCancel = 3;
 constexpr int32_t buttonsAbortRetryIgnore = 5;
 
-// The file's name with its extension.
+// The file's name with its extension (which keeps its dot).
 std::string fileNameOf(const Path& path) {
-    return path.extension().empty() ? path.name() : path.name() + "." + path.extension();
+    return path.name() + path.extension();
 }
 
 // The two paths name one file: the same text, or (both existing) the same file reached another way (a
@@ -39,7 +39,7 @@ bool sameFile(const Path& a, const Path& b) {
 
 bool isMp3(const Path& path) {
     if (!mp3FileType.isNone()) return path.type() == mp3FileType;
-    return compareNoCase(std::string_view(path.extension()), std::string_view("mp3")) == 0;
+    return compareNoCase(std::string_view(path.extension()), std::string_view(".mp3")) == 0;
 }
 
 } // namespace
