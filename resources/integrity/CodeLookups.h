@@ -2,8 +2,10 @@
 // Everything the program's code looks up in its resources, gathered for the resource checks. Each form's
 // controls are declared beside the code (or the form) that uses them; a new one adds its table here.
 
+#include "resources/forms/BpmEditForm.h"
 #include "resources/forms/DeckForm.h"
 #include "resources/forms/HeaderForm.h"
+#include "resources/forms/JobOptionForms.h"
 #include "resources/forms/MainWindowForms.h"
 #include "resources/forms/ProgressForm.h"
 #include "resources/integrity/ControlLookup.h"
@@ -18,7 +20,11 @@ inline std::vector<ControlLookup> codeControlLookups() {
                               std::span<const ControlLookup>(progressForm::lookups),
                               std::span<const ControlLookup>(dialogforms::lookups),
                               std::span<const ControlLookup>(deckForm::lookups),
-                              std::span<const ControlLookup>(mainWindowForms::lookups)})
+                              std::span<const ControlLookup>(mainWindowForms::lookups),
+                              std::span<const ControlLookup>(bpmEditForm::lookups),
+                              std::span<const ControlLookup>(importOptionsForm::lookups),
+                              std::span<const ControlLookup>(exportOptionsForm::lookups),
+                              std::span<const ControlLookup>(analyseForm::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }
