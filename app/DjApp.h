@@ -107,7 +107,7 @@ public:
     // backups shifted when keepBackups (CollectionFiles.h); caption null gives the job's own text. A
     // collection whose file was there but could not be read is never written over. True when installed.
     void loadCollection();
-    bool saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption);
+    virtual bool saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption);
     // Case index (0 .. 8) from "Case<index+1>.qxl"; the read's result. A case whose file is there but
     // cannot be read keeps no file of its own, so that the exit does not write the empty case over it.
     bool loadCase(int32_t index);

@@ -20,8 +20,9 @@ namespace {
 struct Recorder {
     std::atomic<int> blocks{0};
     float value = 0.5f;
-    int inputCount = -1;
-    int outputCount = -1;
+    // Written by the driver's thread while the test reads them.
+    std::atomic<int> inputCount{-1};
+    std::atomic<int> outputCount{-1};
     std::vector<int32_t> outputPorts;
     float firstInput = 0;
 
@@ -131,8 +132,8 @@ TEST_F(AsioTest, SwitchesHandTheDeliveredChannelsToTheCallbackConvertedByTheirRe
         std::memcpy(in.buffers[1], c.input.data(), c.input.size());
         driver().runSwitches(1);
         EXPECT_EQ(recorder.blocks.load(), 2);
-        EXPECT_EQ(recorder.inputCount, 1);
-        EXPECT_EQ(recorder.outputCount, 2);
+        EXPECT_EQ(recorder.inputCount.load(), 1);
+        EXPECT_EQ(recorder.outputCount.load(), 2);
         EXPECT_EQ(recorder.outputPorts, (std::vector<int32_t>{0, 1}));
         EXPECT_FLOAT_EQ(recorder.firstInput, c.inputValue) << c.type;
         const AsioBufferInfo& out = driver().created()[2];
@@ -158,7 +159,7 @@ TEST_F(AsioTest, StoppingWaitsForTheDriversLastSwitchAndEnablingRearmsWithoutASt
     while (recorder.blocks.load() < 5 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(recorder.blocks.load(), 5);
-    EXPECT_EQ(recorder.outputCount, 0); // nothing delivered yet
+    EXPECT_EQ(recorder.outputCount.load(), 0); // nothing delivered yet
     ASSERT_EQ(setPorts("EnableAudioPort", true, {0, 1}, true), AbOk);
     const int seen = recorder.blocks.load();
     while (recorder.blocks.load() < seen + 5 && std::chrono::steady_clock::now() < until)
@@ -166,7 +167,7 @@ TEST_F(AsioTest, StoppingWaitsForTheDriversLastSwitchAndEnablingRearmsWithoutASt
     EXPECT_TRUE(device->isPrimed());
     ASSERT_EQ(device->prime(false), AseOk);
     EXPECT_FALSE(driver().started());
-    EXPECT_EQ(recorder.outputCount, 2);
+    EXPECT_EQ(recorder.outputCount.load(), 2);
     const int after = recorder.blocks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(recorder.blocks.load(), after);
