@@ -188,6 +188,8 @@ int main(int argc, char** argv) {
         store.openFolders(base + "/config", "");
         store.writeString("CollectionDirectory", collection.fullPath(), false);
         store.writeInt("Run", 1, false);
+        // A profile that has been through the first-run setup: nobody answers its questions here.
+        store.writeUInt("ScanInitial", 0, false);
         store.writeUInt("HidePitch", 0, false);
         store.writeUInt("LeadInTime", 0, false);
         store.writeUInt("StripeMode", 2, false);
