@@ -2,8 +2,11 @@
 // Everything the program's code looks up in its resources, gathered for the resource checks. Each form's
 // controls are declared beside the code (or the form) that uses them; a new one adds its table here.
 
+#include "resources/forms/AboutForms.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/ProgressForm.h"
+#include "resources/forms/ResetForm.h"
+#include "resources/forms/TrackEditForm.h"
 #include "resources/integrity/ControlLookup.h"
 #include "ui/src/DialogForms.h"
 
@@ -14,7 +17,10 @@ inline std::vector<ControlLookup> codeControlLookups() {
     std::vector<ControlLookup> all;
     for (const auto& table : {std::span<const ControlLookup>(headerForm::lookups),
                               std::span<const ControlLookup>(progressForm::lookups),
-                              std::span<const ControlLookup>(dialogforms::lookups)})
+                              std::span<const ControlLookup>(dialogforms::lookups),
+                              std::span<const ControlLookup>(trackEditForm::lookups),
+                              std::span<const ControlLookup>(resetForm::lookups),
+                              std::span<const ControlLookup>(aboutForms::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }
