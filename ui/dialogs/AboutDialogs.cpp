@@ -32,14 +32,18 @@ AboutDialog::AboutDialog(FormViewSite* owner, bool altPage, LinkOpener openLink)
         if (Form* form = pageForm(page))
             if (Control* control = form->findControl(id)) control->addListener(this);
     };
-    for (const auto& close : aboutForms::closes) listen(close.page, close.control);
-    for (const auto& tab : aboutForms::tabs) listen(tab.page, tab.control);
-    for (const auto& link : aboutForms::links) listen(link.page, link.control);
+    for (const auto& close : aboutForms::closes)
+        listen(close.page, close.control);
+    for (const auto& tab : aboutForms::tabs)
+        listen(tab.page, tab.control);
+    for (const auto& link : aboutForms::links)
+        listen(link.page, link.control);
 }
 
 AboutDialog::~AboutDialog() {
     for (auto& page : pages_) {
-        for (Control* control : page->controls()) control->removeListener(this);
+        for (Control* control : page->controls())
+            control->removeListener(this);
         view()->removeForm(page.get());
     }
 }
@@ -112,10 +116,16 @@ ResetDialog::~ResetDialog() {
 bool ResetDialog::onControlEvent(int32_t controlId, int32_t notification, const void*) {
     if (notification != NotifyActivated) return true;
     switch (controlId) {
-    case resetForm::resetPlayMarkers: choice_ = ResetPlayMarkers; break;
-    case resetForm::clearPlaylist: choice_ = ClearPlaylist; break;
-    case resetForm::cancel: break;
-    default: return true;
+    case resetForm::resetPlayMarkers:
+        choice_ = ResetPlayMarkers;
+        break;
+    case resetForm::clearPlaylist:
+        choice_ = ClearPlaylist;
+        break;
+    case resetForm::cancel:
+        break;
+    default:
+        return true;
     }
     close();
     return true;

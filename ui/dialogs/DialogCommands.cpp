@@ -17,8 +17,8 @@ void giveSets(TrackEditDialog& dialog, const BrowseSets& sets) {
 
 } // namespace
 
-bool runTrackEdit(FormViewSite* owner, TrackEditHost& host, const std::vector<Track*>& tracks, bool writeTagsOnOk,
-                  const BrowseSets& sets) {
+bool runTrackEdit(FormViewSite* owner, TrackEditHost& host, const std::vector<Track*>& tracks,
+                  bool writeTagsOnOk, const BrowseSets& sets) {
     if (tracks.empty()) return false;
     TrackEditDialog dialog(owner, host, writeTagsOnOk);
     dialog.setTracks(tracks);

@@ -24,8 +24,8 @@ struct BrowseSets {
 
 // "Track Edit" for one track, "Track Group Edit" for several; on OK the tracks take the edited values and
 // the result is true. No tracks: false, nothing shown.
-bool runTrackEdit(FormViewSite* owner, TrackEditHost& host, const std::vector<Track*>& tracks, bool writeTagsOnOk,
-                  const BrowseSets& sets);
+bool runTrackEdit(FormViewSite* owner, TrackEditHost& host, const std::vector<Track*>& tracks,
+                  bool writeTagsOnOk, const BrowseSets& sets);
 // "Track Search" over the pattern in search mode, the "Search Collection" choice preset; on OK the pattern
 // takes the values, searchCollection the choice, and the result is true.
 bool runTrackSearch(FormViewSite* owner, TrackEditHost& host, Track& pattern, bool& searchCollection,

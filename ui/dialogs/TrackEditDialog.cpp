@@ -63,11 +63,24 @@ struct DateSlot {
 };
 
 const DateSlot dateSlots[] = {
-    {form::releaseSwitch, form::releaseYear, form::releaseMonth, form::releaseDay, &Track::releaseDate,
+    {form::releaseSwitch,
+     form::releaseYear,
+     form::releaseMonth,
+     form::releaseDay,
+     &Track::releaseDate,
      {1900, 1, 1}},
-    {form::lastPlayedSwitch, form::lastPlayedYear, form::lastPlayedMonth, form::lastPlayedDay,
-     &Track::lastPlayed, {1950, 1, 1}},
-    {form::importSwitch, form::importYear, form::importMonth, form::importDay, &Track::importDate, {1950, 1, 1}},
+    {form::lastPlayedSwitch,
+     form::lastPlayedYear,
+     form::lastPlayedMonth,
+     form::lastPlayedDay,
+     &Track::lastPlayed,
+     {1950, 1, 1}},
+    {form::importSwitch,
+     form::importYear,
+     form::importMonth,
+     form::importDay,
+     &Track::importDate,
+     {1950, 1, 1}},
 };
 constexpr size_t dateCount = std::size(dateSlots);
 
@@ -113,14 +126,16 @@ struct TrackEditDialog::Shown {
     std::string location;
 
     explicit Shown(const Track& t) {
-        for (size_t i = 0; i < textCount; ++i) texts[i] = textSlots[i].get(t);
+        for (size_t i = 0; i < textCount; ++i)
+            texts[i] = textSlots[i].get(t);
         albumTrack = t.albumTrack;
         bpm = t.bpm;
         playCount = t.playCount;
         hasPlayCount = t.hasPlayCount != 0;
         ranking = t.ranking;
         hasRanking = t.hasRanking != 0;
-        for (size_t i = 0; i < dateCount; ++i) dates[i] = t.*dateSlots[i].member;
+        for (size_t i = 0; i < dateCount; ++i)
+            dates[i] = t.*dateSlots[i].member;
         bitrate = t.bitrate;
         peakDb = t.peakDb;
         perceivedDb = t.perceivedDb;
@@ -165,7 +180,8 @@ TrackEditDialog::~TrackEditDialog() {
     menu_.removeListener(this);
     if (menu_.isOpen()) menu_.closeTree();
     view()->hidePopupMenu();
-    for (Control* control : form_.controls()) control->removeListener(this);
+    for (Control* control : form_.controls())
+        control->removeListener(this);
 }
 
 void TrackEditDialog::setTracks(const std::vector<Track*>& tracks) {
@@ -192,7 +208,8 @@ void TrackEditDialog::setGenres(const std::set<std::string>& genres) {
 
 int32_t TrackEditDialog::run(int32_t mode, const WindowSpec& spec, int32_t runMode) {
     mode_ = mode;
-    for (std::string_view genre : builtInGenres) genres_.emplace(genre);
+    for (std::string_view genre : builtInGenres)
+        genres_.emplace(genre);
     if (edited_.empty()) return 0;
     if (single()) {
         index_ = 0;
@@ -226,7 +243,8 @@ int32_t TrackEditDialog::onOk() {
     readFields();
     if (writeTagsOnOk_) {
         bool changed = false;
-        for (size_t i = 0; i < edited_.size(); ++i) changed = changed || !(edited_[i] == reference_[i]);
+        for (size_t i = 0; i < edited_.size(); ++i)
+            changed = changed || !(edited_[i] == reference_[i]);
         if (changed) writeTags();
     }
     return ModalDialog::onOk();
@@ -276,19 +294,22 @@ void TrackEditDialog::showFields() {
     if (Switch* all = applySwitch(form::all)) all->setValue(group ? 1 : 0);
     Shown shown(edited_[group ? 0 : size_t(index_)]);
     if (group) {
-        for (size_t i = 1; i < edited_.size(); ++i) shown.merge(Shown(edited_[i]));
+        for (size_t i = 1; i < edited_.size(); ++i)
+            shown.merge(Shown(edited_[i]));
         shown.location = folderOf(edited_[0].file);
         for (size_t i = 1; i < edited_.size(); ++i)
             if (folderOf(edited_[i].file) != shown.location) shown.location.clear();
     }
-    for (size_t i = 0; i < textCount; ++i) setField(textSlots[i].applySwitch, textSlots[i].field, shown.texts[i]);
+    for (size_t i = 0; i < textCount; ++i)
+        setField(textSlots[i].applySwitch, textSlots[i].field, shown.texts[i]);
 
     if (ValueEdit* e = valueEdit(form::trackNumber)) e->setValue(float(std::max(shown.albumTrack, 0)));
     setApply(form::trackNumberSwitch, shown.albumTrack != differs);
     // A BPM that differs within the group is not set either: its switch stays off so that it is not taken.
     if (ValueEdit* e = valueEdit(form::bpm)) e->setValue(std::max(shown.bpm, 0.0f));
     setApply(form::bpmSwitch, shown.bpm > 0.0f);
-    if (ValueEdit* e = valueEdit(form::playCount)) e->setValue(shown.hasPlayCount ? float(shown.playCount) : 0.0f);
+    if (ValueEdit* e = valueEdit(form::playCount))
+        e->setValue(shown.hasPlayCount ? float(shown.playCount) : 0.0f);
     setApply(form::playCountSwitch, shown.hasPlayCount);
 
     std::string text;
@@ -378,7 +399,8 @@ void TrackEditDialog::readFields() {
     if (mode_ == SearchMode)
         if (const Switch* s = applySwitch(form::searchCollection)) searchCollection_ = s->value() != 0;
     if (index_ < 0) {
-        for (Track& track : edited_) readInto(track, true, locationShown_);
+        for (Track& track : edited_)
+            readInto(track, true, locationShown_);
     } else {
         readInto(edited_[size_t(index_)], false, locationShown_);
     }
@@ -389,7 +411,8 @@ void TrackEditDialog::readFields() {
 bool TrackEditDialog::writeTags() {
     std::vector<Track*> tracks;
     if (index_ < 0) {
-        for (Track& track : edited_) tracks.push_back(&track);
+        for (Track& track : edited_)
+            tracks.push_back(&track);
     } else {
         readFields();
         tracks.push_back(&edited_[size_t(index_)]);
@@ -442,9 +465,12 @@ void TrackEditDialog::showKeyMenu() {
     menu_.clear();
     menuTexts_.clear();
     menuTexts_.emplace_back(keyOff);
-    for (std::string_view name : keyNames) menuTexts_.emplace_back(name);
-    for (std::string_view name : keyNames) menuTexts_.push_back(std::string(name) + "m");
-    for (size_t i = 0; i < menuTexts_.size(); ++i) menu_.addItem(menuTexts_[i].c_str(), nullptr, int32_t(i));
+    for (std::string_view name : keyNames)
+        menuTexts_.emplace_back(name);
+    for (std::string_view name : keyNames)
+        menuTexts_.push_back(std::string(name) + "m");
+    for (size_t i = 0; i < menuTexts_.size(); ++i)
+        menu_.addItem(menuTexts_[i].c_str(), nullptr, int32_t(i));
     const int32_t right = button ? button->bounds().right : field->bounds().right;
     menu_.fixedWidth = right - field->bounds().left;
     menu_.maxHeight = 200;
@@ -455,10 +481,18 @@ void TrackEditDialog::menuChosen(const PopupMenuEventData& chosen) {
     if (chosen.item < 0 || size_t(chosen.item) >= menuTexts_.size()) return;
     const std::string text = menuTexts_[size_t(chosen.item)];
     switch (menu_.id()) {
-    case form::artistMenuId: setField(form::artistSwitch, form::artist, text); break;
-    case form::albumMenuId: setField(form::albumSwitch, form::album, text); break;
-    case form::genreMenuId: setField(form::genreSwitch, form::genre, text); break;
-    case form::labelMenuId: setField(form::labelSwitch, form::label, text); break;
+    case form::artistMenuId:
+        setField(form::artistSwitch, form::artist, text);
+        break;
+    case form::albumMenuId:
+        setField(form::albumSwitch, form::album, text);
+        break;
+    case form::genreMenuId:
+        setField(form::genreSwitch, form::genre, text);
+        break;
+    case form::labelMenuId:
+        setField(form::labelSwitch, form::label, text);
+        break;
     case form::keyMenuId:
         // "off" takes the key away: an empty key, applied to every edited track.
         if (text == keyOff) {
@@ -468,7 +502,8 @@ void TrackEditDialog::menuChosen(const PopupMenuEventData& chosen) {
             setField(form::keySwitch, form::key, text);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -492,35 +527,61 @@ bool TrackEditDialog::onControlEvent(int32_t controlId, int32_t notification, co
     }
     for (const auto& pair : form::pairs) {
         if (pair.field != controlId) continue;
-        // Giving a field the focus (clicking into it, stepping it) marks it for taking.
-        if (notification == NotifyFocusChanged && data && static_cast<const ControlEventData*>(data)->value)
-            setApply(pair.applySwitch, true);
+        // Giving a field the focus (clicking into it, stepping it) marks it for taking. Text fields take the
+        // keyboard by a grab rather than the focus: their edit starting is the same gesture.
+        const bool focused = notification == NotifyFocusChanged && data &&
+                             static_cast<const ControlEventData*>(data)->value != 0;
+        if (focused || notification == NotifyEditStarted) setApply(pair.applySwitch, true);
         return true;
     }
     if (notification != NotifyActivated) return true;
     switch (controlId) {
-    case form::ok: onOk(); break;
-    case form::cancel: onCancel(); break;
+    case form::ok:
+        onOk();
+        break;
+    case form::cancel:
+        onCancel();
+        break;
     case form::previous:
     case form::next:
-    case form::all: step(controlId); break;
-    case form::restore: showFields(); break;
+    case form::all:
+        step(controlId);
+        break;
+    case form::restore:
+        showFields();
+        break;
     case form::readTags:
         readFields();
         if (index_ < 0)
-            for (Track& track : edited_) track.readTags();
+            for (Track& track : edited_)
+                track.readTags();
         else if (!edited_.empty())
             edited_[size_t(index_)].readTags();
         showFields();
         break;
-    case form::writeTags: writeTags(); break;
-    case form::relocate: relocate(); break;
-    case form::artistMenu: showValueMenu(form::artistMenuId, artists_, form::artist); break;
-    case form::albumMenu: showValueMenu(form::albumMenuId, albums_, form::album); break;
-    case form::genreMenu: showValueMenu(form::genreMenuId, &genres_, form::genre); break;
-    case form::labelMenu: showValueMenu(form::labelMenuId, labels_, form::label); break;
-    case form::keyMenu: showKeyMenu(); break;
-    default: break;
+    case form::writeTags:
+        writeTags();
+        break;
+    case form::relocate:
+        relocate();
+        break;
+    case form::artistMenu:
+        showValueMenu(form::artistMenuId, artists_, form::artist);
+        break;
+    case form::albumMenu:
+        showValueMenu(form::albumMenuId, albums_, form::album);
+        break;
+    case form::genreMenu:
+        showValueMenu(form::genreMenuId, &genres_, form::genre);
+        break;
+    case form::labelMenu:
+        showValueMenu(form::labelMenuId, labels_, form::label);
+        break;
+    case form::keyMenu:
+        showKeyMenu();
+        break;
+    default:
+        break;
     }
     return true;
 }

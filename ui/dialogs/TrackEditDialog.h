@@ -47,9 +47,9 @@ public:
 
     // The program's own genres, added to the genre set in this order.
     static constexpr std::array<std::string_view, 21> builtInGenres = {
-        "Blues",   "Country",     "Disco",   "Metal",  "Rock",    "Hard Rock", "Punk Rock",
-        "Pop",     "Industrial",  "Alternative", "House", "Techno", "Trance", "Jungle",
-        "D&B",     "Ambient",     "R&B",     "Hip-Hop", "Reggae", "Jazz",     "Trip-Hop"};
+        "Blues", "Country",    "Disco",       "Metal",   "Rock",   "Hard Rock", "Punk Rock",
+        "Pop",   "Industrial", "Alternative", "House",   "Techno", "Trance",    "Jungle",
+        "D&B",   "Ambient",    "R&B",         "Hip-Hop", "Reggae", "Jazz",      "Trip-Hop"};
     static constexpr std::array<std::string_view, 17> keyNames = {
         "Ab", "A", "A#", "Bb", "B", "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#", "Gb", "G", "G#"};
     // The key menu's first item: choosing it clears the key.

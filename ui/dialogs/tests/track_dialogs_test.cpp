@@ -40,7 +40,8 @@ public:
 
     bool writeTagsWithProgress(const std::vector<Track*>& tracks) override {
         std::vector<Track> copies;
-        for (const Track* t : tracks) copies.push_back(*t);
+        for (const Track* t : tracks)
+            copies.push_back(*t);
         written.push_back(std::move(copies));
         return writeResult;
     }
@@ -103,7 +104,8 @@ protected:
     }
     std::vector<Track*> pointers() {
         std::vector<Track*> out;
-        for (Track& t : tracks) out.push_back(&t);
+        for (Track& t : tracks)
+            out.push_back(&t);
         return out;
     }
     static TrackEditDialog& editor(ModalDialog& d) { return dynamic_cast<TrackEditDialog&>(d); }
@@ -145,10 +147,11 @@ TEST_F(TrackDialogsTest, GroupEditOfTheGenreChangesOnlyTheGenre) {
             EXPECT_EQ(editor(d).currentIndex(), -1);
             EXPECT_TRUE(on(d, te::all));
             // What differs shows empty (or unset) with its switch off; what is common shows with it on.
-            for (int32_t field : {te::title, te::artist, te::comment}) EXPECT_EQ(text(d, field), "") << field;
+            for (int32_t field : {te::title, te::artist, te::comment})
+                EXPECT_EQ(text(d, field), "") << field;
             for (int32_t sw : {te::titleSwitch, te::artistSwitch, te::commentSwitch, te::bpmSwitch,
-                               te::releaseSwitch, te::trackNumberSwitch, te::playCountSwitch, te::rankingSwitch,
-                               te::lastPlayedSwitch, te::producerSwitch})
+                               te::releaseSwitch, te::trackNumberSwitch, te::playCountSwitch,
+                               te::rankingSwitch, te::lastPlayedSwitch, te::producerSwitch})
                 EXPECT_FALSE(on(d, sw)) << sw;
             EXPECT_EQ(text(d, te::album), "Night Shift");
             EXPECT_TRUE(on(d, te::albumSwitch));
@@ -162,6 +165,11 @@ TEST_F(TrackDialogsTest, GroupEditOfTheGenreChangesOnlyTheGenre) {
             EXPECT_EQ(editor(d).form().findControl(te::searchCollection), nullptr);
             snapshot(d, "track-group-edit");
         })
+        // Clicking into a field marks it for taking; its switch takes the mark away again.
+        .click(te::title)
+        .call([&](ModalDialog& d) { EXPECT_TRUE(on(d, te::titleSwitch)); })
+        .click(te::titleSwitch)
+        .call([&](ModalDialog& d) { EXPECT_FALSE(on(d, te::titleSwitch)); })
         .click(te::genre)
         .call([&](ModalDialog& d) { setText(d, te::genre, "House"); })
         .click(te::ok);
@@ -213,11 +221,14 @@ TEST_F(TrackDialogsTest, BpmTakenOnlyBeyondAHundredthThenWithFullQuality) {
         float bpm;
         float quality;
     };
-    for (const Case& c : {Case{124.005f, 124.0f, 0.5f}, Case{124.5f, 124.5f, 1.0f}, Case{90.0f, 90.0f, 1.0f}}) {
+    for (const Case& c :
+         {Case{124.005f, 124.0f, 0.5f}, Case{124.5f, 124.5f, 1.0f}, Case{90.0f, 90.0f, 1.0f}}) {
         tracks[0].bpm = 124.0f;
         tracks[0].bpmQuality = 0.5f;
         DialogScripts scripts(*video);
-        scripts.forTitle("Track Edit").call([&](ModalDialog& d) { setNumber(d, te::bpm, c.typed); }).click(te::ok);
+        scripts.forTitle("Track Edit")
+            .call([&](ModalDialog& d) { setNumber(d, te::bpm, c.typed); })
+            .click(te::ok);
         std::vector<Track*> one{&tracks[0]};
         ASSERT_TRUE(runTrackEdit(site.get(), host, one, false, sets));
         EXPECT_FLOAT_EQ(tracks[0].bpm, c.bpm) << c.typed;
@@ -254,7 +265,8 @@ TEST_F(TrackDialogsTest, StepsThroughTheTracksAndKeepsEditsOfEach) {
         .click(te::cancel);
     const std::vector<Track> before = tracks;
     EXPECT_FALSE(runTrackEdit(site.get(), host, pointers(), false, sets));
-    for (size_t i = 0; i < tracks.size(); ++i) EXPECT_TRUE(tracks[i] == before[i]);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        EXPECT_TRUE(tracks[i] == before[i]);
 
     DialogScripts again(*video);
     again.forTitle("Track Group Edit")
@@ -277,12 +289,14 @@ TEST_F(TrackDialogsTest, KeyAndGenreMenusOfferExactlyTheirLists) {
             EXPECT_EQ(menu.id(), te::keyMenuId);
             ASSERT_EQ(menu.itemCount(), 35);
             std::vector<std::string> items;
-            for (int32_t i = 0; i < menu.itemCount(); ++i) items.push_back(menu.item(i)->text);
-            const std::vector<std::string> keys{"Ab", "A", "A#", "Bb", "B", "C",  "C#", "Db", "D",
-                                                "D#", "Eb", "E", "F",  "F#", "Gb", "G", "G#"};
+            for (int32_t i = 0; i < menu.itemCount(); ++i)
+                items.push_back(menu.item(i)->text);
+            const std::vector<std::string> keys{"Ab", "A",  "A#", "Bb", "B",  "C",  "C#", "Db", "D",
+                                                "D#", "Eb", "E",  "F",  "F#", "Gb", "G",  "G#"};
             std::vector<std::string> expected{"off"};
             expected.insert(expected.end(), keys.begin(), keys.end());
-            for (const std::string& k : keys) expected.push_back(k + "m");
+            for (const std::string& k : keys)
+                expected.push_back(k + "m");
             EXPECT_EQ(items, expected);
             const Rect key = control(d, te::key).bounds();
             EXPECT_EQ(menu.fixedWidth, control(d, te::keyMenu).bounds().right - key.left);
@@ -300,9 +314,11 @@ TEST_F(TrackDialogsTest, KeyAndGenreMenusOfferExactlyTheirLists) {
             ASSERT_TRUE(menu.isOpen());
             EXPECT_EQ(menu.id(), te::genreMenuId);
             std::vector<std::string> items;
-            for (int32_t i = 0; i < menu.itemCount(); ++i) items.push_back(menu.item(i)->text);
+            for (int32_t i = 0; i < menu.itemCount(); ++i)
+                items.push_back(menu.item(i)->text);
             std::set<std::string> expected{"Acid", "Techno"};
-            for (std::string_view g : TrackEditDialog::builtInGenres) expected.emplace(g);
+            for (std::string_view g : TrackEditDialog::builtInGenres)
+                expected.emplace(g);
             EXPECT_EQ(expected.size(), 22u); // Techno is both the collection's and built in
             EXPECT_EQ(items, std::vector<std::string>(expected.begin(), expected.end()));
             EXPECT_EQ(menu.fixedWidth, control(d, te::genre).bounds().width());
@@ -321,10 +337,10 @@ TEST_F(TrackDialogsTest, KeyAndGenreMenusOfferExactlyTheirLists) {
     }
     EXPECT_EQ(std::vector<std::string_view>(TrackEditDialog::builtInGenres.begin(),
                                             TrackEditDialog::builtInGenres.end()),
-              (std::vector<std::string_view>{"Blues", "Country", "Disco", "Metal", "Rock", "Hard Rock",
-                                             "Punk Rock", "Pop", "Industrial", "Alternative", "House",
-                                             "Techno", "Trance", "Jungle", "D&B", "Ambient", "R&B", "Hip-Hop",
-                                             "Reggae", "Jazz", "Trip-Hop"}));
+              (std::vector<std::string_view>{
+                  "Blues", "Country",    "Disco",       "Metal",   "Rock",   "Hard Rock", "Punk Rock",
+                  "Pop",   "Industrial", "Alternative", "House",   "Techno", "Trance",    "Jungle",
+                  "D&B",   "Ambient",    "R&B",         "Hip-Hop", "Reggae", "Jazz",      "Trip-Hop"}));
 }
 
 TEST_F(TrackDialogsTest, FailedTagWriteKeepsTheReferenceSoOkWritesAgain) {
