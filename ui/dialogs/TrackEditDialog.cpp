@@ -531,7 +531,10 @@ bool TrackEditDialog::onControlEvent(int32_t controlId, int32_t notification, co
         // keyboard by a grab rather than the focus: their edit starting is the same gesture.
         const bool focused = notification == NotifyFocusChanged && data &&
                              static_cast<const ControlEventData*>(data)->value != 0;
-        if (focused || notification == NotifyEditStarted) setApply(pair.applySwitch, true);
+        // A text or value committed in the field (Enter, Tab, clicking elsewhere) marks it too, so that what
+        // the user typed is never dropped.
+        if (focused || notification == NotifyEditStarted || notification == NotifyActivated)
+            setApply(pair.applySwitch, true);
         return true;
     }
     if (notification != NotifyActivated) return true;

@@ -165,9 +165,14 @@ TEST_F(TrackDialogsTest, GroupEditOfTheGenreChangesOnlyTheGenre) {
             EXPECT_EQ(editor(d).form().findControl(te::searchCollection), nullptr);
             snapshot(d, "track-group-edit");
         })
-        // Clicking into a field marks it for taking; its switch takes the mark away again.
+        // Typing into a field marks it for taking; its switch takes the mark away again.
         .click(te::title)
-        .call([&](ModalDialog& d) { EXPECT_TRUE(on(d, te::titleSwitch)); })
+        .type("Omega")
+        .enter()
+        .call([&](ModalDialog& d) {
+            EXPECT_EQ(text(d, te::title), "Omega");
+            EXPECT_TRUE(on(d, te::titleSwitch));
+        })
         .click(te::titleSwitch)
         .call([&](ModalDialog& d) { EXPECT_FALSE(on(d, te::titleSwitch)); })
         .click(te::genre)
