@@ -2,12 +2,15 @@
 // Everything the program's code looks up in its resources, gathered for the resource checks. Each form's
 // controls are declared beside the code (or the form) that uses them; a new one adds its table here.
 
+#include "resources/forms/AboutForms.h"
 #include "resources/forms/BpmEditForm.h"
 #include "resources/forms/DeckForm.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/MainWindowForms.h"
 #include "resources/forms/ProgressForm.h"
+#include "resources/forms/ResetForm.h"
+#include "resources/forms/TrackEditForm.h"
 #include "resources/integrity/ControlLookup.h"
 #include "ui/src/DialogForms.h"
 
@@ -24,7 +27,10 @@ inline std::vector<ControlLookup> codeControlLookups() {
                               std::span<const ControlLookup>(bpmEditForm::lookups),
                               std::span<const ControlLookup>(importOptionsForm::lookups),
                               std::span<const ControlLookup>(exportOptionsForm::lookups),
-                              std::span<const ControlLookup>(analyseForm::lookups)})
+                              std::span<const ControlLookup>(analyseForm::lookups),
+                              std::span<const ControlLookup>(trackEditForm::lookups),
+                              std::span<const ControlLookup>(resetForm::lookups),
+                              std::span<const ControlLookup>(aboutForms::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }
