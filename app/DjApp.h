@@ -95,6 +95,8 @@ public:
     virtual void showAbout(bool) {}
     void showAboutAltPage() { showAbout(true); }
     virtual bool showPreferences() { return false; }
+    // The timecode monitor: how well each deck's decoder reads its record.
+    virtual void showCxMonitor() {}
     virtual void editBpm(int32_t) {}
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}
