@@ -9,6 +9,7 @@
 
 #include "app/AppCore.h"
 #include "app/AppMainWindow.h"
+#include "app/controller/ControllerMapping.h"
 
 #include "engine/turntable/TimecodeDecoder.h"
 #include "gp/src/Common/CriticalSection.h"
@@ -97,6 +98,10 @@ public:
     virtual bool showPreferences() { return false; }
     // The timecode monitor: how well each deck's decoder reads its record.
     virtual void showCxMonitor() {}
+    // The controller mapping alone in a dialog, to assign keys.
+    virtual void showControllerLearn() {}
+    // The live controller mapping: keys and MIDI controls to control parameters and commands.
+    ControllerMapping& controllerMapping() { return controllerMapping_; }
     virtual void editBpm(int32_t) {}
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}
@@ -306,6 +311,7 @@ private:
     std::atomic<uint64_t> sampleClock_{0};
     std::atomic<int32_t> blockClockMs_{0};
     std::unique_ptr<AppMainWindow> mainWindow_;
+    ControllerMapping controllerMapping_;
     std::atomic<bool> muted_{false};
     Timer* tick_ = nullptr;
     bool xmlStarted_ = false;
