@@ -1,1 +1,0 @@
-// Nothing of its own: the target it belongs to only builds the precompiled header the test programs share.
