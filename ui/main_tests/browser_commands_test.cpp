@@ -1,0 +1,578 @@
+// The browser's menus, commands and drop rules: which menu a list or node gets and what it holds, the
+// commands on the application's lists (adding to the deck playlist, deleting with their questions,
+// relocating, play marks), playlist files below a temporary playlists folder under hostile names, the
+// order a dropped block of rows takes, which drops are accepted, and the lists made from dropped files.
+
+#include "support/MainWindowFixture.h"
+
+#include "ui/main/BrowserCommands.h"
+#include "ui/main/BrowserRules.h"
+
+#include "app/AppFileTypes.h"
+#include "collection/Playlist.h"
+#include "collection/Track.h"
+#include "gp/src/Common/FileOps.h"
+#include "ui/src/DialogForms.h"
+#include "ui/src/UiServices.h"
+#include "ui/testing/DialogScript.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace browserMenus;
+
+// The commands of a menu in order, separators as 0.
+std::vector<int32_t> commandsOf(Kind kind) {
+    std::vector<int32_t> out;
+    for (const Item& item : items(kind))
+        out.push_back(item.text ? item.command : 0);
+    return out;
+}
+
+TEST(BrowserMenus, EachListAndNodeGetsItsMenuWithItsItems) {
+    struct ListCase {
+        int32_t index;
+        Kind menu;
+    };
+    const ListCase lists[] = {{0, ListA},  {1, ListD},  {2, ListC},  {3, ListC}, {4, ListB},
+                              {5, ListE},  {6, ListG},  {7, ListG},  {8, None},  {9, None},
+                              {10, ListF}, {14, ListF}, {18, ListF}, {19, None}, {-1, None}};
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(listMenuOf(c.index), c.menu);
+    }
+
+    struct NodeCase {
+        int32_t kind;
+        uint32_t value;
+        Kind menu;
+    };
+    const NodeCase nodes[] = {
+        {0, 0, CurrentPlaylist},
+        {1, 0x80000000u, Explorer},
+        {1, 0, Explorer},
+        {5, 0x40000000u, PlaylistFolder},
+        {5, 0x20000000u, PlaylistFile},
+        {2, 0, None},
+        {3, 0, None},
+        {4, 0, None},
+        {6, 0, None},
+        {10, 0x20000001u, Case},
+        {18, 0x20000009u, Case},
+        {-1, 0, None},
+    };
+    for (const NodeCase& c : nodes) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(treeMenuOf(c.kind, c.value), c.menu);
+    }
+
+    struct Items {
+        Kind menu;
+        int32_t controlId;
+        std::vector<int32_t> commands;
+    };
+    const Items menus[] = {
+        {ListA, 5555, {1, 24, 3, 20, 0, 4, 0, 8, 9, 0, 15, 16}},
+        {ListB, 5555, {1, 24, 3, 20, 0, 4, 7, 6, 0, 8, 9, 0, 21, 0, 15, 16}},
+        {ListC, 5555, {1, 24, 3, 20, 0, 7, 6, 0, 8, 9, 0, 21, 0, 15, 16}},
+        {ListD, 5555, {1, 0, 4, 7, 6, 0, 8, 9, 0, 21, 0, 15, 16}},
+        {ListE, 5555, {1, 3, 20, 0, 4, 7, 6, 0, 8, 9, 0, 15, 16}},
+        {ListF, 5555, {1, 24, 3, 20, 0, 4, 7, 6, 0, 8, 9, 0, 15, 16}},
+        {ListG, 5555, {7, 6, 0, 15, 16}},
+        {CurrentPlaylist, 5556, {10, 11, 0, 18}},
+        {Explorer, 5559, {17, 5, 3}},
+        {PlaylistFile, 5560, {12, 14, 13, 0, 23}},
+        {PlaylistFolder, 5561, {12, 22}},
+        {Case, 5564, {19, 23}},
+        {History, 5563, {}},
+    };
+    for (const Items& m : menus) {
+        SCOPED_TRACE(m.menu);
+        EXPECT_EQ(controlId(m.menu), m.controlId);
+        EXPECT_EQ(commandsOf(m.menu), m.commands);
+    }
+    EXPECT_STREQ(items(ListB)[12].text, "Erase from HD");
+    EXPECT_STREQ(items(Explorer)[0].text, "Set as Playlists/Mixes Directory");
+    EXPECT_STREQ(items(PlaylistFolder)[1].text, "Update ITunes playlists");
+    // The history menu's items are its own: never run as commands.
+    EXPECT_TRUE(isCommandMenu(5555));
+    EXPECT_TRUE(isCommandMenu(5564));
+    EXPECT_FALSE(isCommandMenu(5563));
+
+    for (int32_t index = -1; index <= 19; ++index) {
+        SCOPED_TRACE(index);
+        const bool expected = index == 0 || (index >= 2 && index <= 5) || (index >= 10 && index <= 18);
+        EXPECT_EQ(analyseEnabled(index), expected);
+    }
+}
+
+TEST(BrowserRules, TypedPlaylistNamesStayInTheirFolder) {
+    struct Case {
+        const char* typed;
+        const char* cleaned; // null: refused
+    };
+    const Case cases[] = {
+        {"Friday Set", "Friday Set"},
+        {"Case 3: Warm-up", "Case 3. Warm-up"},
+        {"../../etc/passwd", "..-..-etc-passwd"},
+        {"..\\..\\escape", "..-..-escape"},
+        {"/abs/path", "-abs-path"},
+        {"C:\\Windows\\x", "C.-Windows-x"},
+        {"what?*", "what--"},
+        {"..", nullptr},
+        {".", nullptr},
+        {"", nullptr},
+        {"a..b", "a..b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string out = "unchanged";
+        EXPECT_EQ(cleanPlaylistName(c.typed, out), c.cleaned != nullptr);
+        EXPECT_EQ(out, c.cleaned ? c.cleaned : "unchanged");
+    }
+    std::string withZero("a\0b", 3);
+    std::string out;
+    EXPECT_FALSE(cleanPlaylistName(withZero, out));
+}
+
+TEST(BrowserRules, AMovedBlockStartsAtItsTargetIndex) {
+    struct Case {
+        std::vector<int32_t> selected; // row numbers of ten rows 0..9 (ids = row + 100)
+        int32_t at;
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        // Rows 1 and 2 dropped on row 5.
+        {{1, 2}, 5, {0, 3, 4, 5, 6, 1, 2, 7, 8, 9}},
+        {{1, 2}, 0, {1, 2, 0, 3, 4, 5, 6, 7, 8, 9}},
+        // A target past the unselected rows puts the block last.
+        {{0, 9}, 12, {1, 2, 3, 4, 5, 6, 7, 8, 0, 9}},
+        {{3, 5}, 2, {0, 1, 3, 5, 2, 4, 6, 7, 8, 9}},
+        {{}, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::vector<int32_t> unselected, selected;
+        for (int32_t row = 0; row < 10; ++row)
+            (std::find(c.selected.begin(), c.selected.end(), row) != c.selected.end() ? selected : unselected)
+                .push_back(row + 100);
+        std::vector<int32_t> expected;
+        for (int32_t row : c.order)
+            expected.push_back(row + 100);
+        EXPECT_EQ(blockMoveOrder(unselected, selected, c.at), expected);
+    }
+}
+
+TEST(BrowserRules, DropsAreAcceptedWhereTheyCanLand) {
+    using D = BrowserDrag;
+    struct ListCase {
+        D drag;
+        int32_t shown, row;
+        bool accepted;
+    };
+    const ListCase lists[] = {
+        {D::Rows, 0, 3, true},   {D::Rows, 5, 0, true},   {D::Rows, 12, 1, true},   {D::Rows, 0, -1, false},
+        {D::Rows, 2, 3, false},  {D::Rows, 1, 3, false},  {D::Rows, 4, 3, false},   {D::Files, 1, -1, true},
+        {D::Files, 2, 0, true},  {D::Files, 6, 0, false}, {D::Files, 7, -1, false}, {D::Node, 0, 2, false},
+        {D::Other, 0, 2, false},
+    };
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(testing::Message() << int(c.drag) << " on list " << c.shown << " row " << c.row);
+        EXPECT_EQ(canDropOnList(c.drag, c.shown, c.row), c.accepted);
+    }
+
+    struct TreeCase {
+        D drag;
+        int32_t target, shown;
+        bool terminal, accepted;
+    };
+    const TreeCase trees[] = {
+        {D::Node, 0, 0, false, false},  {D::Node, 0, 12, false, true},  {D::Rows, 0, 2, true, true},
+        {D::Rows, 2, 2, false, false},  {D::Rows, 2, 1, false, true},   {D::Rows, 2, 6, false, false},
+        {D::Rows, 3, 2, false, true},   {D::Rows, 3, 7, false, false},  {D::Rows, 5, 0, false, true},
+        {D::Node, 5, 6, false, false},  {D::Node, 14, 0, false, true},  {D::Rows, 14, 1, true, false},
+        {D::Rows, 1, 0, false, false},  {D::Rows, 4, 0, false, false},  {D::Rows, 6, 0, false, false},
+        {D::Files, 0, 6, false, true},  {D::Files, 2, 0, false, true},  {D::Files, 5, 0, false, true},
+        {D::Files, 18, 0, false, true}, {D::Files, 1, 0, false, false}, {D::Files, 4, 0, false, false},
+        {D::Files, 3, 0, true, false},  {D::Files, 0, 0, true, true},   {D::Other, 0, 2, false, false},
+        {D::Rows, -1, 2, false, false},
+    };
+    for (const TreeCase& c : trees) {
+        SCOPED_TRACE(testing::Message() << int(c.drag) << " on node " << c.target << " from " << c.shown
+                                        << (c.terminal ? " terminal" : ""));
+        EXPECT_EQ(canDropOnTree(c.drag, c.target, c.shown, c.terminal), c.accepted);
+    }
+}
+
+// The application's questions answered by scripts on the main window's site.
+class ScriptedServices : public UiServices {
+public:
+    std::string applicationName() override { return "Selvane Caldrix"; }
+    FormViewSite* mainSite() override { return site; }
+    ResourceProvider* resourceProvider() override { return provider; }
+    FormViewSite* site = nullptr;
+    ResourceProvider* provider = nullptr;
+};
+
+// A 16-bit stereo WAV of a few silent frames.
+void writeWav(const std::string& native) {
+    const uint32_t frames = 64, bytes = frames * 4;
+    std::ofstream out(native, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    const std::vector<char> silence(bytes, 0);
+    out.write(silence.data(), bytes);
+}
+
+class BrowserCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(initFileTypes());
+        ASSERT_TRUE(registerAppFileTypes(types_));
+        openWindow();
+        services_.site = window.get();
+        services_.provider = &spy->resourceProvider();
+        previous_ = setUiServices(&services_);
+        scripts = std::make_unique<DialogScripts>(*video);
+    }
+    void TearDown() override {
+        scripts.reset();
+        // Whatever the decks hold is let go before the lists.
+        spy->engineCore().unloadDeck(0);
+        spy->engineCore().unloadDeck(1);
+        setUiServices(previous_);
+        unregisterAppFileTypes(types_);
+        exitFileTypes();
+        MainWindowTest::TearDown();
+    }
+
+    // A row of list for a file under the temporary tree (made when make), titled title.
+    int32_t addRow(Playlist& list, const std::string& relative, const char* title, bool make = true) {
+        if (make) writeWav(tree.native(relative));
+        Track track;
+        Path location = tree.path(relative);
+        track.setFile(location, false, false, nullptr, FixedDiskMedia);
+        std::snprintf(track.title, sizeof track.title, "%s", title);
+        return list.addTrack(&track, false, false, false, false, false);
+    }
+    std::vector<std::string> titles(const Playlist& list) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < list.count(); ++i)
+            out.push_back(list.track(i)->title);
+        return out;
+    }
+    std::vector<int32_t> selection(const Playlist& list) {
+        std::vector<int32_t> out;
+        for (int32_t row = list.firstSelected(); row >= 0; row = list.nextSelected(row))
+            out.push_back(row);
+        return out;
+    }
+    void select(Playlist& list, std::initializer_list<int32_t> rows) {
+        list.deselectAll();
+        for (int32_t row : rows)
+            list.setSelected(row, true);
+    }
+    // Deck 0 or 1 as a load of that deck playlist row leaves it.
+    void loadDeck(int32_t deck, int32_t row) {
+        Playlist& list = spy->deckPlaylist();
+        spy->engineCore().requestLoad(deck, list.track(row)->file.c_str(), list.entryId(row), list.track(row),
+                                      0.0f, 0.0f, false, false);
+    }
+    void answer(int32_t button) {
+        scripts->forTitle("Selvane Caldrix").advance(40).click(dialogforms::messageFirstButton + button);
+    }
+
+    std::unique_ptr<DialogScripts> scripts;
+
+private:
+    FileTypeRegistration types_;
+    ScriptedServices services_;
+    UiServices* previous_ = nullptr;
+};
+
+TEST_F(BrowserCommandsTest, AddingToTheDeckPlaylistAtTheEndOrAsNext) {
+    Playlist& deck = spy->deckPlaylist();
+    Playlist& collection = spy->collection();
+    for (const char* name : {"c1", "c2", "c3"})
+        addRow(collection, std::string("music/") + name + ".wav", name);
+
+    // No deck holds a track: there is no next row, and "as next" appends.
+    select(collection, {0, 2});
+    browserCommands::addSelectionAsNext(*spy, collection, ListCollection);
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"c1", "c3"}));
+    EXPECT_EQ(selection(deck), (std::vector<int32_t>{0, 1}));
+    // The deck playlist shares the collection's records.
+    EXPECT_EQ(deck.track(0), collection.track(0));
+
+    // From the deck playlist itself "at end" does nothing.
+    browserCommands::addSelectionAtEnd(*spy, deck, ListDeckPlaylist);
+    EXPECT_EQ(deck.count(), 2);
+
+    // With deck A on row 0 the next row is 1: the explorer's track goes there, and into the collection.
+    Playlist& explorer = spy->explorerList();
+    addRow(explorer, "folder/e1.wav", "e1");
+    loadDeck(0, 0);
+    deck.deselectAll();
+    select(explorer, {0});
+    browserCommands::addSelectionAsNext(*spy, explorer, ListExplorer);
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"c1", "e1", "c3"}));
+    EXPECT_EQ(selection(deck), (std::vector<int32_t>{1}));
+    browserCommands::addSelectionAtEnd(*spy, explorer, ListExplorer);
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"c1", "e1", "c3", "e1"}));
+    EXPECT_EQ(collection.count(), 4);
+    EXPECT_EQ(deck.track(3), collection.track(3));
+}
+
+TEST_F(BrowserCommandsTest, MovingRowsUpAsNextNeverMovesTheLoadedTracks) {
+    Playlist& deck = spy->deckPlaylist();
+    for (const char* name : {"d0", "d1", "d2", "d3", "d4", "d5"})
+        addRow(deck, std::string("music/") + name + ".wav", name);
+    loadDeck(0, 1);
+    loadDeck(1, 4);
+    ASSERT_EQ(spy->nextTrackIndex(), 5);
+    // d1 is on deck A, d4 on deck B: only d0 and d3 move, to just before the next row (d5).
+    select(deck, {0, 1, 3, 4});
+    browserCommands::addSelectionAsNext(*spy, deck, ListDeckPlaylist);
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"d1", "d2", "d4", "d0", "d3", "d5"}));
+    EXPECT_EQ(deck.track(0), spy->engineCore().track(0));
+    EXPECT_EQ(deck.track(2), spy->engineCore().track(1));
+    EXPECT_TRUE(deck.isSelected(3));
+    EXPECT_TRUE(deck.isSelected(4));
+    // The loaded rows are still found by the ids their loads carried.
+    EXPECT_EQ(browserCommands::deckTrackRow(*spy, deck, 0), 0);
+    EXPECT_EQ(browserCommands::deckTrackRow(*spy, deck, 1), 2);
+
+    // With no next row the command from the deck playlist does nothing.
+    loadDeck(1, 5);
+    ASSERT_EQ(spy->nextTrackIndex(), -1);
+    select(deck, {3});
+    browserCommands::addSelectionAsNext(*spy, deck, ListDeckPlaylist);
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"d1", "d2", "d4", "d0", "d3", "d5"}));
+}
+
+TEST_F(BrowserCommandsTest, DeletingAsksAndKeepsLockedRows) {
+    Playlist& deck = spy->deckPlaylist();
+    for (const char* name : {"d0", "d1", "d2", "d3"})
+        addRow(deck, std::string("music/") + name + ".wav", name);
+    deck.setLocked(1, true);
+    // The deck playlist asks nothing; the locked row stays and the message says why.
+    select(deck, {0, 1, 2});
+    answer(0);
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, deck, ListDeckPlaylist, false, nullptr));
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"d1", "d3"}));
+    EXPECT_EQ(scripts->opened().size(), 1u);
+    EXPECT_TRUE(tree.exists("music/d0.wav"));
+
+    // A case asks first: No keeps everything, Yes removes the rows and leaves the files.
+    Playlist& box = spy->caseList(2);
+    addRow(box, "music/k0.wav", "k0");
+    addRow(box, "music/k1.wav", "k1");
+    select(box, {1});
+    answer(1);
+    EXPECT_FALSE(browserCommands::deleteSelection(*spy, box, 12, false, nullptr));
+    EXPECT_EQ(box.count(), 2);
+    answer(0);
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, box, 12, false, nullptr));
+    EXPECT_EQ(titles(box), (std::vector<std::string>{"k0"}));
+    EXPECT_TRUE(tree.exists("music/k1.wav"));
+}
+
+TEST_F(BrowserCommandsTest, DeletingFromTheExplorerOrErasingRemovesOnlyTheChosenFiles) {
+    Playlist& explorer = spy->explorerList();
+    for (const char* name : {"x0", "x1", "x2"})
+        addRow(explorer, std::string("folder/") + name + ".wav", name);
+    select(explorer, {0, 2});
+    answer(0); // "Really delete songs from Harddisk?" Yes
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, explorer, ListExplorer, false, nullptr));
+    EXPECT_EQ(titles(explorer), (std::vector<std::string>{"x1"}));
+    EXPECT_FALSE(tree.exists("folder/x0.wav"));
+    EXPECT_TRUE(tree.exists("folder/x1.wav"));
+    EXPECT_FALSE(tree.exists("folder/x2.wav"));
+
+    // Erasing from the collection: No leaves list and disk alone; Yes takes both.
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/c0.wav", "c0");
+    addRow(collection, "music/c1.wav", "c1");
+    select(collection, {1});
+    answer(1);
+    EXPECT_FALSE(browserCommands::deleteSelection(*spy, collection, ListCollection, true, nullptr));
+    EXPECT_TRUE(tree.exists("music/c1.wav"));
+    answer(0);
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, collection, ListCollection, true, nullptr));
+    EXPECT_EQ(titles(collection), (std::vector<std::string>{"c0"}));
+    EXPECT_FALSE(tree.exists("music/c1.wav"));
+    EXPECT_TRUE(tree.exists("music/c0.wav"));
+}
+
+TEST_F(BrowserCommandsTest, LiveModeKeepsTheCollectionAndTheQuestionsFollowTheList) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/c0.wav", "c0");
+    select(collection, {0});
+    spy->liveMode = true;
+    // No question, no change: a script armed here would fail the test as unused.
+    for (int32_t index : {2, 3, 4})
+        EXPECT_FALSE(browserCommands::deleteSelection(*spy, collection, index, false, nullptr));
+    EXPECT_EQ(collection.count(), 1);
+    spy->liveMode = false;
+    // Nothing selected: nothing asked.
+    collection.deselectAll();
+    EXPECT_FALSE(browserCommands::deleteSelection(*spy, collection, ListCollection, false, nullptr));
+
+    struct Case {
+        int32_t index;
+        bool erase;
+        int32_t prompt;
+        bool files;
+    };
+    const Case cases[] = {{0, false, 0, false},      {0, true, 13075, true},   {1, false, 13075, true},
+                          {2, false, 13090, false},  {3, false, 13090, false}, {4, false, 13090, false},
+                          {4, true, 13075, true},    {5, false, 13104, false}, {10, false, 13104, false},
+                          {18, false, 13104, false}, {6, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(browserCommands::deletePrompt(c.index, c.erase), c.prompt);
+        EXPECT_EQ(browserCommands::deletesFiles(c.index, c.erase), c.files);
+    }
+}
+
+TEST_F(BrowserCommandsTest, RelocateMatchesByFingerprintElseByTitleArtistAndFileName) {
+    Playlist& shown = spy->caseList(0);
+    addRow(shown, "old/a.wav", "A", false); // fingerprint 1
+    addRow(shown, "old/b.wav", "B", false); // same title, artist and name
+    addRow(shown, "old/c.wav", "C", false); // same name, other title
+    addRow(shown, "old/d.wav", "D", false); // fingerprint 2, not found
+    addRow(shown, "present/e.wav", "E");    // present: left alone
+    shown.track(0)->hasAudioId = 1;
+    shown.track(0)->audioIdData()[0] = 1;
+    shown.track(3)->hasAudioId = 1;
+    shown.track(3)->audioIdData()[0] = 2;
+    for (int32_t i = 0; i < shown.count(); ++i)
+        std::snprintf(shown.track(i)->artist, 64, "Artist");
+
+    Playlist found;
+    addRow(found, "new/renamed.wav", "other title"); // fingerprint 1 under another name
+    found.track(0)->hasAudioId = 1;
+    found.track(0)->audioIdData()[0] = 1;
+    addRow(found, "new/b.wav", "B");
+    addRow(found, "new/c.wav", "not C");
+    addRow(found, "new/e.wav", "E");
+    for (int32_t i = 0; i < found.count(); ++i)
+        std::snprintf(found.track(i)->artist, 64, "Artist");
+
+    shown.selectAll();
+    EXPECT_EQ(browserCommands::relocateSelection(shown, found), 2);
+    Path location;
+    ASSERT_TRUE(shown.track(0)->getLocation(location));
+    EXPECT_EQ(location.fullPath(), tree.path("new/renamed.wav").fullPath());
+    EXPECT_TRUE(shown.isTrackPresent(0));
+    ASSERT_TRUE(shown.track(1)->getLocation(location));
+    EXPECT_EQ(location.fullPath(), tree.path("new/b.wav").fullPath());
+    EXPECT_FALSE(shown.isTrackPresent(2));
+    EXPECT_FALSE(shown.isTrackPresent(3));
+    ASSERT_TRUE(shown.track(4)->getLocation(location));
+    EXPECT_EQ(location.fullPath(), tree.path("present/e.wav").fullPath());
+}
+
+TEST_F(BrowserCommandsTest, PlayMarksAreClearedButTheMemberMarkStays) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/c0.wav", "c0");
+    collection.track(0)->flags = 7;
+    addRow(spy->explorerList(), "folder/x.wav", "x");
+    spy->explorerList().track(0)->flags = 6;
+    browserCommands::clearPlayMarks(*spy);
+    EXPECT_EQ(collection.track(0)->flags, 1);
+    EXPECT_EQ(spy->explorerList().track(0)->flags, 0);
+}
+
+TEST_F(BrowserCommandsTest, PlaylistFilesAreNamedAndRenamedInsideTheirFolder) {
+    tree.makeFolder("playlists/sub");
+    const Path folder = tree.folderPath("playlists/sub");
+    const char* hostile[] = {"../../outside", "..\\up", "/tmp/abs", "C:\\x", "a:b", "*?", "plain"};
+    Playlist list;
+    addRow(list, "music/t.wav", "t");
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        Path file;
+        ASSERT_TRUE(browserCommands::playlistFileIn(folder, name, file));
+        EXPECT_EQ(file.folder(), folder.folder());
+        EXPECT_EQ(file.extension(), ".qxl");
+        ASSERT_TRUE(list.writeQxl(file, nullptr, nullptr));
+    }
+    for (const char* name : {"..", ".", ""}) {
+        Path file;
+        EXPECT_FALSE(browserCommands::playlistFileIn(folder, name, file)) << name;
+    }
+    // Every file landed in the folder, none anywhere else in the tree.
+    int32_t inFolder = 0, elsewhere = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root())) {
+        if (entry.path().extension() != ".qxl") continue;
+        (entry.path().parent_path() == std::filesystem::path(tree.native("playlists/sub")) ? inFolder
+                                                                                           : elsewhere)++;
+    }
+    EXPECT_EQ(inFolder, 7);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_TRUE(tree.exists("playlists/sub/..-..-outside.qxl"));
+    EXPECT_TRUE(tree.exists("playlists/sub/a.b.qxl"));
+
+    // Renaming: a hostile name stays in the folder, a name taken by another file is refused and both stay.
+    const Path plain = tree.path("playlists/sub/plain.qxl");
+    Path renamed;
+    ASSERT_TRUE(browserCommands::renamePlaylistFile(plain, "../../../renamed", renamed));
+    EXPECT_TRUE(tree.exists("playlists/sub/..-..-..-renamed.qxl"));
+    EXPECT_FALSE(tree.exists("playlists/sub/plain.qxl"));
+    EXPECT_FALSE(browserCommands::renamePlaylistFile(renamed, "a:b", renamed));
+    EXPECT_TRUE(tree.exists("playlists/sub/..-..-..-renamed.qxl"));
+    EXPECT_TRUE(tree.exists("playlists/sub/a.b.qxl"));
+    EXPECT_FALSE(browserCommands::renamePlaylistFile(renamed, "..", renamed));
+}
+
+TEST_F(BrowserCommandsTest, DroppedFilesFillAListByTheirType) {
+    writeWav(tree.native("drop/one.wav"));
+    tree.put("drop/two.mp3", std::string(512, '\0'));
+    tree.put("drop/readme.txt", "text");
+    writeWav(tree.native("drop/folder/f1.wav"));
+    writeWav(tree.native("drop/folder/f2.wav"));
+    writeWav(tree.native("drop/folder/deeper/not.wav"));
+    writeWav(tree.native("elsewhere/m.wav"));
+    tree.put("drop/list.m3u", "#EXTM3U\n" + tree.native("elsewhere/m.wav") + "\n");
+    Playlist qxlSource;
+    addRow(qxlSource, "elsewhere/q.wav", "from qxl");
+    Path qxl = tree.path("drop/list.qxl");
+    qxl.setType(appFileTypes.qxl);
+    ASSERT_TRUE(qxlSource.writeQxl(qxl, nullptr, nullptr));
+
+    std::vector<Path> paths = {tree.path("drop/one.wav"),    tree.path("drop/readme.txt"),
+                               tree.path("drop/folder"),     tree.path("drop/two.mp3"),
+                               tree.path("drop/list.m3u"),   tree.path("drop/list.qxl"),
+                               tree.path("drop/missing.wav")};
+    Playlist list;
+    browserCommands::fillFromDroppedFiles(paths, list);
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        Path location;
+        ASSERT_TRUE(list.track(i)->getLocation(location));
+        files.push_back(location.name() + location.extension());
+    }
+    std::sort(files.begin() + 1, files.begin() + 3);
+    EXPECT_EQ(files, (std::vector<std::string>{"one.wav", "f1.wav", "f2.wav", "two.mp3", "m.wav", "q.wav"}));
+}
+
+} // namespace
