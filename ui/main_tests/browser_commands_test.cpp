@@ -11,6 +11,7 @@
 #include "app/AppFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
+#include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileOps.h"
 #include "ui/src/DialogForms.h"
 #include "ui/src/UiServices.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -220,14 +220,14 @@ public:
 };
 
 // A 16-bit stereo WAV of a few silent frames.
-void writeWav(const std::string& native) {
+std::string wavBytes() {
     const uint32_t frames = 64, bytes = frames * 4;
-    std::ofstream out(native, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
+    std::string out;
+    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    out += "RIFF";
     u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
+    out += "WAVEfmt ";
     u32(16);
     u16(1);
     u16(2);
@@ -235,16 +235,17 @@ void writeWav(const std::string& native) {
     u32(44100 * 4);
     u16(4);
     u16(16);
-    out.write("data", 4);
+    out += "data";
     u32(bytes);
-    const std::vector<char> silence(bytes, 0);
-    out.write(silence.data(), bytes);
+    out.append(bytes, '\0');
+    return out;
 }
 
 class BrowserCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        ASSERT_TRUE(xmlInit());
         ASSERT_TRUE(initFileTypes());
         ASSERT_TRUE(registerAppFileTypes(types_));
         openWindow();
@@ -261,12 +262,13 @@ protected:
         setUiServices(previous_);
         unregisterAppFileTypes(types_);
         exitFileTypes();
+        xmlExit();
         MainWindowTest::TearDown();
     }
 
     // A row of list for a file under the temporary tree (made when make), titled title.
     int32_t addRow(Playlist& list, const std::string& relative, const char* title, bool make = true) {
-        if (make) writeWav(tree.native(relative));
+        if (make) tree.put(relative, wavBytes());
         Track track;
         Path location = tree.path(relative);
         track.setFile(location, false, false, nullptr, FixedDiskMedia);
@@ -545,13 +547,13 @@ TEST_F(BrowserCommandsTest, PlaylistFilesAreNamedAndRenamedInsideTheirFolder) {
 }
 
 TEST_F(BrowserCommandsTest, DroppedFilesFillAListByTheirType) {
-    writeWav(tree.native("drop/one.wav"));
+    tree.put("drop/one.wav", wavBytes());
     tree.put("drop/two.mp3", std::string(512, '\0'));
     tree.put("drop/readme.txt", "text");
-    writeWav(tree.native("drop/folder/f1.wav"));
-    writeWav(tree.native("drop/folder/f2.wav"));
-    writeWav(tree.native("drop/folder/deeper/not.wav"));
-    writeWav(tree.native("elsewhere/m.wav"));
+    tree.put("drop/folder/f1.wav", wavBytes());
+    tree.put("drop/folder/f2.wav", wavBytes());
+    tree.put("drop/folder/deeper/not.wav", wavBytes());
+    tree.put("elsewhere/m.wav", wavBytes());
     tree.put("drop/list.m3u", "#EXTM3U\n" + tree.native("elsewhere/m.wav") + "\n");
     Playlist qxlSource;
     addRow(qxlSource, "elsewhere/q.wav", "from qxl");
