@@ -176,6 +176,8 @@ protected:
     void moveSelection(int32_t target);
     // Writes the playlist file shown back when it was read and has changed; forgets it either way.
     void leavePlaylistFile();
+    // Deletes the node's children; the node shown moves to node first when it is one of them.
+    void dropChildren(TreeNode* node);
     // The visible rows of the List, at least 1.
     int32_t visibleRows();
 
