@@ -1,4 +1,4 @@
-// The browser as the main window holds it. The commands that change lists are filled in with the menus.
+// The browser as the main window holds it.
 
 #include "ui/main/MainBrowserPanel.h"
 
@@ -9,17 +9,8 @@ MainBrowserPanel::~MainBrowserPanel() = default;
 void MainBrowserPanel::buildTree() {
     playlistsTitleWithMixes = false;
     BrowserPanel::buildTree();
+    buildMenus();
 }
 
-void MainBrowserPanel::deleteSelection(int32_t) {}
-
-void MainBrowserPanel::addSelectionAsNext() {}
-
-void MainBrowserPanel::addSelectionAtEnd() {}
-
-void MainBrowserPanel::addSelectionToPlaylist(bool asNext) {
-    if (asNext)
-        addSelectionAsNext();
-    else
-        addSelectionAtEnd();
-}
+// The commands, the menus and drag and drop: MainBrowserCommands.cpp, MainBrowserMenus.cpp and
+// BrowserDragDrop.cpp.

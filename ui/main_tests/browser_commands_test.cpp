@@ -7,6 +7,7 @@
 
 #include "ui/main/BrowserCommands.h"
 #include "ui/main/BrowserRules.h"
+#include "ui/main/MainBrowserPanel.h"
 
 #include "app/AppFileTypes.h"
 #include "collection/Playlist.h"
@@ -16,6 +17,12 @@
 #include "ui/src/DialogForms.h"
 #include "ui/src/UiServices.h"
 #include "ui/testing/DialogScript.h"
+#include "uia/src/Drag.h"
+#include "uia/src/FrameworkEvents.h"
+#include "xgl/src/ControlEvents.h"
+#include "xgl/src/List.h"
+#include "xgl/src/PopupMenu.h"
+#include "xgl/src/TreeView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -248,14 +255,17 @@ protected:
         ASSERT_TRUE(xmlInit());
         ASSERT_TRUE(initFileTypes());
         ASSERT_TRUE(registerAppFileTypes(types_));
+        registerAppDragTypes();
         openWindow();
         services_.site = window.get();
+        spy->testWindow = window.get();
         services_.provider = &spy->resourceProvider();
         previous_ = setUiServices(&services_);
         scripts = std::make_unique<DialogScripts>(*video);
     }
     void TearDown() override {
         scripts.reset();
+        spy->testWindow = nullptr;
         // Whatever the decks hold is let go before the lists.
         spy->engineCore().unloadDeck(0);
         spy->engineCore().unloadDeck(1);
@@ -575,6 +585,248 @@ TEST_F(BrowserCommandsTest, DroppedFilesFillAListByTheirType) {
     }
     std::sort(files.begin() + 1, files.begin() + 3);
     EXPECT_EQ(files, (std::vector<std::string>{"one.wav", "f1.wav", "f2.wav", "two.mp3", "m.wav", "q.wav"}));
+}
+
+// The panel in the main window: its menus open where the right button is pressed, its items run the
+// commands, drops on the list and the tree, and the playlist files below a temporary playlists folder.
+class BrowserPanelTest : public BrowserCommandsTest {
+protected:
+    MainBrowserPanel& panel() { return window->browser(); }
+    void rightClickRow(int32_t row) {
+        MouseButtonEventData button{300, 80, 0, MouseButtonRight, MouseActionDown};
+        ListNotification note{EventMouseButton, &button, row, 1, 0, 0};
+        panel().list()->notifyListeners(NotifyItemMouse, &note, false);
+    }
+    void rightClickNode(TreeNode* node) {
+        MouseButtonEventData button{40, 80, 0, MouseButtonRight, MouseActionDown};
+        TreeNotification note{EventMouseButton, &button, 40, 80, node};
+        panel().tree()->notifyListeners(NotifyItemMouse, &note, false);
+    }
+    // The open menu (closed again), or null.
+    PopupMenu* takeOpenMenu() {
+        PopupMenu* open = PopupMenu::openRoot();
+        if (open) open->closeTree();
+        return open;
+    }
+    void choose(browserMenus::Kind kind, int32_t command) {
+        PopupMenu* menu = panel().menu(kind);
+        ASSERT_NE(menu, nullptr);
+        for (int32_t i = 0; i < menu->itemCount(); ++i) {
+            if (menu->item(i)->separator || menu->item(i)->commandId != command) continue;
+            PopupMenuEventData chosen{0, nullptr, i, menu};
+            menu->notifyListeners(NotifyActivated, &chosen, false);
+            return;
+        }
+        FAIL() << "no item " << command;
+    }
+    bool overList(uint32_t type, int32_t row, void* payload = nullptr) {
+        DropState drop;
+        drop.type = type;
+        drop.payload = payload;
+        ListNotification note{EventDragOver, &drop, row, 0, 0, 0};
+        return panel().list()->notifyListeners(NotifyItemDragOver, &note, true);
+    }
+    bool dropList(uint32_t type, int32_t row, void* payload = nullptr) {
+        DropState drop;
+        drop.type = type;
+        drop.payload = payload;
+        ListNotification note{EventDrop, &drop, row, 0, 0, 0};
+        return panel().list()->notifyListeners(NotifyItemDrop, &note, true);
+    }
+    bool overNode(uint32_t type, TreeNode* node, void* payload = nullptr) {
+        DropState drop;
+        drop.type = type;
+        drop.payload = payload;
+        TreeNotification note{EventDragOver, &drop, 0, 0, node};
+        return panel().tree()->notifyListeners(NotifyItemDragOver, &note, true);
+    }
+    bool dropNode(uint32_t type, TreeNode* node, void* payload = nullptr) {
+        DropState drop;
+        drop.type = type;
+        drop.payload = payload;
+        TreeNotification note{EventDrop, &drop, 0, 0, node};
+        return panel().tree()->notifyListeners(NotifyItemDrop, &note, true);
+    }
+};
+
+TEST_F(BrowserPanelTest, TheRightButtonOpensTheMenuOfTheListOrNode) {
+    using namespace browserMenus;
+    struct ListCase {
+        int32_t index;
+        Kind menu;
+    };
+    const ListCase cases[] = {{0, ListA}, {1, ListD}, {2, ListC}, {3, ListC},
+                              {4, ListB}, {5, ListE}, {6, ListG}, {12, ListF}};
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        spy->selectList(c.index);
+        Playlist* list = spy->currentList();
+        ASSERT_NE(list, nullptr);
+        while (list->count() < 3)
+            addRow(*list, "music/r" + std::to_string(list->count()) + ".wav", "r");
+        panel().refresh(true);
+        select(*list, {0, 1});
+        // Inside the selection it stays; on another row that row alone is selected.
+        rightClickRow(1);
+        EXPECT_EQ(takeOpenMenu(), panel().menu(c.menu));
+        EXPECT_EQ(selection(*list), (std::vector<int32_t>{0, 1}));
+        rightClickRow(2);
+        EXPECT_EQ(takeOpenMenu(), panel().menu(c.menu));
+        EXPECT_EQ(selection(*list), (std::vector<int32_t>{2}));
+        EXPECT_EQ(panel().menu(c.menu)->itemCount(), static_cast<int32_t>(items(c.menu).size()));
+    }
+    // Terminal mode: no menu at all.
+    spy->selectList(0);
+    spy->terminalMode = true;
+    rightClickRow(0);
+    EXPECT_EQ(takeOpenMenu(), nullptr);
+    rightClickNode(panel().currentPlaylistNode());
+    EXPECT_EQ(takeOpenMenu(), nullptr);
+    spy->terminalMode = false;
+
+    struct NodeCase {
+        TreeNode* node;
+        Kind menu;
+    };
+    const NodeCase nodes[] = {{panel().currentPlaylistNode(), CurrentPlaylist},
+                              {panel().explorerNode(), Explorer},
+                              {panel().playlistsNode(), PlaylistFolder},
+                              {panel().caseNode(4), Case},
+                              {panel().collectionNode(), None},
+                              {panel().searchResultsNode(), None}};
+    for (const NodeCase& c : nodes) {
+        ASSERT_NE(c.node, nullptr);
+        SCOPED_TRACE(c.node->name());
+        rightClickNode(c.node);
+        EXPECT_EQ(panel().currentNode(), c.node);
+        EXPECT_EQ(takeOpenMenu(), c.menu == None ? nullptr : panel().menu(c.menu));
+    }
+}
+
+TEST_F(BrowserPanelTest, MenuItemsRunTheirCommands) {
+    Playlist& collection = spy->collection();
+    for (const char* name : {"c0", "c1", "c2"})
+        addRow(collection, std::string("music/") + name + ".wav", name);
+    spy->selectList(ListCollection);
+    select(collection, {0, 2});
+    choose(browserMenus::ListC, browserMenus::AddAtEnd);
+    EXPECT_EQ(titles(spy->deckPlaylist()), (std::vector<std::string>{"c0", "c2"}));
+    select(collection, {1});
+    choose(browserMenus::ListC, browserMenus::AddAsNext);
+    EXPECT_EQ(titles(spy->deckPlaylist()), (std::vector<std::string>{"c1", "c0", "c2"}));
+
+    // "Jump to Track Deck B" selects the row deck B was loaded from.
+    spy->selectList(ListDeckPlaylist);
+    loadDeck(1, 1);
+    select(spy->deckPlaylist(), {0});
+    choose(browserMenus::CurrentPlaylist, browserMenus::JumpDeckB);
+    EXPECT_EQ(selection(spy->deckPlaylist()), (std::vector<int32_t>{1}));
+
+    // "Delete" from the collection asks first.
+    spy->selectList(ListCollection);
+    select(collection, {1});
+    answer(0);
+    choose(browserMenus::ListC, browserMenus::Delete);
+    EXPECT_EQ(titles(collection), (std::vector<std::string>{"c0", "c2"}));
+}
+
+TEST_F(BrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
+    Playlist& box = spy->caseList(0);
+    for (int32_t i = 0; i < 10; ++i)
+        addRow(box, "music/k" + std::to_string(i) + ".wav", std::to_string(i).c_str());
+    spy->selectList(ListCase1);
+    panel().refresh(true);
+    select(box, {1, 2});
+    const uint32_t rows = appDragTypes.browserList;
+    EXPECT_FALSE(overList(rows, -1));
+    EXPECT_FALSE(overList(appDragTypes.browserTree, 5));
+    ASSERT_TRUE(overList(rows, 5));
+    EXPECT_TRUE(dropList(rows, 5));
+    EXPECT_EQ(titles(box), (std::vector<std::string>{"0", "3", "4", "5", "6", "1", "2", "7", "8", "9"}));
+    EXPECT_EQ(selection(box), (std::vector<int32_t>{5, 6}));
+
+    // Rows are not reordered in the collection; files are refused on an audio CD list.
+    spy->selectList(ListCollection);
+    EXPECT_FALSE(overList(rows, 0));
+    EXPECT_TRUE(overList(DragTypeFiles, -1));
+    spy->selectList(ListAudioCd0);
+    EXPECT_FALSE(overList(DragTypeFiles, 0));
+}
+
+TEST_F(BrowserPanelTest, NodesDroppedOnTheTree) {
+    Playlist& box = spy->caseList(3);
+    for (const char* name : {"k0", "k1"})
+        addRow(box, std::string("music/") + name + ".wav", name);
+    TreeNode* caseNode = panel().caseNode(3);
+    panel().selectNode(caseNode, false);
+    ASSERT_EQ(spy->currentListIndex(), 13);
+    const uint32_t node = appDragTypes.browserTree;
+    // Onto itself: nothing.
+    EXPECT_TRUE(overNode(node, caseNode));
+    EXPECT_TRUE(dropNode(node, caseNode));
+    EXPECT_EQ(spy->deckPlaylist().count(), 0);
+    // Onto "Current Playlist": the whole case is appended, through the collection.
+    ASSERT_TRUE(overNode(node, panel().currentPlaylistNode()));
+    EXPECT_TRUE(dropNode(node, panel().currentPlaylistNode()));
+    EXPECT_EQ(titles(spy->deckPlaylist()), (std::vector<std::string>{"k0", "k1"}));
+    EXPECT_EQ(spy->collection().count(), 2);
+    // Onto the explorer or the search results: refused.
+    EXPECT_FALSE(overNode(node, panel().explorerNode()));
+    EXPECT_FALSE(overNode(node, panel().searchResultsNode()));
+    // Rows of the case onto another case.
+    select(box, {1});
+    ASSERT_TRUE(overNode(appDragTypes.browserList, panel().caseNode(5)));
+    EXPECT_TRUE(dropNode(appDragTypes.browserList, panel().caseNode(5)));
+    EXPECT_EQ(titles(spy->caseList(5)), (std::vector<std::string>{"k1"}));
+    // In terminal mode only "Current Playlist" takes a drop.
+    spy->terminalMode = true;
+    EXPECT_FALSE(overNode(appDragTypes.browserList, panel().caseNode(5)));
+    EXPECT_TRUE(overNode(appDragTypes.browserList, panel().currentPlaylistNode()));
+    spy->terminalMode = false;
+}
+
+TEST_F(BrowserPanelTest, PlaylistFilesAreMadeRenamedAndDeletedInTheirFolder) {
+    tree.makeFolder("playlists/sets");
+    spy->playlistsFolder = tree.folderPath("playlists");
+    TreeNode* root = panel().playlistsNode();
+    ASSERT_TRUE(panel().fillPlaylistFolder(spy->playlistsFolder, root));
+    TreeNode* sets = panel().tree()->findNodeByPath(root, ':', "sets");
+    ASSERT_NE(sets, nullptr);
+    panel().selectNode(sets, false);
+
+    // A typed name that tries to leave the folder makes a file inside it, which becomes current.
+    scripts->forTitle("Enter name for new Playlist").type("../../escape").advance(40).enter();
+    ASSERT_TRUE(panel().newPlaylistFile(nullptr));
+    EXPECT_TRUE(tree.exists("playlists/sets/..-..-escape.qxl"));
+    ASSERT_NE(panel().currentNode(), nullptr);
+    EXPECT_EQ(panel().currentNode()->name(), "..-..-escape");
+    // ".." is refused: nothing is made.
+    scripts->forTitle("Enter name for new Playlist").type("..").advance(40).enter();
+    EXPECT_FALSE(panel().newPlaylistFile(nullptr));
+
+    // Renaming it with separators keeps it in the folder.
+    panel().selectNode(panel().tree()->findNodeByPath(root, ':', "sets:..-..-escape"), false);
+    scripts->forTitle("Enter new name").type("Friday/Late: B").advance(40).enter();
+    panel().renamePlaylistFile();
+    EXPECT_FALSE(tree.exists("playlists/sets/..-..-escape.qxl"));
+    EXPECT_TRUE(tree.exists("playlists/sets/Friday-Late. B.qxl"));
+    ASSERT_NE(panel().currentNode(), nullptr);
+    EXPECT_EQ(panel().currentNode()->name(), "Friday-Late. B");
+
+    // Deleting asks; No keeps the file, Yes deletes it and shows the folder.
+    answer(1);
+    panel().deletePlaylistFile();
+    EXPECT_TRUE(tree.exists("playlists/sets/Friday-Late. B.qxl"));
+    answer(0);
+    panel().deletePlaylistFile();
+    EXPECT_FALSE(tree.exists("playlists/sets/Friday-Late. B.qxl"));
+    EXPECT_EQ(panel().currentNode(), panel().tree()->findNodeByPath(root, ':', "sets"));
+    int32_t outside = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root()))
+        if (entry.path().extension() == ".qxl" &&
+            entry.path().parent_path() != std::filesystem::path(tree.native("playlists/sets")))
+            ++outside;
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
