@@ -46,6 +46,8 @@ public:
         loads.emplace_back(deck, location.fullPath());
         return 1;
     }
+    // The window the application shows its lists in (list switches reach its browser); null: none.
+    AppMainWindow* appWindow() override { return shownWindow; }
     int32_t unloadDeck(int32_t deck) override {
         unloads.push_back(deck);
         return 1;
@@ -71,6 +73,7 @@ public:
     std::vector<int32_t> bpmEdits;
     std::vector<std::pair<int32_t, std::string>> loads;
     std::vector<int32_t> unloads;
+    AppMainWindow* shownWindow = nullptr;
 };
 
 class MainWindowTest : public HeadlessAppTest {
