@@ -44,6 +44,17 @@ std::string desktopFolderOfHome() {
     return withBackslash(path.fullPath()) + "Desktop\\";
 }
 
+// The last name of an entry: a folder's own name (its path ends in a backslash), a file's name without
+// its extension.
+std::string entryName(const Path& entry) {
+    if (entry.kind() != PathKind::Folder) return entry.name();
+    std::string text = entry.fullPath();
+    while (!text.empty() && text.back() == '\\')
+        text.pop_back();
+    const size_t slash = text.find_last_of('\\');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
 Path folderPath(const std::string& folder) {
     Path path;
     path.setFolder(withBackslash(folder));
@@ -270,6 +281,32 @@ bool BrowserPanel::playlistNodeLocation(const TreeNode* node, Path& out, bool& i
     return false;
 }
 
+bool BrowserPanel::cleanPlaylistName(const std::string& name, std::string& out) {
+    std::string cleaned = name;
+    for (char& c : cleaned) {
+        if (c == ':') c = '.';
+        if (c == '\\' || c == '/' || c == '?' || c == '*') c = '-';
+    }
+    if (cleaned.empty() || cleaned == "." || cleaned == "..") return false;
+    out = std::move(cleaned);
+    return true;
+}
+
+bool BrowserPanel::playlistFileInFolder(const TreeNode* folderNode, const std::string& name,
+                                        Path& out) const {
+    Path folder;
+    bool isFolder = false;
+    std::string cleaned;
+    if (!playlistNodeLocation(folderNode, folder, isFolder) || !isFolder || !cleanPlaylistName(name, cleaned))
+        return false;
+    Path file(folder.fullPath() + cleaned + ".qxl");
+    // Nothing the name holds may lead out of the folder.
+    if (file.kind() != PathKind::File || file.folder() != folder.fullPath()) return false;
+    file.setType(qxlPlaylistFileType);
+    out = file;
+    return true;
+}
+
 bool BrowserPanel::explorerNodeFolder(const TreeNode* node, std::string& out) const {
     if (!node || !tree_ || !explorerNode_ || node == explorerNode_ || !explorerNode_->contains(node))
         return false;
@@ -385,7 +422,7 @@ bool BrowserPanel::fillPlaylistFolder(const Path& folder, TreeNode* node) {
     FolderIterator folders(false, standardFileType(DirectoryFileTypeIndex), folder);
     Path entry;
     while (folders.next(entry)) {
-        TreeNode* child = tree_->addNode(node, entry.name(), playlistFolderValue, true, nullptr);
+        TreeNode* child = tree_->addNode(node, entryName(entry), playlistFolderValue, true, nullptr);
         if (!child) continue;
         FolderIterator inside(false, standardFileType(UnknownFileTypeIndex), entry);
         Path sub;
@@ -397,7 +434,7 @@ bool BrowserPanel::fillPlaylistFolder(const Path& folder, TreeNode* node) {
     }
     FolderIterator files(false, qxlPlaylistFileType, folder);
     while (files.next(entry)) {
-        if (TreeNode* child = tree_->addNode(node, entry.name(), playlistFileValue, true, nullptr)) {
+        if (TreeNode* child = tree_->addNode(node, entryName(entry), playlistFileValue, true, nullptr)) {
             child->closedFrame = 1;
             child->openFrame = 1;
         }
@@ -433,7 +470,7 @@ void BrowserPanel::expandExplorerNode(TreeNode* node) {
     FolderIterator walk(false, standardFileType(DirectoryFileTypeIndex), folderPath(folder));
     Path entry;
     while (walk.next(entry)) {
-        TreeNode* child = tree_->addNode(node, entry.name(), explorerFolderValue, true, nullptr);
+        TreeNode* child = tree_->addNode(node, entryName(entry), explorerFolderValue, true, nullptr);
         if (!child) continue;
         if (hasSubFolder(entry)) {
             child->closedFrame = 9;

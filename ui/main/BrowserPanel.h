@@ -113,6 +113,13 @@ public:
     // The folder a node below "Explorer" shows (ending in "\"); false for other nodes and the root.
     bool explorerNodeFolder(const TreeNode* node, std::string& out) const;
     void selectRowAndScroll(int32_t row, bool extend);
+    // A name the user typed, or a list's name, as a playlist file's name: ":" becomes ".", and "\", "/",
+    // "?" and "*" become "-", so that it names a file in one folder. False for a name that is then empty,
+    // "." or "..".
+    static bool cleanPlaylistName(const std::string& name, std::string& out);
+    // The file a new playlist of that name gets in the playlists folder of folderNode (a folder node below
+    // "Playlists", or the root); false when the name does not clean or the node is no such folder.
+    bool playlistFileInFolder(const TreeNode* folderNode, const std::string& name, Path& out) const;
     // The value nodes below the four browse categories, from the collection's browse sets.
     void rebuildBrowseNodes();
     // The sub-folders and QXL files of folder below node; false when the folder does not exist.

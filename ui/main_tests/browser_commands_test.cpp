@@ -258,14 +258,14 @@ protected:
         registerAppDragTypes();
         openWindow();
         services_.site = window.get();
-        spy->testWindow = window.get();
+        spy->shownWindow = window.get();
         services_.provider = &spy->resourceProvider();
         previous_ = setUiServices(&services_);
         scripts = std::make_unique<DialogScripts>(*video);
     }
     void TearDown() override {
         scripts.reset();
-        spy->testWindow = nullptr;
+        spy->shownWindow = nullptr;
         // Whatever the decks hold is let go before the lists.
         spy->engineCore().unloadDeck(0);
         spy->engineCore().unloadDeck(1);

@@ -46,13 +46,12 @@ public:
         loads.emplace_back(deck, location.fullPath());
         return 1;
     }
+    // The window the application shows its lists in (list switches reach its browser); null: none.
+    AppMainWindow* appWindow() override { return shownWindow; }
     int32_t unloadDeck(int32_t deck) override {
         unloads.push_back(deck);
         return 1;
     }
-    // The window the list switch shows its lists in, when a test made one.
-    AppMainWindow* appWindow() override { return testWindow ? testWindow : DjApp::appWindow(); }
-    AppMainWindow* testWindow = nullptr;
     // The dialog commands the browser runs, answered as the test sets.
     int32_t showResetDialog() override { return resetAnswer; }
     bool editTracks(const std::vector<Track*>& tracks, bool writeTagsOnOk) override {
@@ -97,6 +96,7 @@ public:
     bool importAnswer = false;
     bool importAnalyses = false;
     std::vector<bool> imports;
+    AppMainWindow* shownWindow = nullptr;
 };
 
 class MainWindowTest : public HeadlessAppTest {
