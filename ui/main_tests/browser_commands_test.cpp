@@ -13,15 +13,22 @@
 #include "collection/Playlist.h"
 #include "collection/Track.h"
 #include "collection/xml/XmlLayer.h"
+#include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"
+#include "resources/forms/BrowserForm.h"
 #include "ui/src/DialogForms.h"
+#include "ui/src/ModalDialog.h"
+#include "ui/src/TextInputDialog.h"
 #include "ui/src/UiServices.h"
 #include "ui/testing/DialogScript.h"
 #include "uia/src/Drag.h"
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/PathList.h"
 #include "xgl/src/ControlEvents.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
+#include "xgl/src/Switch.h"
+#include "xgl/src/TextEdit.h"
 #include "xgl/src/TreeView.h"
 
 #include <cstdio>
@@ -827,6 +834,142 @@ TEST_F(BrowserPanelTest, PlaylistFilesAreMadeRenamedAndDeletedInTheirFolder) {
             entry.path().parent_path() != std::filesystem::path(tree.native("playlists/sets")))
             ++outside;
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(BrowserPanelTest, TracksDroppedOnACollectionValueNodeTakeItsName) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/known.wav", "known");
+    std::snprintf(collection.track(0)->artist, 64, "Known Artist");
+    collection.rebuildBrowseSets();
+    panel().rebuildBrowseNodes();
+    TreeNode* artists = panel().categoryNode(BrowserPanel::Artists);
+    TreeNode* known = panel().tree()->findNodeByPath(artists, ':', "Known Artist");
+    ASSERT_NE(known, nullptr);
+
+    Playlist& box = spy->caseList(1);
+    addRow(box, "music/new.wav", "new");
+    panel().selectNode(panel().caseNode(1), false);
+    select(box, {0});
+    spy->importAnswer = true;
+    ASSERT_TRUE(overNode(appDragTypes.browserList, known));
+    EXPECT_TRUE(dropNode(appDragTypes.browserList, known));
+    ASSERT_EQ(collection.count(), 2);
+    EXPECT_STREQ(collection.track(1)->title, "new");
+    EXPECT_STREQ(collection.track(1)->artist, "Known Artist");
+    EXPECT_EQ(spy->imports, (std::vector<bool>{false}));
+    // The import goes on to the edit of what it added.
+    ASSERT_EQ(spy->edits.size(), 1u);
+    EXPECT_EQ(spy->edits[0].tracks, (std::vector<Track*>{collection.track(1)}));
+
+    // A cancelled import dialog adds nothing.
+    addRow(box, "music/other.wav", "other");
+    select(box, {1});
+    spy->importAnswer = false;
+    panel().selectNode(panel().caseNode(1), false);
+    EXPECT_TRUE(dropNode(appDragTypes.browserList, known));
+    EXPECT_EQ(collection.count(), 2);
+}
+
+TEST_F(BrowserPanelTest, ACaseDroppedOnAPlaylistsFolderBecomesAFileNamedAfterIt) {
+    tree.makeFolder("playlists");
+    spy->playlistsFolder = tree.folderPath("playlists");
+    ASSERT_TRUE(panel().fillPlaylistFolder(spy->playlistsFolder, panel().playlistsNode()));
+    Playlist& box = spy->caseList(2);
+    box.setName("Set: Warm/up");
+    panel().updateCaseNames();
+    addRow(box, "music/a.wav", "a");
+    addRow(box, "music/b.wav", "b");
+    panel().selectNode(panel().caseNode(2), false);
+
+    // The offered name is the case's, cleaned; the user takes it.
+    std::string offered;
+    scripts->forTitle("Enter name for new Playlist")
+        .call([&](ModalDialog& dialog) {
+            offered = dynamic_cast<TextEdit&>(
+                          *dynamic_cast<TextInputDialog&>(dialog).form().findControl(dialogforms::inputField))
+                          .text();
+        })
+        .advance(40)
+        .enter();
+    ASSERT_TRUE(overNode(appDragTypes.browserTree, panel().playlistsNode()));
+    EXPECT_TRUE(dropNode(appDragTypes.browserTree, panel().playlistsNode()));
+    EXPECT_EQ(offered, "Set. Warm-up");
+    EXPECT_TRUE(tree.exists("playlists/Set. Warm-up.qxl"));
+    ASSERT_NE(panel().currentNode(), nullptr);
+    EXPECT_EQ(panel().currentNode()->name(), "Set. Warm-up");
+    EXPECT_EQ(titles(spy->playlistsList()), (std::vector<std::string>{"a", "b"}));
+    // Leaving the node writes the tracks into the new file.
+    panel().selectNode(panel().currentPlaylistNode(), false);
+    Playlist back;
+    Path file = tree.path("playlists/Set. Warm-up.qxl");
+    file.setType(appFileTypes.qxl);
+    ASSERT_TRUE(back.readQxl(file, false, nullptr, nullptr, false, nullptr, false, false));
+    EXPECT_EQ(titles(back), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(BrowserPanelTest, FilesDroppedOnTheListAndTheTree) {
+    tree.put("drop/one.wav", wavBytes());
+    tree.put("drop/two.wav", wavBytes());
+    DroppedFiles files;
+    files.add(tree.path("drop/one.wav"));
+    files.add(tree.path("drop/two.wav"));
+
+    // Into the deck playlist at row 1, selected there.
+    Playlist& deck = spy->deckPlaylist();
+    for (const char* name : {"d0", "d1", "d2"})
+        addRow(deck, std::string("music/") + name + ".wav", name);
+    spy->selectList(ListDeckPlaylist);
+    ASSERT_TRUE(overList(DragTypeFiles, 1, &files));
+    EXPECT_TRUE(dropList(DragTypeFiles, 1, &files));
+    EXPECT_EQ(titles(deck), (std::vector<std::string>{"d0", "one", "two", "d1", "d2"}));
+    EXPECT_EQ(selection(deck), (std::vector<int32_t>{1, 2}));
+
+    // The explorer list accepts them and keeps showing its folder.
+    spy->selectList(ListExplorer);
+    EXPECT_TRUE(overList(DragTypeFiles, -1, &files));
+    EXPECT_TRUE(dropList(DragTypeFiles, -1, &files));
+    EXPECT_EQ(spy->explorerList().count(), 0);
+
+    // On a case node: into the case and the collection.
+    ASSERT_TRUE(overNode(DragTypeFiles, panel().caseNode(6), &files));
+    EXPECT_TRUE(dropNode(DragTypeFiles, panel().caseNode(6), &files));
+    EXPECT_EQ(spy->currentListIndex(), 16);
+    EXPECT_EQ(titles(spy->caseList(6)), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(spy->caseList(6).track(0), spy->collection().track(spy->collection().count() - 2));
+    EXPECT_FALSE(overNode(DragTypeFiles, panel().explorerNode(), &files));
+}
+
+TEST_F(BrowserPanelTest, SwitchesFollowTheListAndThePreview) {
+    auto* analyse = dynamic_cast<Switch*>(panel().findControl(browserForm::analyse));
+    ASSERT_NE(analyse, nullptr);
+    for (int32_t index : {0, 1, 2, 5, 6, 12}) {
+        SCOPED_TRACE(index);
+        spy->selectList(index);
+        EXPECT_EQ(analyse->isEnabled(), analyseEnabled(index));
+    }
+    auto* play = dynamic_cast<Switch*>(panel().findControl(browserForm::previewPlay));
+    ASSERT_NE(play, nullptr);
+    spy->registry().set(ControlPreviewDeckStartStop, 0, 1, true, false);
+    panel().refresh(false);
+    EXPECT_EQ(play->value(), 1);
+    spy->registry().set(ControlPreviewDeckStartStop, 0, 0, true, false);
+    panel().refresh(false);
+    EXPECT_EQ(play->value(), 0);
+
+    // "Reset" with "Clear Playlist" empties the deck playlist; "Reset Playmarker" clears its play marks.
+    Playlist& deck = spy->deckPlaylist();
+    addRow(deck, "music/d0.wav", "d0");
+    deck.track(0)->flags = 7;
+    spy->selectList(ListDeckPlaylist);
+    spy->resetAnswer = 2;
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(deck.track(0)->flags, 1);
+    spy->resetAnswer = 0;
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(deck.count(), 1);
+    spy->resetAnswer = 1;
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(deck.count(), 0);
 }
 
 } // namespace
