@@ -105,6 +105,17 @@ void MainBrowserPanel::popupMenu(browserMenus::Kind kind, int32_t x, int32_t y) 
     chosen->popup(x, y, this, true, true);
 }
 
+// The recent searches below the search field, as wide as the field.
+void MainBrowserPanel::popupHistory() {
+    PopupMenu* history = menu(browserMenus::History);
+    Control* field = findControl(browserForm::searchField);
+    if (!history || !field || !quickSearch().fillSearchHistoryMenu(*history)) return;
+    const Rect& box = field->bounds();
+    history->fixedWidth = box.right - box.left;
+    history->closeTree();
+    history->popup(box.left, box.bottom, this, true, true);
+}
+
 // A right-button press on a row: the row alone becomes the selection unless it
 // is part of it, then the menu of the list shown.
 bool MainBrowserPanel::onListMouse(const void* data) {
@@ -150,6 +161,18 @@ bool MainBrowserPanel::onControlEvent(int32_t controlId, int32_t notification, c
         return true;
     }
     switch (controlId) {
+    case browserMenus::historyMenu:
+        if (notification == NotifyActivated && data) {
+            const auto* chosen = static_cast<const PopupMenuEventData*>(data);
+            const PopupMenuItem* item = chosen->menu ? chosen->menu->item(chosen->item) : nullptr;
+            if (item && !item->separator) quickSearch().runHistoryEntry(item->commandId);
+            return true;
+        }
+        return false;
+    case browserForm::history:
+        if (notification != NotifyActivated) return false;
+        popupHistory();
+        return true;
     case browserForm::list:
         if (notification == NotifyItemMouse && onListMouse(data)) return true;
         if (notification == NotifyItemDragStart) {

@@ -81,6 +81,7 @@ private:
     bool onListMouse(const void* data);
     bool onTreeMouse(const void* data);
     void popupMenu(browserMenus::Kind kind, int32_t x, int32_t y);
+    void popupHistory();
     void rebuildAfterListChange();
     // The tree node the folder of a playlist location shows, made current with its children rebuilt.
     TreeNode* openPlaylistFolder(const Path& folder);

@@ -972,4 +972,29 @@ TEST_F(BrowserPanelTest, SwitchesFollowTheListAndThePreview) {
     EXPECT_EQ(deck.count(), 0);
 }
 
+TEST_F(BrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/alpha.wav", "alpha");
+    addRow(collection, "music/beta.wav", "beta");
+    panel().quickSearch().runSearch("alpha");
+    panel().quickSearch().runSearch("beta");
+    Control* button = panel().findControl(browserForm::history);
+    ASSERT_NE(button, nullptr);
+    ControlEventData pressed;
+    button->notifyListeners(NotifyActivated, &pressed, false);
+    PopupMenu* open = PopupMenu::openRoot();
+    ASSERT_EQ(open, panel().menu(browserMenus::History));
+    ASSERT_EQ(open->itemCount(), 2);
+    const Rect& field = panel().findControl(browserForm::searchField)->bounds();
+    EXPECT_EQ(open->fixedWidth, field.right - field.left);
+    open->closeTree();
+    // Choosing "alpha" searches for it again.
+    int32_t alpha = open->item(0)->text == "alpha" ? 0 : 1;
+    ASSERT_EQ(open->item(alpha)->text, "alpha");
+    PopupMenuEventData chosen{0, nullptr, alpha, open};
+    open->notifyListeners(NotifyActivated, &chosen, false);
+    EXPECT_EQ(spy->currentListIndex(), ListSearchResults);
+    EXPECT_EQ(titles(spy->searchResults()), (std::vector<std::string>{"alpha"}));
+}
+
 } // namespace
