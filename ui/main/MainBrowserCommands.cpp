@@ -152,7 +152,8 @@ void MainBrowserPanel::relocateSelection() {
     if (start.isEmpty() || !folderExists(start)) start = a.musicFolder;
     if (!a.chooseDirectory("Please select the start directory for searching the track(s).", start)) return;
     Playlist found;
-    if (!a.runJob("Relocate Files", &found, nullptr, start, true, false)) return;
+    Track noDefaults;
+    if (!a.runJob("Relocate Files", &found, &noDefaults, start, true, false)) return;
     browserCommands::relocateSelection(*shown, found);
     BrowserPanel::refresh(true);
 }

@@ -19,6 +19,7 @@
 #include "ui/src/DialogForms.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/TextInputDialog.h"
+#include "ui/src/ThreadedDialog.h"
 #include "ui/src/UiServices.h"
 #include "ui/testing/DialogScript.h"
 #include "uia/src/Drag.h"
@@ -995,6 +996,35 @@ TEST_F(BrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
     open->notifyListeners(NotifyActivated, &chosen, false);
     EXPECT_EQ(spy->currentListIndex(), ListSearchResults);
     EXPECT_EQ(titles(spy->searchResults()), (std::vector<std::string>{"alpha"}));
+}
+
+TEST_F(BrowserPanelTest, RelocateSearchesTheChosenFolderForTheMissingTracks) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "old/gone.wav", "gone", false);
+    addRow(collection, "present/kept.wav", "kept");
+    tree.put("moved/deeper/gone.wav", wavBytes());
+    spy->musicFolder = tree.folderPath("moved");
+    spy->selectList(ListCollection);
+    collection.selectAll();
+    // The missing track's folder does not exist: the chooser starts in the music folder; the search job
+    // ends by itself.
+    scripts->forTitle("Select Directory...").advance(40).click(dialogforms::inputOk);
+    scripts->forTitle("Relocate Files")
+        .waitUntil(
+            [] {
+                auto& running = ModalDialog::running();
+                auto* job = running.empty() ? nullptr : dynamic_cast<ThreadedDialog*>(running.back());
+                return job && !job->working();
+            },
+            "the search")
+        .advance(400);
+    choose(browserMenus::ListC, browserMenus::Relocate);
+    Path location;
+    ASSERT_TRUE(collection.track(0)->getLocation(location));
+    EXPECT_EQ(location.fullPath(), tree.path("moved/deeper/gone.wav").fullPath());
+    EXPECT_TRUE(collection.isTrackPresent(0));
+    ASSERT_TRUE(collection.track(1)->getLocation(location));
+    EXPECT_EQ(location.fullPath(), tree.path("present/kept.wav").fullPath());
 }
 
 } // namespace
