@@ -9,6 +9,7 @@
 #include "collection/Playlist.h"
 #include "collection/TagAccess.h"
 #include "collection/Track.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/id3/Id3TagAccess.h"
 #include "collection/testing/TempTree.h"
 #include "resources/forms/JobOptionForms.h"
@@ -280,6 +281,46 @@ TEST_F(JobCommands, AnalysisHidesMuteInLiveModeAndReportsFailures) {
         EXPECT_EQ(messages[0].substr(0, 35), "Not all tracks have been analysed.\n");
     }
     app->liveMode = false;
+}
+
+// A selection with a track analysed already asks first: Cancel ends the command, No analyses only the
+// others (here none, so nothing fails), Yes analyses it again (its file is not audio, so that fails).
+TEST_F(JobCommands, TheReanalyseQuestionDecidesWhatIsAnalysed) {
+    tree.put("a/done.mp3", "not audio either");
+    app->selectList(ListCase1 + 1);
+    Playlist* list = app->currentList();
+    Track* done = addRow(*list, "a/done.mp3");
+    uint8_t id[256];
+    for (int i = 0; i < 256; ++i)
+        id[i] = uint8_t(i * 7 + 1);
+    done->setAudioId(id);
+    ASSERT_TRUE(writeStripe(done->audioId, StripeData()));
+    ASSERT_TRUE(done->hasStripe());
+    const std::string question =
+        "Some of the selected tracks have already been analysed.\n\n Reanalyse these tracks ?";
+    struct Case {
+        const char* what;
+        int32_t button;
+        bool runs;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"Cancel", buttonCancel, false, false},
+        {"No", messageFirstButton + 1, true, false},
+        {"Yes", buttonYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> messages;
+        DialogScripts scripts(headlessVideo());
+        readMessage(scripts, messages, c.button);
+        if (c.runs) jobToItsEnd(scripts, "Analysing Track(s)");
+        if (c.fails) readMessage(scripts, messages, messageFirstButton);
+        app->analyseTracks();
+        ASSERT_EQ(messages.size(), c.fails ? 2u : 1u);
+        EXPECT_EQ(messages[0], question);
+        EXPECT_EQ(scripts.opened().size(), messages.size() + (c.runs ? 1u : 0u));
+    }
 }
 
 // A folder imported through the application's job: the tracks reach the target list; an empty title is
