@@ -134,7 +134,7 @@ TEST_F(JobCommands, ExportCopiesTheSelectionWithTagsIntoTheCopies) {
             })
             .click(exportOptionsForm::ok);
         jobToItsEnd(scripts, "Exporting Tracks...");
-        app->exportTracks(destination, &source, "Set");
+        EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 1);
     }
     EXPECT_EQ(tree.read("src/song.mp3"), audio) << "the original keeps its bytes";
     EXPECT_EQ(tree.read("src/other.mp3"), audio);
@@ -182,7 +182,7 @@ TEST_F(JobCommands, ACancelAtTheOverwriteQuestionCleansUp) {
     scripts.forTitle("Exporting Tracks").advance(40).click(exportOptionsForm::ok);
     jobToItsEnd(scripts, "Exporting Tracks...");
     readMessage(scripts, questions, buttonCancel);
-    app->exportTracks(destination, &source, "Set");
+    EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 0);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].substr(0, questions[0].find('\n')), "\"2.mp3\" already exists.");
     EXPECT_FALSE(tree.exists("out/1.mp3")) << "the copy of this run is deleted again";
