@@ -13,11 +13,14 @@
 #include "collection/id3/Id3TagAccess.h"
 #include "collection/testing/TempTree.h"
 #include "resources/forms/JobOptionForms.h"
+#include "resources/forms/TrackEditForm.h"
+#include "ui/dialogs/TrackEditDialog.h"
 #include "ui/jobs/AnalyseTracksDialog.h"
 #include "ui/jobs/JobOptionDialogs.h"
 #include "ui/src/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/Switch.h"
 #include "xgl/src/TextEdit.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +254,31 @@ TEST_F(JobCommands, TagWritingReportsWhatTheJobFound) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Operation not allowed while in Terminal Mode !");
     EXPECT_EQ(readTitle("t/song.mp3"), "Again") << "nothing written";
+}
+
+// The track edit dialog asked to write tags on OK does it through the application's tag job, into the
+// edited track's file.
+TEST_F(JobCommands, TrackEditWritesTagsThroughTheTagJob) {
+    tree.put("e/tune.mp3", mpegSilence(4));
+    Track track;
+    track.setLocation(tree.path("e/tune.mp3"));
+    std::strcpy(track.title, "Before");
+    DialogScripts scripts(headlessVideo());
+    scripts.forTitle("Track Edit")
+        .advance(40)
+        .call([](ModalDialog& d) {
+            auto& form = dynamic_cast<TrackEditDialog&>(d).form();
+            auto* edit = dynamic_cast<TextEdit*>(form.findControl(trackEditForm::title));
+            auto* apply = dynamic_cast<Switch*>(form.findControl(trackEditForm::titleSwitch));
+            ASSERT_TRUE(edit && apply);
+            edit->setTextString("After");
+            apply->setValue(1);
+        })
+        .click(trackEditForm::ok);
+    jobToItsEnd(scripts, "Writing ID3 Tags");
+    EXPECT_TRUE(app->editTracks({&track}, true));
+    EXPECT_STREQ(track.title, "After");
+    EXPECT_EQ(readTitle("e/tune.mp3"), "After");
 }
 
 // The analysis of the current list's selection: the job hides its mute switch in live mode, and files
