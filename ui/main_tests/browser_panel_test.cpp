@@ -304,6 +304,69 @@ TEST_F(BrowserPanelTest, SelectionCommandsMoveAndExtendTheSelection) {
     }
 }
 
+TEST_F(BrowserPanelTest, RefreshRedrawsOnlyTheRowsThatChanged) {
+    BrowserPanel& browser = open();
+    Playlist& list = spy->deckPlaylist();
+    for (int32_t row = 0; row < 6; ++row) {
+        Track t = track(tree.path("music/" + std::to_string(row) + ".mp3"), "Track " + std::to_string(row));
+        t.present = 1;
+        list.appendTrack(&t, false, false);
+    }
+    spy->selectList(ListDeckPlaylist);
+    browser.refresh(true);
+    List& shown = *browser.list();
+    const int32_t title = browser.columns().position(TitleColumn);
+    ASSERT_EQ(shown.rowCount(), 6);
+    EXPECT_EQ(shown.row(2).cell(title), "Track 2");
+    EXPECT_EQ(shown.row(5).cell(browser.columns().position(OrderColumn)), "006");
+
+    // Marks a row's state word gives: every track of the deck playlist is a member (icon 5) until it was
+    // played (8); a missing file, a lock and the selection.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int32_t row;
+        int32_t iconFrame, markerFrame;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"file missing", [&] { list.track(1)->present = 0, list.track(1)->changeMask = Track::allViews; }, 1,
+         5, 3, false},
+        {"played", [&] { list.track(2)->flags |= 4, list.track(2)->changeMask = Track::allViews; }, 2, 8, -1,
+         false},
+        {"no member", [&] { list.track(3)->flags &= ~1, list.track(3)->changeMask = Track::allViews; }, 3, -1,
+         -1, false},
+        {"locked and selected",
+         [&] {
+             list.setLocked(4, true);
+             list.setSelected(4, true);
+             list.changed = 1;
+         },
+         4, 5, 4, true},
+    };
+    // A cell the browser did not write stays as it is unless its row changes.
+    shown.setCell(0, title, "untouched", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        browser.refresh(false);
+        EXPECT_EQ(shown.row(c.row).style(), c.iconFrame);
+        EXPECT_EQ(shown.row(c.row).marker(), c.markerFrame);
+        EXPECT_EQ(shown.row(c.row).isSelected(), c.selected);
+        EXPECT_EQ(shown.row(0).cell(title), "untouched");
+    }
+    setFieldText(list.track(2)->title, "Renamed");
+    list.track(2)->changeMask = Track::allViews;
+    browser.refresh(false);
+    EXPECT_EQ(shown.row(2).cell(title), "Renamed");
+    EXPECT_EQ(shown.row(0).cell(title), "untouched");
+    // A row that goes is taken out of the List, and the list is drawn again.
+    list.removeEntry(5, true, false);
+    browser.refresh(true);
+    EXPECT_EQ(shown.rowCount(), 5);
+    EXPECT_EQ(shown.row(0).cell(title), "Track 0");
+}
+
 TEST_F(BrowserPanelTest, MovingTheSelectionMakesOneBlock) {
     struct Case {
         const char* name;
