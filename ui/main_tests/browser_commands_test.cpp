@@ -1027,4 +1027,29 @@ TEST_F(BrowserPanelTest, RelocateSearchesTheChosenFolderForTheMissingTracks) {
     EXPECT_EQ(location.fullPath(), tree.path("present/kept.wav").fullPath());
 }
 
+TEST_F(BrowserPanelTest, DragsStartWithTheBrowsersOwnTypes) {
+    struct Case {
+        Control* source;
+        uint32_t type;
+    };
+    const Case cases[] = {{panel().list(), appDragTypes.browserList},
+                          {panel().tree(), appDragTypes.browserTree}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.source, nullptr);
+        ASSERT_NE(c.type, 0u);
+        ListNotification start{EventMouseMove, nullptr, -1, -1, 0, 0};
+        TreeNotification treeStart{EventMouseMove, nullptr, 0, 0, nullptr};
+        c.source->notifyListeners(NotifyItemDragStart,
+                                  c.source == panel().list() ? static_cast<const void*>(&start) : &treeStart,
+                                  false);
+        ASSERT_TRUE(isDragActive());
+        EXPECT_EQ(currentDropState().type, c.type);
+        // The payload is the panel's own empty list, left to the panel at the end.
+        ASSERT_NE(currentDropState().payload, nullptr);
+        EXPECT_TRUE(static_cast<const PathList*>(currentDropState().payload)->empty());
+        endDrag();
+        EXPECT_FALSE(isDragActive());
+    }
+}
+
 } // namespace
