@@ -867,6 +867,9 @@ TEST_F(BrowserPanelTest, TracksDroppedOnACollectionValueNodeTakeItsName) {
     select(box, {1});
     spy->importAnswer = false;
     panel().selectNode(panel().caseNode(1), false);
+    // The import rebuilt the value nodes: the node is found again.
+    known = panel().tree()->findNodeByPath(artists, ':', "Known Artist");
+    ASSERT_NE(known, nullptr);
     EXPECT_TRUE(dropNode(appDragTypes.browserList, known));
     EXPECT_EQ(collection.count(), 2);
 }
