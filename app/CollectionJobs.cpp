@@ -1,6 +1,5 @@
 #include "app/CollectionJobs.h"
 
-#include "app/AppFileTypes.h"
 #include "app/DjApp.h"
 
 #include "collection/CollectionFileTypes.h"
@@ -64,39 +63,4 @@ void StoreCollectionJob::work() {
     bool ok = list_->writeQxl(*target_, nullptr, this);
     // Read by the GUI thread only after the work has returned (the done flag orders it).
     setResult(ok ? 1 : 0);
-}
-
-CollectionImportJob::CollectionImportJob(FormViewSite* owner, const Path* folder, bool includeSubfolders,
-                                         Playlist* collection, Playlist* importList, const Track* defaults,
-                                         DjApp& app, bool overwrite)
-    : ProgressJob(owner, nullptr, true), folder_(folder), includeSubfolders_(includeSubfolders),
-      collection_(collection), importList_(importList), defaults_(defaults), app_(app),
-      overwrite_(overwrite) {
-    setRange(progressRange);
-    showCancel(true);
-}
-
-bool CollectionImportJob::onFile(const Path& file) {
-    std::string folder = file.folder();
-    if (folder != lastFolder) {
-        lastFolder = folder;
-        setText(folder);
-        if (++folderChanges == foldersPerHook) {
-            folderChanges = 0;
-            progressHook();
-        }
-    }
-    step();
-    return cancelled();
-}
-
-void CollectionImportJob::work() {
-    complete =
-        importList_->addFolder(*folder_, includeSubfolders_, appFileTypes.trackGroup, this, true, true);
-    if (!complete) return;
-    setText("cleaning up");
-    // Escape still sets the flag from here on; nothing reads it any more.
-    removeCancelButton();
-    importList_->selectAll();
-    collection_->importSelected(*importList_, *defaults_, false, overwrite_);
 }

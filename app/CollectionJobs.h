@@ -56,36 +56,3 @@ private:
     Playlist* list_;
     std::string caption_;
 };
-
-class Track;
-
-// Imports the track files of a folder (and its sub-folders) into the collection through a list of the
-// caller's: the folder is scanned into that list (the text follows the folders), and only a scan that ran
-// to its end is added to the collection, in a last phase that cannot be cancelled.
-class CollectionImportJob : public ProgressJob, public FileProgress {
-public:
-    static constexpr uint32_t progressRange = 1000;
-    // The progress hook runs once for this many folders.
-    static constexpr int32_t foldersPerHook = 10;
-
-    CollectionImportJob(FormViewSite* owner, const Path* folder, bool includeSubfolders, Playlist* collection,
-                        Playlist* importList, const Track* defaults, DjApp& app, bool overwrite);
-
-    void work() override;
-    // Shows each new folder; true (stop) once the user cancelled.
-    bool onFile(const Path& file) override;
-
-    // The scan ran to its end and the tracks went into the collection.
-    bool complete = false;
-    std::string lastFolder;
-    int32_t folderChanges = 0;
-
-private:
-    const Path* folder_;
-    bool includeSubfolders_;
-    Playlist* collection_;
-    Playlist* importList_;
-    const Track* defaults_;
-    DjApp& app_;
-    bool overwrite_;
-};

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AudioClient;
 class BlockStream;
@@ -93,7 +94,8 @@ public:
     // The user interface's commands, which the dialogs and the key handling fill in: a key event of the main
     // window (true when it was taken), the About box, the preferences and the BPM editor of a deck.
     virtual bool handleKey(bool, bool, int32_t, int32_t) { return false; }
-    virtual void showAbout(bool) {}
+    // The "About..." window, on its second page with secondPage (DjAppDialogs.cpp).
+    virtual void showAbout(bool secondPage);
     void showAboutAltPage() { showAbout(true); }
     virtual bool showPreferences() { return false; }
     // The timecode monitor: how well each deck's decoder reads its record.
@@ -102,7 +104,8 @@ public:
     virtual void showControllerLearn() {}
     // The live controller mapping: keys and MIDI controls to control parameters and commands.
     ControllerMapping& controllerMapping() { return controllerMapping_; }
-    virtual void editBpm(int32_t) {}
+    // The BPM editor of a deck's track ("Edit BPM Deck A" / "B"); OK stores the deck's BPM into its track.
+    virtual void editBpm(int32_t deck);
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}
     virtual void setMixRecording(int32_t) {}
@@ -146,6 +149,28 @@ public:
     // Imports a folder into target in a progress job titled title (none when empty); false when cancelled.
     bool runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,
                 bool includeSubfolders, bool overwrite);
+
+    // The dialog and job commands on tracks and the collection (DjAppDialogs.cpp). Each runs its dialog or
+    // job on the main window and leaves the caller's values alone unless it ends with OK.
+    // The "Reset" question: 1 "Clear Playlist", 2 "Reset Playmarker", 0 cancelled; the caller acts on it.
+    virtual int32_t showResetDialog();
+    // The "Track Search" dialog over pattern, the "Search Collection" choice preset and read back; OK stores
+    // the criteria into pattern and rebuilds the collection's browse sets.
+    virtual bool openTrackSearch(Track& pattern, bool& searchCollection);
+    // "Track Edit" (one track) or "Track Group Edit"; OK stores the values into the tracks (and their tags
+    // when writeTagsOnOk) and rebuilds the browse sets.
+    virtual bool editTracks(const std::vector<Track*>& tracks, bool writeTagsOnOk);
+    // The tags of the tracks written in the "Writing ID3 Tags" job; refused in terminal mode. False (with
+    // the failure reported) unless every tag was written.
+    virtual bool writeTagsWithProgress(Track** tracks, int32_t count);
+    // Analyses the current list's selection ("Analysing Track(s)"), asking first whether tracks analysed
+    // already are analysed again.
+    virtual void analyseTracks();
+    // The "Collection Import" options; OK writes them back and answers true.
+    virtual bool importToCollection(bool& includeSubfolders, bool& analyse, bool& overwrite);
+    // The "Exporting Tracks" options (destination, playlist title, tag writing), then the export of the
+    // source list's selection; the job's result, 0 when the options were cancelled.
+    virtual int32_t exportTracks(Path& destination, Playlist* source, const char* title);
 
     // The folder and setup questions of a start (DjAppSetup.cpp). checkInstallation asks until the
     // collection, playlists and music folders exist; firstRunSetup asks a new user for the music folder and

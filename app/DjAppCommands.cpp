@@ -3,14 +3,15 @@
 
 #include "app/DjApp.h"
 
+#include "app/AppDialogLinks.h"
 #include "app/AppDialogOwner.h"
 #include "app/AppEntry.h"
 #include "app/AppFileTypes.h"
-#include "app/CollectionJobs.h"
 #include "app/CxApp.h"
 
 #include "collection/Track.h"
 #include "gp/src/Common/NativePath.h"
+#include "ui/jobs/CollectionJobs.h"
 #include "uia/src/FileSelector.h"
 #include "uia/src/WindowSpec.h"
 
@@ -174,8 +175,9 @@ bool DjApp::runJob(const std::string& title, Playlist* target, Track* defaults, 
                    bool includeSubfolders, bool overwrite) {
     if (!target || !defaults) return false;
     Playlist found;
+    AppJobLink link(*this);
     AppDialogOwner owner(*this);
-    CollectionImportJob job(owner.site(), &folder, includeSubfolders, target, &found, defaults, *this,
+    CollectionImportJob job(owner.site(), &folder, includeSubfolders, target, &found, defaults, &link,
                             overwrite);
     WindowSpec spec;
     if (!title.empty()) spec.setTitle(title.c_str());

@@ -5,8 +5,9 @@
 void Playlist::setChanged(bool allTracks) {
     changed = 1;
     if (!allTracks) return;
+    // Redrawn everywhere; the records' texts are unchanged, so the searches keep what they folded.
     for (int32_t i = 0; i < count_; ++i)
-        entries_[i].track->changeMask = Track::allViews;
+        entries_[i].track->changeMask |= Track::everyView;
 }
 
 void Playlist::clearTrackFlags(bool all) {

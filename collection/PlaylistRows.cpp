@@ -74,7 +74,9 @@ int32_t Playlist::takeRow(Track* track, bool share, bool stampImportDate, std::u
     if (stampImportDate && held->importDate.year == -1)
         held->importDate = TrackDate{collectionDate.year, static_cast<uint8_t>(collectionDate.month),
                                      static_cast<uint8_t>(collectionDate.day)};
-    held->changeMask = Track::allViews;
+    // Every view draws the new row; the record's texts are as they were (a copy has its own search
+    // revision still to make), so the searches keep what they folded of it.
+    held->changeMask |= Track::everyView;
     return row;
 }
 
@@ -89,7 +91,7 @@ bool Playlist::insertTrack(int32_t index, Track* track, bool share) {
     locations_.rotateRows(index, row, row + 1);
     search_->rotateRows(index, row, row + 1);
     for (int32_t i = index; i <= row; ++i)
-        entries_[i].track->changeMask = Track::allViews;
+        entries_[i].track->changeMask |= Track::everyView;
     setChanged(true);
     return true;
 }
@@ -149,7 +151,7 @@ bool Playlist::moveEntry(int32_t from, int32_t to) {
         search_->rotateRows(to, from, from + 1);
     }
     for (int32_t i = std::min(from, to); i <= std::max(from, to); ++i)
-        entries_[i].track->changeMask = Track::allViews;
+        entries_[i].track->changeMask |= Track::everyView;
     return true;
 }
 

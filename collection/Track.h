@@ -29,6 +29,9 @@ public:
     // Bit 31 of changeMask: the track search must fold the record's texts again. Every change sets it, as
     // it sets all bits (allViews); no list takes it for its view bit.
     static constexpr uint32_t searchTextStale = 0x80000000u;
+    // Every view's bit but the search's: a row is drawn again where its record's texts stay as they were
+    // (a row added, moved or shown anew).
+    static constexpr uint32_t everyView = allViews & ~searchTextStale;
 
     Track();
     // Copies every field, useCount and flags included: a copy that is put into a list with share must have

@@ -388,3 +388,51 @@ TEST(SearchKeptTexts, RandomChangesGiveTheAnswersOfAFreshSearch) {
 }
 
 } // namespace
+
+// The quick search puts every match of the collection into the search results, sharing the records. A row
+// that shares a record redraws in every view but leaves the record's folded texts alone: otherwise each
+// search would fold every match again. A record whose texts change is folded again all the same.
+TEST_F(SearchTest, SharingARecordKeepsItsFoldedSearchTexts) {
+    for (int i = 0; i < 6; ++i)
+        add(i % 2 == 0 ? "Love Song" : "Other", "", "C:\\" + std::to_string(i) + ".mp3");
+    list.search().start("love", Track());
+    while (list.search().findNext() >= 0) {
+    }
+    struct Way {
+        const char* name;
+        void (*put)(Playlist& into, Track* track);
+    };
+    const Way ways[] = {
+        {"addTrack", [](Playlist& into, Track* t) { into.addTrack(t, true, true, false, false, false); }},
+        {"appendTrack", [](Playlist& into, Track* t) { into.appendTrack(t, true, true); }},
+        {"insertTrack at the front", [](Playlist& into, Track* t) { into.insertTrack(0, t, true); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Playlist results;
+        results.viewBit = 2;
+        results.appendTrack(list.track(5), true, false);
+        results.collectChangedRows();
+        for (int32_t row = 0; row < list.count(); row += 2) {
+            way.put(results, list.track(row));
+            EXPECT_EQ(list.track(row)->changeMask & Track::searchTextStale, 0u) << row;
+        }
+        // Every new row is drawn again.
+        for (int32_t row = 0; row < list.count(); row += 2)
+            EXPECT_TRUE(results.isTrackChanged(*list.track(row))) << row;
+        // So are rows that move or are shown anew, and the texts stay folded all the same.
+        results.moveEntry(0, results.count() - 1);
+        results.removeEntry(0, true, false);
+        results.setChanged(true);
+        for (int32_t row = 0; row < list.count(); ++row)
+            EXPECT_EQ(list.track(row)->changeMask & Track::searchTextStale, 0u) << row;
+    }
+    // A new location is a new text: folded again and found.
+    list.track(2)->setLocation(Path("C:\\Loved\\x.mp3"));
+    EXPECT_NE(list.track(2)->changeMask & Track::searchTextStale, 0u);
+    EXPECT_EQ(list.search().start("loved", Track()), 2);
+    // A copy of a record is its own, folded when first searched.
+    Playlist copies;
+    copies.appendTrack(list.track(4), false, false);
+    EXPECT_EQ(copies.search().start("love song", Track()), 0);
+}

@@ -208,6 +208,8 @@ void ExportTracksJob::work() {
     }
     setText("Writing Playlist...");
     exported.writeQxl(playlistPath(targetFolder, title_), nullptr, nullptr);
+    // Read by the GUI thread only after the work has returned (the done flag orders it).
+    setResult(1);
 }
 
 // ---------------------------------------------------------------------------------------------------------

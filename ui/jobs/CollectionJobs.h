@@ -50,7 +50,8 @@ private:
 // The selected rows of a list copied into a folder, with an optional tag write into each copy and a QXL
 // playlist of the copies named from the title. Existing files are asked about (overwrite, skip, remembered
 // for the run); a copy onto the file itself never happens (the file is already there, and it is never
-// deleted). A cancel deletes the files this run created and writes no playlist.
+// deleted). A cancel deletes the files this run created and writes no playlist. The dialog's result is 1
+// when the run went through to the playlist, else 0 (cancelled, or nothing selected).
 class ExportTracksJob : public ProgressJob {
 public:
     ExportTracksJob(FormViewSite* owner, JobApplication* application, const Path& destination,

@@ -1,5 +1,7 @@
 #include "ui/main/MainWindow.h"
 
+#include "ui/src/ThreadedDialog.h"
+
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
 #include "resources/forms/MainWindowForms.h"
@@ -129,7 +131,7 @@ void MainWindow::update(bool force) {
     if (!visible_) return;
     deckA_.refresh(force);
     deckB_.refresh(force);
-    browser_.refresh(force);
+    refreshBrowser(force);
     countAutoSave();
 }
 
@@ -178,7 +180,18 @@ void MainWindow::setFontSize(int32_t size) {
     }
     deckA_.refresh(true);
     deckB_.refresh(true);
-    browser_.refresh(true);
+    refreshBrowser(true);
+}
+
+void MainWindow::refreshBrowser(bool force) {
+    // A job's work changes lists without a lock while the modal loop ticks: the browser waits for it and
+    // then shows everything again.
+    if (ThreadedDialog::runningJobs() > 0) {
+        browserRefreshOwed_ = true;
+        return;
+    }
+    browser_.refresh(force || browserRefreshOwed_);
+    browserRefreshOwed_ = false;
 }
 
 bool MainWindow::canQuit() {

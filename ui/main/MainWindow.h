@@ -98,6 +98,8 @@ private:
     // The site's own handling: the frame's, the tick timer and the back buffer, then the view.
     bool defaultHandling(int32_t id, void* data);
     void countAutoSave();
+    // The browser's refresh, skipped while a job's work runs and forced after it.
+    void refreshBrowser(bool force);
     // The deck panel under a point of the window, -1 when none.
     int32_t deckAt(int32_t x, int32_t y);
     bool handleDrop(void* data);
@@ -121,6 +123,7 @@ private:
     DeckPanel deckB_;
     MainBrowserPanel browser_;
     Timer* timer_ = nullptr;
+    bool browserRefreshOwed_ = false;
 };
 
 // Makes the application's open build this window instead of the plain frame.

@@ -7,6 +7,7 @@
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
 #include "collection/CuePoint.h"
+#include "collection/TextField.h"
 #include "collection/Track.h"
 #include "collection/analysis/TrackAnalysis.h"
 #include "gp/src/Common/NativePath.h"
@@ -159,6 +160,51 @@ private:
     Timer* timer_ = nullptr;
 };
 
+// The browser with rows to show: a few more tracks in the collection (their files are not on this machine,
+// so their rows carry the missing-file marker), all of them in the deck playlist after the decks' two, one
+// row selected.
+void fillBrowser(CxApp& app, const std::string& base) {
+    struct More {
+        const char* title;
+        const char* artist;
+        const char* genre;
+        float bpm;
+        int32_t seconds;
+    };
+    const More more[] = {
+        {"Golden Hour", "Mira Lake", "Deep House", 122.0f, 412},
+        {"Night Bus", "The Lantern Set", "Techno", 130.0f, 388},
+        {"Paper Moons", "Ana Kovac", "Nu Disco", 118.5f, 356},
+        {"Salt & Steel", "Harbour Lights", "Tech House", 125.0f, 441},
+        {"Afterglow (Dub)", "Velvet Horizon", "Deep House", 121.0f, 503},
+        {"Low Tide", "Silver Pulse", "Minimal", 124.0f, 397},
+        {"Cafe Lumiere", "Les Ondes", "Disco", 116.0f, 322},
+        {"Orbit", "Kestrel", "Progressive", 127.0f, 468},
+    };
+    Playlist& collection = app.collection();
+    for (const More& m : more) {
+        Track t;
+        setFieldText(t.title, m.title);
+        setFieldText(t.artist, m.artist);
+        setFieldText(t.genre, m.genre);
+        t.bpm = m.bpm;
+        t.bpmQuality = 0.9f;
+        t.playtime = m.seconds;
+        t.bitrate = 320000;
+        Path path;
+        if (fromNative(base + "/music/" + m.title + ".mp3", path)) t.setLocation(path);
+        collection.appendTrack(&t, false, true);
+    }
+    // The decks' tracks are in the deck playlist already.
+    Playlist& deck = app.deckPlaylist();
+    for (int32_t row = 0; row < collection.count(); ++row)
+        if (collection.track(row) != app.engineCore().track(0) &&
+            collection.track(row) != app.engineCore().track(1))
+            deck.appendTrack(collection.track(row), true, false);
+    deck.setSelected(3, true);
+    app.selectList(ListDeckPlaylist);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -247,6 +293,7 @@ int main(int argc, char** argv) {
         fromNative(files[size_t(deck)], path);
         loaded = app->loadTrack(deck, path, 0) == 1;
     }
+    if (loaded) fillBrowser(*app, base);
     if (!loaded) std::fprintf(stderr, "main-window-shot: the tracks did not load\n");
     Shooter shooter(*app, out, 6000);
     runApplication();

@@ -46,11 +46,14 @@ int32_t ThreadedDialog::runJob(const WindowSpec& spec, int32_t mode) {
         timer_ = nullptr;
         return -1;
     }
+    // Counted until the thread is joined: the main window draws no list the work may be changing.
+    ++runningJobs_;
     const int32_t result = runModal(spec, mode);
     // The loop may have ended before the work (closed by code): the work may still ask the GUI thread.
     while (working_.load())
         if (runGuiCalls() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     thread->join();
+    --runningJobs_;
     thread->closeHandle();
     stopTimer(timer_);
     timer_ = nullptr;

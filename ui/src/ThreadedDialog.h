@@ -55,6 +55,9 @@ public:
     int32_t runJobDefault(const WindowSpec& spec) { return runJob(spec, 0); }
 
     bool done() const { return done_.load(); }
+    // The jobs whose work may still run (runJob between the start of the work and its join). The main
+    // window skips drawing the lists meanwhile, as the work changes them without a lock. GUI thread.
+    static int32_t runningJobs() { return runningJobs_; }
     // True from the start of runJob until the work has returned.
     bool working() const { return working_.load(); }
 
@@ -64,4 +67,5 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<bool> working_{false};
     Timer* timer_ = nullptr;
+    static inline int32_t runningJobs_ = 0;
 };

@@ -46,9 +46,23 @@ public:
         loads.emplace_back(deck, location.fullPath());
         return 1;
     }
+    // The window the application shows its lists in (list switches reach its browser); null: none.
+    AppMainWindow* appWindow() override { return shownWindow; }
     int32_t unloadDeck(int32_t deck) override {
         unloads.push_back(deck);
         return 1;
+    }
+    // The dialog commands the browser runs, answered as the test sets.
+    int32_t showResetDialog() override { return resetAnswer; }
+    bool editTracks(const std::vector<Track*>& tracks, bool writeTagsOnOk) override {
+        edits.push_back({tracks, writeTagsOnOk});
+        return editAnswer;
+    }
+    void analyseTracks() override { ++analyses; }
+    bool importToCollection(bool& includeSubfolders, bool& analyse, bool&) override {
+        imports.push_back(includeSubfolders);
+        analyse = importAnalyses;
+        return importAnswer;
     }
     // The deck's timecode as the real-time block would set it.
     void setTimecodeMode(int32_t deck, TimecodeMode mode) {
@@ -71,6 +85,18 @@ public:
     std::vector<int32_t> bpmEdits;
     std::vector<std::pair<int32_t, std::string>> loads;
     std::vector<int32_t> unloads;
+    struct Edit {
+        std::vector<Track*> tracks;
+        bool writeTags;
+    };
+    int32_t resetAnswer = 0;
+    bool editAnswer = false;
+    std::vector<Edit> edits;
+    int analyses = 0;
+    bool importAnswer = false;
+    bool importAnalyses = false;
+    std::vector<bool> imports;
+    AppMainWindow* shownWindow = nullptr;
 };
 
 class MainWindowTest : public HeadlessAppTest {

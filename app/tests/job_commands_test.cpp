@@ -1,0 +1,371 @@
+// The application's job commands in a running program, with their real job threads and the application's
+// own questions asked from them: the export (options, copies with their tags, the same folder, a cancel
+// from the overwrite question), tag writing (the failure message from the job's two results, terminal
+// mode), the analysis (the reanalyse question, the hidden mute switch in live mode, the failure message)
+// and the folder import.
+
+#include "support/AppDialogRun.h"
+
+#include "collection/Playlist.h"
+#include "collection/TagAccess.h"
+#include "collection/Track.h"
+#include "collection/analysis/StripeFiles.h"
+#include "collection/id3/Id3TagAccess.h"
+#include "collection/testing/TempTree.h"
+#include "resources/forms/JobOptionForms.h"
+#include "resources/forms/TrackEditForm.h"
+#include "ui/dialogs/TrackEditDialog.h"
+#include "ui/jobs/AnalyseTracksDialog.h"
+#include "ui/jobs/JobOptionDialogs.h"
+#include "ui/src/DialogForms.h"
+#include "ui/src/MessageDialog.h"
+#include "xgl/src/Form.h"
+#include "xgl/src/Switch.h"
+#include "xgl/src/TextEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dialogforms;
+
+constexpr int32_t buttonYes = messageFirstButton;
+constexpr int32_t buttonCancel = messageFirstButton + 2;
+
+// MPEG-1 layer III frames of silence (128 kbit/s, 44.1 kHz, 417 bytes each).
+// What a message box was given to say (it keeps the text with one blank appended).
+std::string messageText(ModalDialog& dialog) {
+    std::string text = dynamic_cast<MessageDialog&>(dialog).text();
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string mpegSilence(int frames) {
+    std::string frame(417, '\0');
+    frame[0] = '\xFF';
+    frame[1] = '\xFB';
+    frame[2] = '\x90';
+    std::string out;
+    for (int i = 0; i < frames; ++i)
+        out += frame;
+    return out;
+}
+
+// A tag access whose writes fail, as on a write-protected file or one in use.
+class FailingTags : public TagAccess {
+public:
+    bool readId3Tags(Track&, bool) override { return false; }
+    bool writeId3Tags(const Track&, bool, bool, bool) override {
+        ++writes;
+        return false;
+    }
+    std::atomic<int> writes{0};
+};
+
+class JobCommands : public RunningProgram {
+protected:
+    // A row of the list for a file of the tree, selected.
+    Track* addRow(Playlist& list, const std::string& relative) {
+        const int32_t row = list.addFile(tree.path(relative), false, nullptr, FixedDiskMedia, false);
+        EXPECT_GE(row, 0);
+        list.setSelected(row, true);
+        return list.track(row);
+    }
+    // The message box's text, then its button.
+    DialogScript& readMessage(DialogScripts& scripts, std::vector<std::string>& texts, int32_t button) {
+        return message(scripts)
+            .advance(40)
+            .call([&texts](ModalDialog& d) { texts.push_back(messageText(d)); })
+            .click(button);
+    }
+    std::vector<std::string> playlistFiles(const std::string& relative) {
+        Playlist back;
+        std::vector<std::string> out;
+        if (!back.readQxl(tree.path(relative), false, nullptr, nullptr, false, nullptr, false, false))
+            return out;
+        for (int32_t i = 0; i < back.count(); ++i) {
+            Path location;
+            back.track(i)->getLocation(location);
+            out.push_back(location.fullPath());
+        }
+        return out;
+    }
+    std::string readTitle(const std::string& relative) {
+        Track t;
+        t.setLocation(tree.path(relative));
+        return t.readTags() == 1 ? std::string(t.title) : std::string("(no tag)");
+    }
+
+    TempTree tree;
+};
+
+// The options dialog gives the destination and the playlist's title; the job copies the selection there
+// with the edited tags written into the copies (the originals keep their bytes) and lists the copies in the
+// playlist. Cancelled options export nothing.
+TEST_F(JobCommands, ExportCopiesTheSelectionWithTagsIntoTheCopies) {
+    const std::string audio = mpegSilence(6);
+    tree.put("src/song.mp3", audio);
+    tree.put("src/other.mp3", audio);
+    tree.makeFolder("out");
+    Playlist source;
+    std::strcpy(addRow(source, "src/song.mp3")->title, "Edited Title");
+    std::strcpy(addRow(source, "src/other.mp3")->title, "Second");
+
+    Path destination = tree.folderPath("out");
+    {
+        DialogScripts scripts(headlessVideo());
+        scripts.forTitle("Exporting Tracks").advance(40).click(exportOptionsForm::cancel);
+        EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 0);
+    }
+    EXPECT_FALSE(tree.exists("out/song.mp3"));
+    EXPECT_EQ(destination.fullPath(), tree.folderPath("out").fullPath());
+
+    {
+        DialogScripts scripts(headlessVideo());
+        scripts.forTitle("Exporting Tracks")
+            .advance(40)
+            .call([](ModalDialog& d) {
+                auto* edit = dynamic_cast<TextEdit*>(
+                    dynamic_cast<ExportOptionsDialog&>(d).form().findControl(exportOptionsForm::title));
+                ASSERT_NE(edit, nullptr);
+                edit->setTextString("Friday.QXL");
+            })
+            .click(exportOptionsForm::ok);
+        jobToItsEnd(scripts, "Exporting Tracks...");
+        EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 1);
+    }
+    EXPECT_EQ(tree.read("src/song.mp3"), audio) << "the original keeps its bytes";
+    EXPECT_EQ(tree.read("src/other.mp3"), audio);
+    EXPECT_EQ(readTitle("out/song.mp3"), "Edited Title");
+    EXPECT_EQ(readTitle("out/other.mp3"), "Second");
+    EXPECT_FALSE(tree.exists("out/Friday.QXL.qxl")) << "a title ending in .qxl gets no second extension";
+    EXPECT_EQ(playlistFiles("out/Friday.QXL"),
+              (std::vector<std::string>{tree.path("out/song.mp3").fullPath(),
+                                        tree.path("out/other.mp3").fullPath()}));
+}
+
+// Exporting into the tracks' own folder asks nothing and never copies a file onto itself nor deletes it,
+// also when the run is cancelled afterwards.
+TEST_F(JobCommands, ExportIntoTheSourceFolderLeavesTheOriginals) {
+    const std::string audio = mpegSilence(4);
+    tree.put("music/a.mp3", audio);
+    tree.put("music/b.mp3", audio);
+    Playlist source;
+    addRow(source, "music/a.mp3");
+    addRow(source, "music/b.mp3");
+    Path destination = tree.folderPath("music");
+    DialogScripts scripts(headlessVideo());
+    scripts.forTitle("Exporting Tracks").advance(40).click(exportOptionsForm::ok);
+    jobToItsEnd(scripts, "Exporting Tracks...");
+    app->exportTracks(destination, &source, "Here");
+    EXPECT_EQ(tree.read("music/a.mp3"), audio);
+    EXPECT_EQ(tree.read("music/b.mp3"), audio);
+    EXPECT_EQ(
+        playlistFiles("music/Here.qxl"),
+        (std::vector<std::string>{tree.path("music/a.mp3").fullPath(), tree.path("music/b.mp3").fullPath()}));
+}
+
+// The overwrite question comes from the job thread as the application's own message box; Cancel there
+// deletes what this run copied and writes no playlist, and the file that was already there stays.
+TEST_F(JobCommands, ACancelAtTheOverwriteQuestionCleansUp) {
+    tree.put("src/1.mp3", mpegSilence(2));
+    tree.put("src/2.mp3", mpegSilence(2));
+    tree.put("out/2.mp3", "mine");
+    Playlist source;
+    addRow(source, "src/1.mp3");
+    addRow(source, "src/2.mp3");
+    Path destination = tree.folderPath("out");
+    std::vector<std::string> questions;
+    DialogScripts scripts(headlessVideo());
+    scripts.forTitle("Exporting Tracks").advance(40).click(exportOptionsForm::ok);
+    jobToItsEnd(scripts, "Exporting Tracks...");
+    readMessage(scripts, questions, buttonCancel);
+    EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].substr(0, questions[0].find('\n')), "\"2.mp3\" already exists.");
+    EXPECT_FALSE(tree.exists("out/1.mp3")) << "the copy of this run is deleted again";
+    EXPECT_EQ(tree.read("out/2.mp3"), "mine");
+    EXPECT_FALSE(tree.exists("out/Set.qxl"));
+}
+
+// Tag writing: true only when every tag was written; otherwise the one message names the reasons the
+// job found. In terminal mode the message closes by itself and nothing is written.
+TEST_F(JobCommands, TagWritingReportsWhatTheJobFound) {
+    tree.put("t/song.mp3", mpegSilence(4));
+    tree.put("t/loop.wav", "RIFF");
+    auto at = [&](const char* relative, const char* title) {
+        Track t;
+        t.setLocation(tree.path(relative));
+        std::strcpy(t.title, title);
+        return t;
+    };
+    const std::string head = "Not all ID3 tag(s) have been written.\n";
+    const std::string types = "- Not all audio file types support ID3 Tags\n";
+    const std::string locked = "- Please make sure that the files are not write-protected or in use\n";
+    struct Case {
+        const char* what;
+        std::vector<Track> tracks;
+        bool writesFail;
+        bool result;
+        std::string message; // empty: none
+    };
+    const Case cases[] = {
+        {"mp3", {at("t/song.mp3", "Written")}, false, true, ""},
+        {"wav and mp3", {at("t/loop.wav", "x"), at("t/song.mp3", "Again")}, false, false, head + types},
+        {"failed write", {at("t/song.mp3", "x")}, true, false, head + locked},
+        {"both", {at("t/song.mp3", "x"), at("t/loop.wav", "x")}, true, false, head + types + locked},
+    };
+    FailingTags failing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.writesFail) setTagAccess(&failing);
+        std::vector<Track> tracks = c.tracks;
+        std::vector<Track*> pointers;
+        for (Track& t : tracks)
+            pointers.push_back(&t);
+        std::vector<std::string> messages;
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Writing ID3 Tags");
+        if (!c.message.empty()) readMessage(scripts, messages, messageFirstButton);
+        EXPECT_EQ(app->writeTagsWithProgress(pointers.data(), int32_t(pointers.size())), c.result);
+        installId3TagAccess();
+        EXPECT_EQ(messages,
+                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(failing.writes.load(), 2);
+    EXPECT_EQ(readTitle("t/song.mp3"), "Again");
+
+    app->terminalMode = true;
+    Track t = at("t/song.mp3", "Terminal");
+    Track* one[] = {&t};
+    std::vector<std::string> messages;
+    DialogScripts scripts(headlessVideo());
+    message(scripts)
+        .advance(40)
+        .call([&](ModalDialog& d) { messages.push_back(messageText(d)); })
+        .advance(1600);
+    EXPECT_FALSE(app->writeTagsWithProgress(one, 1));
+    app->terminalMode = false;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Operation not allowed while in Terminal Mode !");
+    EXPECT_EQ(readTitle("t/song.mp3"), "Again") << "nothing written";
+}
+
+// The track edit dialog asked to write tags on OK does it through the application's tag job, into the
+// edited track's file.
+TEST_F(JobCommands, TrackEditWritesTagsThroughTheTagJob) {
+    tree.put("e/tune.mp3", mpegSilence(4));
+    Track track;
+    track.setLocation(tree.path("e/tune.mp3"));
+    std::strcpy(track.title, "Before");
+    DialogScripts scripts(headlessVideo());
+    scripts.forTitle("Track Edit")
+        .advance(40)
+        .call([](ModalDialog& d) {
+            auto& form = dynamic_cast<TrackEditDialog&>(d).form();
+            auto* edit = dynamic_cast<TextEdit*>(form.findControl(trackEditForm::title));
+            auto* apply = dynamic_cast<Switch*>(form.findControl(trackEditForm::titleSwitch));
+            ASSERT_TRUE(edit && apply);
+            edit->setTextString("After");
+            apply->setValue(1);
+        })
+        .click(trackEditForm::ok);
+    jobToItsEnd(scripts, "Writing ID3 Tags");
+    EXPECT_TRUE(app->editTracks({&track}, true));
+    EXPECT_STREQ(track.title, "After");
+    EXPECT_EQ(readTitle("e/tune.mp3"), "After");
+}
+
+// The analysis of the current list's selection: the job hides its mute switch in live mode, and files
+// that cannot be analysed end in the failure message.
+TEST_F(JobCommands, AnalysisHidesMuteInLiveModeAndReportsFailures) {
+    tree.put("a/broken.mp3", "not audio at all");
+    app->selectList(ListCase1);
+    Playlist* list = app->currentList();
+    ASSERT_EQ(list, &app->caseList(0));
+    addRow(*list, "a/broken.mp3");
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        app->liveMode = live;
+        bool muteShown = !live;
+        std::vector<std::string> messages;
+        DialogScripts scripts(headlessVideo());
+        scripts.forTitle("Analysing Track(s)")
+            .waitUntil(innermostJobDone, "the analysis")
+            .call([&](ModalDialog& d) {
+                Control* mute = dynamic_cast<AnalyseTracksDialog&>(d).form().findControl(analyseForm::mute);
+                muteShown = mute && mute->isVisible();
+            })
+            .advance(ThreadedDialog::pollPeriodMs + 20);
+        readMessage(scripts, messages, messageFirstButton);
+        app->analyseTracks();
+        EXPECT_EQ(muteShown, !live);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].substr(0, 35), "Not all tracks have been analysed.\n");
+    }
+    app->liveMode = false;
+}
+
+// A selection with a track analysed already asks first: Cancel ends the command, No analyses only the
+// others (here none, so nothing fails), Yes analyses it again (its file is not audio, so that fails).
+TEST_F(JobCommands, TheReanalyseQuestionDecidesWhatIsAnalysed) {
+    tree.put("a/done.mp3", "not audio either");
+    app->selectList(ListCase1 + 1);
+    Playlist* list = app->currentList();
+    Track* done = addRow(*list, "a/done.mp3");
+    uint8_t id[256];
+    for (int i = 0; i < 256; ++i)
+        id[i] = uint8_t(i * 7 + 1);
+    done->setAudioId(id);
+    ASSERT_TRUE(writeStripe(done->audioId, StripeData()));
+    ASSERT_TRUE(done->hasStripe());
+    const std::string question =
+        "Some of the selected tracks have already been analysed.\n\n Reanalyse these tracks ?";
+    struct Case {
+        const char* what;
+        int32_t button;
+        bool runs;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"Cancel", buttonCancel, false, false},
+        {"No", messageFirstButton + 1, true, false},
+        {"Yes", buttonYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> messages;
+        DialogScripts scripts(headlessVideo());
+        readMessage(scripts, messages, c.button);
+        if (c.runs) jobToItsEnd(scripts, "Analysing Track(s)");
+        if (c.fails) readMessage(scripts, messages, messageFirstButton);
+        app->analyseTracks();
+        ASSERT_EQ(messages.size(), c.fails ? 2u : 1u);
+        EXPECT_EQ(messages[0], question);
+        EXPECT_EQ(scripts.opened().size(), messages.size() + (c.runs ? 1u : 0u));
+    }
+}
+
+// A folder imported through the application's job: the tracks reach the target list; an empty title is
+// allowed.
+TEST_F(JobCommands, AFolderImportFillsTheTarget) {
+    tree.put("in/one/a.mp3", "x");
+    tree.put("in/two/b.wav", "x");
+    tree.put("in/two/notes.txt", "x");
+    Playlist target;
+    Track defaults;
+    Path folder = tree.folderPath("in");
+    DialogScripts scripts(headlessVideo());
+    scripts.forForm(progressFormId)
+        .waitUntil(innermostJobDone, "the import")
+        .advance(ThreadedDialog::pollPeriodMs + 20);
+    EXPECT_TRUE(app->runJob("", &target, &defaults, folder, true, false));
+    EXPECT_EQ(target.count(), 2);
+}
+
+} // namespace
