@@ -243,7 +243,8 @@ TEST_F(PlaylistTest, InsertMoveAndReorder) {
     EXPECT_TRUE(a.moveEntry(0, 2));
     EXPECT_EQ(files(a), (std::vector<std::string>{"C:\\new", "C:\\1", "C:\\0", "C:\\2", "C:\\new"}));
     EXPECT_EQ(a.track(3)->changeMask, 0u);
-    EXPECT_EQ(a.track(1)->changeMask, Track::allViews);
+    // Moved rows are drawn again in every view; their texts did not change, so no search folds them again.
+    EXPECT_EQ(a.track(1)->changeMask, Track::everyView);
     EXPECT_TRUE(a.moveEntry(3, 0));
     EXPECT_EQ(files(a), (std::vector<std::string>{"C:\\2", "C:\\new", "C:\\1", "C:\\0", "C:\\new"}));
     EXPECT_FALSE(a.moveEntry(0, 5));
