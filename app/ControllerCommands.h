@@ -44,18 +44,16 @@ enum ControllerGroup : int32_t {
 };
 
 // Framework key codes of the table's default keys (and Tab, which switches the key layer).
-enum ControllerKey : int32_t {
-    ControllerKeyTab = 6,
-    ControllerKeyHome = 22,
-    ControllerKeyEnd = 23,
-    ControllerKeyPageUp = 24,
-    ControllerKeyPageDown = 25,
-    ControllerKeyUp = 129,
-    ControllerKeyDown = 130,
-    ControllerKeyF1 = 161,
-    ControllerKeyF11 = 171,
-    ControllerKeyF12 = 172,
-};
+constexpr int32_t ControllerKeyTab = 6;
+constexpr int32_t ControllerKeyHome = 22;
+constexpr int32_t ControllerKeyEnd = 23;
+constexpr int32_t ControllerKeyPageUp = 24;
+constexpr int32_t ControllerKeyPageDown = 25;
+constexpr int32_t ControllerKeyUp = 129;
+constexpr int32_t ControllerKeyDown = 130;
+constexpr int32_t ControllerKeyF1 = 161;
+constexpr int32_t ControllerKeyF11 = 171;
+constexpr int32_t ControllerKeyF12 = 172;
 
 // The Shift flag of a key event, which the table's entries never carry: Shift halves a key's value.
 constexpr int32_t controllerShift = 0x10000000;

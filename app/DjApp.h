@@ -122,7 +122,7 @@ public:
     void controllerMappingEdited() { controllerFileUnreadable_ = false; }
     // The deck an entry's target works on: A for A and global, B for B, the focused or the other deck by
     // "Deck Focus Select".
-    int32_t controllerDeck(int32_t target) const;
+    int32_t controllerDeck(int32_t target);
     virtual void editBpm(int32_t) {}
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
     virtual void setMixMode(int32_t) {}

@@ -11,6 +11,7 @@
 #include "collection/CollectionValues.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"
+#include "ui/src/ModalDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,10 +124,10 @@ void DjApp::registerControllerCommands() {
         false, -1);
 }
 
-int32_t DjApp::controllerDeck(int32_t target) const {
+int32_t DjApp::controllerDeck(int32_t target) {
     if (target == TargetDeckB) return 1;
     if (target != TargetFocusedDeck && target != TargetOtherDeck) return 0;
-    int32_t focus = const_cast<DjApp*>(this)->registry().get(ControlDeckFocusSelect, 0);
+    int32_t focus = registry().get(ControlDeckFocusSelect, 0);
     // Only the two turntable decks take the focus; anything else stored there counts as deck A.
     if (focus != 1) focus = 0;
     return target == TargetFocusedDeck ? focus : 1 - focus;
@@ -250,10 +251,10 @@ void DjApp::runControllerCommand(const ControllerEntry& entry, int32_t deck, uin
         break;
     case CommandOpenSetup:
         // Not over a dialog that already runs (a MIDI control can arrive while one is open).
-        if (keysEnabled_) showPreferences();
+        if (ModalDialog::running().empty()) showPreferences();
         break;
     case CommandCaldrixMonitor:
-        if (keysEnabled_) showCxMonitor();
+        if (ModalDialog::running().empty()) showCxMonitor();
         break;
     case CommandListPrelisten:
         if (registry().get(ControlPreviewDeckStartStop, 0) == 0) {

@@ -247,16 +247,18 @@ TEST_F(ControllerKeysTest, AssignedKeysRunTheirCommands) {
          TargetGlobal,
          {press(keyP), tick, release(keyP)},
          {"|", "focusSearch"}},
+        // The dialogs' commands reset: the release of the key that opened one goes to the dialog, and the
+        // next press opens it again all the same.
         {"Open Setup",
          CommandOpenSetup,
          TargetGlobal,
-         {press(keyP), release(keyP), press(keyP), release(keyP)},
+         {press(keyP), press(keyP), release(keyP)},
          {"showPreferences", "showPreferences"}},
         {"Caldrix Monitor",
          CommandCaldrixMonitor,
          TargetGlobal,
-         {press(keyP), release(keyP)},
-         {"showCxMonitor"}},
+         {press(keyP), press(keyP)},
+         {"showCxMonitor", "showCxMonitor"}},
         {"Deck Map Track B",
          CommandDeckMapTrack,
          TargetDeckB,
@@ -280,7 +282,7 @@ TEST_F(ControllerKeysTest, AssignedKeysRunTheirCommands) {
         {"Delete",
          CommandListDelete,
          TargetGlobal,
-         {press(keyP), release(keyP), press(keyP)},
+         {press(keyP), press(keyP)},
          {"deleteSelection", "deleteSelection"}},
         {"Select Playlist", CommandSelectPlaylist, TargetGlobal, {press(keyP)}, {"showList(0)"}},
         {"Select Search Results", CommandSelectSearchResults, TargetGlobal, {press(keyP)}, {"showList(4)"}},
@@ -293,6 +295,29 @@ TEST_F(ControllerKeysTest, AssignedKeysRunTheirCommands) {
         run({release(keyP)});
         e.key = -1;
     }
+}
+
+// One key on several entries: a press acts on the first entry in table order that takes it, a release
+// reaches every entry on the key, whatever its layer (so that no repeat outlives its key).
+TEST_F(ControllerKeysTest, APressTakesTheFirstEntryAndTheReleaseEndsThemAll) {
+    assignKey(CommandEnterQuickSearch, TargetGlobal, keyP);
+    assignKey(CommandSelectPlaylist, TargetGlobal, keyP);
+    EXPECT_EQ(run({press(keyP), release(keyP)}), (Calls{"focusSearch"}));
+
+    assignKey(CommandEnterQuickSearch, TargetGlobal, -1);
+    assignKey(CommandSelectPlaylist, TargetGlobal, -1);
+    assignKey(CommandListSelectDown, TargetGlobal, keyP, 0, 1);
+    assignKey(CommandListSelectMoveDown, TargetGlobal, keyP);
+    std::vector<Step> steps = {press(ControllerKeyTab), press(keyP), release(ControllerKeyTab), press(keyP)};
+    Calls expected = {"selectDown(row)", "moveSelectionDown"};
+    for (int i = 0; i < 9; ++i) {
+        steps.push_back(tick);
+        if (i == 8) expected.insert(expected.end(), {"selectDown(row)", "moveSelectionDown"});
+        expected.push_back("|");
+    }
+    steps.insert(steps.end(), {release(keyP), tick, tick});
+    expected.insert(expected.end(), {"|", "|"});
+    EXPECT_EQ(run(steps), expected);
 }
 
 TEST_F(ControllerKeysTest, PlayPauseTogglesOnEachPressAndFollowsTheMouse) {
