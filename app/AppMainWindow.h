@@ -39,6 +39,22 @@ public:
     virtual FormViewSite* dialogSite() = 0;
     // The top-level system window.
     virtual Window& frame() = 0;
+
+    // The browser's commands, which keys and controls reach through the application. A window without a
+    // browser (the plain frame) does nothing. page moves by a page instead of a row; extend grows the
+    // selection instead of moving it; row -1 is the selected track; asNext puts the rows right after the
+    // tracks the decks hold.
+    virtual void focusSearch() {}
+    virtual void loadSelectedTrack(int32_t /*deck*/) {}
+    virtual void prelistenTrack(int32_t /*row*/) {}
+    virtual void selectUp(bool /*page*/, bool /*extend*/) {}
+    virtual void selectDown(bool /*page*/, bool /*extend*/) {}
+    virtual void selectTop(bool /*extend*/) {}
+    virtual void selectEnd(bool /*extend*/) {}
+    virtual void moveSelectionUp() {}
+    virtual void moveSelectionDown() {}
+    virtual void addSelectionToPlaylist(bool /*asNext*/) {}
+    virtual void deleteSelection() {}
 };
 
 using MainWindowMaker = std::function<std::unique_ptr<AppMainWindow>(CxApp& app)>;

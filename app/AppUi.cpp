@@ -14,6 +14,7 @@ public:
     explicit AppUiServices(CxApp& app) : app_(app) {}
 
     bool terminalMode() override { return app_.terminalMode; }
+    void setKeysEnabled(bool on) override { app_.setKeysEnabled(on); }
     bool loadString(int32_t id, std::string& out) override { return app_.loadString(id, out); }
     std::string applicationName() override { return app_.name(); }
     ResourceProvider* resourceProvider() override { return &app_.resourceProvider(); }

@@ -58,6 +58,7 @@ DjApp::DjApp() {
                                            ControlDeckPitchScratchSound};
     for (int32_t i = 0; i < DeckControlCount; ++i)
         deckControls_[i] = registry().find(ids[i]);
+    registerControllerCommands();
 }
 
 DjApp::~DjApp() = default;
@@ -173,6 +174,8 @@ bool DjApp::handleEvent(int32_t id, void* data) {
     }
     if (id == EventTimer && data && static_cast<TimerEventData*>(data)->timer == tick_) {
         volumePollTick();
+        // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
+        tickControllers(static_cast<float>(static_cast<TimerEventData*>(data)->period));
         return true;
     }
     return AppCore::handleEvent(id, data);

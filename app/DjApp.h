@@ -10,6 +10,7 @@
 #include "app/AppCore.h"
 #include "app/AppMainWindow.h"
 #include "app/controller/ControllerMapping.h"
+#include "app/controller/MidiMessageQueue.h"
 
 #include "engine/turntable/TimecodeDecoder.h"
 #include "gp/src/Common/CriticalSection.h"
@@ -93,7 +94,7 @@ public:
     virtual void toggleFullscreen() {}
     // The user interface's commands, which the dialogs and the key handling fill in: a key event of the main
     // window (true when it was taken), the About box, the preferences and the BPM editor of a deck.
-    virtual bool handleKey(bool, bool, int32_t, int32_t) { return false; }
+    virtual bool handleKey(bool pressed, bool firstPress, int32_t key, int32_t modifiers);
     // The "About..." window, on its second page with secondPage (DjAppDialogs.cpp).
     virtual void showAbout(bool secondPage);
     void showAboutAltPage() { showAbout(true); }
@@ -104,6 +105,26 @@ public:
     virtual void showControllerLearn() {}
     // The live controller mapping: keys and MIDI controls to control parameters and commands.
     ControllerMapping& controllerMapping() { return controllerMapping_; }
+    // Key handling and the controller commands (DjAppControls.cpp); GUI thread unless noted.
+    // Carries out an entry of the live table with a new value: an engine control parameter of the entry's
+    // deck or one of the application's commands. Returns the value the entry stored.
+    uint32_t applyControl(ControllerEntry& entry, uint32_t value);
+    // One short MIDI message (status, data 1, data 2) for the first entry assigned to its control. Any
+    // thread, without allocating or blocking: the message is queued and applied by the next controller
+    // tick on the GUI thread (from one producer thread at a time). False when the queue was full and the
+    // message was dropped.
+    bool handleMidiMessage(const uint8_t message[3]);
+    // Off while a modal dialog runs or the browser's search field has the focus: keys then reach
+    // neither the deck controls nor the commands.
+    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    bool keysEnabled() const { return keysEnabled_; }
+    bool tabHeld() const { return tabHeld_; }
+    // The mapping page changed the live table: it is written at exit even when the file read at start
+    // could not be read.
+    void controllerMappingEdited() { controllerFileUnreadable_ = false; }
+    // The deck an entry's target works on: A for A and global, B for B, the focused or the other deck by
+    // "Deck Focus Select".
+    int32_t controllerDeck(int32_t target);
     // The BPM editor of a deck's track ("Edit BPM Deck A" / "B"); OK stores the deck's BPM into its track.
     virtual void editBpm(int32_t deck);
     // The mix modes of the engine's recorder, which this program neither records nor plays: nothing.
@@ -218,8 +239,10 @@ public:
     // Applies the deck's changed control parameters and renders one chunk into the block stream; under the
     // audio lock.
     void updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int32_t deck);
-    // The controller repeats, once a block at its end (the controller mapping fills it in).
-    virtual void tickControllers(float) {}
+    // The controller tick of the GUI thread (every timer tick, with the time it stands for): the queued
+    // MIDI messages applied, the entries of engine control parameters brought in step with their
+    // parameters, and every 100 ms the held increment and decrement entries repeated.
+    virtual void tickControllers(float elapsedMs);
 
     // Engine hooks.
     void onRunStop(ControlParameter* runStop) override;
@@ -295,8 +318,10 @@ protected:
     // Makes the default collection folder when the collection folder is that one and does not exist yet:
     // the installation did it where the program was designed to run.
     void makeDefaultCollectionFolder();
-    virtual bool readControllerSettings(const Path&) { return false; }
-    virtual bool writeControllerSettings(const Path&) { return false; }
+    // The user's key and MIDI assignments ("SCX.ksv") into the live table and back. A file that is there
+    // but cannot be read leaves the built-in assignments and is not written over at exit.
+    virtual bool readControllerSettings(const Path& file);
+    virtual bool writeControllerSettings(const Path& file);
     // "last.qxl" into the current list; a file that is there but cannot be read is kept from being
     // written over at exit.
     void openLastPlaylist(const Path& file);
@@ -337,6 +362,21 @@ private:
     std::atomic<int32_t> blockClockMs_{0};
     std::unique_ptr<AppMainWindow> mainWindow_;
     ControllerMapping controllerMapping_;
+    // The key handling's state (DjAppControls.cpp).
+    void registerControllerCommands();
+    // The auto-repeat step of the six list-moving commands; counter is the pair's shared counter.
+    void repeatListCommand(int32_t command, uint32_t value, int32_t& counter);
+    // Runs a table command or sets its control parameter for a changed value.
+    void runControllerCommand(const ControllerEntry& entry, int32_t deck, uint32_t value);
+    bool keysEnabled_ = true;
+    bool tabHeld_ = false;
+    float repeatTimer_ = 0.0f;
+    int32_t selectRepeat_ = 0;
+    int32_t pageRepeat_ = 0;
+    int32_t moveRepeat_ = 0;
+    bool ticking_ = false;
+    bool controllerFileUnreadable_ = false;
+    MidiMessageQueue midiMessages_;
     std::atomic<bool> muted_{false};
     Timer* tick_ = nullptr;
     bool xmlStarted_ = false;

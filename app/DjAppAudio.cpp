@@ -177,7 +177,6 @@ void DjApp::processAudio(float* const* inputs, float* const* outputs, uint32_t i
         a.detach();
         b.detach();
     }
-    tickControllers(static_cast<float>(frames) * 1000.0f / static_cast<float>(rate));
     audioLock_.leave();
 }
 

@@ -7,9 +7,14 @@
 #include "app/AppWorkerThread.h"
 #include "app/CxApp.h"
 
+#include "gp/src/Common/Init_GP.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -59,6 +64,43 @@ TEST(ApplicationThreads, AQuitStopsTheWorkerBeforeTheDataIsStored) {
     EXPECT_FALSE(app->workerThread().isRunning());
     EXPECT_FALSE(app->workerThread().handle().valid());
     run.finish();
+}
+
+// A MIDI input thread hands its messages over while the GUI thread ticks: each one reaches its entry in
+// the order sent, none is lost while the sender waits for room, and the last one decides the value.
+TEST(ApplicationThreads, MidiMessagesCrossToTheGuiThreadInOrder) {
+    setenv("SELVANECX_PLATTERBOX", "sim", 1);
+    ASSERT_TRUE(gpInit(gpVersion, gpBuild));
+    {
+        auto app = std::make_unique<CxApp>();
+        ControllerEntry* correction = app->controllerMapping().find(400, 1, 3);
+        ASSERT_NE(correction, nullptr);
+        correction->midiControl = 7;
+        constexpr int messages = 20000;
+        std::atomic<bool> sent{false};
+        std::thread midi([&] {
+            for (int i = 0; i < messages; ++i) {
+                // Control change 7: alternately full and zero, the last one full.
+                const uint8_t message[3] = {0xB0, 7, static_cast<uint8_t>(i % 2 == 1 ? 127 : 0)};
+                while (!app->handleMidiMessage(message))
+                    std::this_thread::yield();
+            }
+            sent = true;
+        });
+        int changes = 0;
+        int32_t last = app->registry().get(400, 1);
+        while (!sent.load()) {
+            app->tickControllers(0.0f);
+            int32_t now = app->registry().get(400, 1);
+            changes += now != last;
+            last = now;
+        }
+        midi.join();
+        app->tickControllers(0.0f);
+        EXPECT_EQ(app->registry().get(400, 1), 1);
+        EXPECT_GT(changes, 0);
+    }
+    gpExit();
 }
 
 } // namespace

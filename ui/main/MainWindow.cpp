@@ -24,6 +24,12 @@
 
 namespace {
 
+// The top byte of a key code in place: the controller entries store the framework's flags (Ctrl
+// 0x20000000, Alt 0x40000000) as they are, and the key handling strips Shift (0x10000000) itself.
+int32_t keyModifiers(int32_t keyCode) {
+    return static_cast<int32_t>(static_cast<uint32_t>(keyCode) & 0xFF000000u);
+}
+
 constexpr int32_t backBufferWidth = 1024;
 constexpr int32_t backBufferHeight = 768;
 constexpr int32_t menuTextStyle = 156;
@@ -293,14 +299,14 @@ bool MainWindow::handleEvent(int32_t id, void* data) {
     case EventKeyDown:
         if (data) {
             const auto* key = static_cast<const KeyDownEventData*>(data);
-            if (app_.handleKey(true, key->firstPress, key->keyCode & 0xFFFF, (key->keyCode >> 24) & 0xFF))
+            if (app_.handleKey(true, key->firstPress, key->keyCode & 0xFFFF, keyModifiers(key->keyCode)))
                 return true;
         }
         break;
     case EventKeyUp:
         if (data) {
             const auto* key = static_cast<const KeyUpEventData*>(data);
-            if (app_.handleKey(false, true, key->keyCode & 0xFFFF, (key->keyCode >> 24) & 0xFF)) return true;
+            if (app_.handleKey(false, true, key->keyCode & 0xFFFF, keyModifiers(key->keyCode))) return true;
         }
         break;
     case EventTimer:

@@ -69,17 +69,17 @@ public:
     bool casesShown() const { return casesShown_; }
     void updateCaseNames() override { browser_.updateCaseNames(); }
     void resetColumnWidths() { browser_.resetColumnWidths(); }
-    void focusSearch() { browser_.focusSearch(); }
-    void loadSelectedTrack(int32_t deck) { browser_.loadSelectedTrack(deck); }
-    void prelistenTrack(int32_t row) { browser_.prelistenTrack(row); }
-    void selectUp(bool page, bool extend) { browser_.selectUp(page, extend); }
-    void selectDown(bool page, bool extend) { browser_.selectDown(page, extend); }
-    void selectTop(bool extend) { browser_.selectTop(extend); }
-    void selectEnd(bool extend) { browser_.selectEnd(extend); }
-    void moveSelectionUp() { browser_.moveSelectionUp(); }
-    void moveSelectionDown() { browser_.moveSelectionDown(); }
-    void deleteSelection() { browser_.deleteSelection(0); }
-    void addSelectionToPlaylist(bool asNext);
+    void focusSearch() override { browser_.focusSearch(); }
+    void loadSelectedTrack(int32_t deck) override { browser_.loadSelectedTrack(deck); }
+    void prelistenTrack(int32_t row) override { browser_.prelistenTrack(row); }
+    void selectUp(bool page, bool extend) override { browser_.selectUp(page, extend); }
+    void selectDown(bool page, bool extend) override { browser_.selectDown(page, extend); }
+    void selectTop(bool extend) override { browser_.selectTop(extend); }
+    void selectEnd(bool extend) override { browser_.selectEnd(extend); }
+    void moveSelectionUp() override { browser_.moveSelectionUp(); }
+    void moveSelectionDown() override { browser_.moveSelectionDown(); }
+    void deleteSelection() override { browser_.deleteSelection(0); }
+    void addSelectionToPlaylist(bool asNext) override;
     // The needle setting 0 .. 100 of both decks; read from deck A.
     void setNeedlePosition(int32_t setting);
     int32_t needlePosition() const { return deckA_.needlePosition(); }

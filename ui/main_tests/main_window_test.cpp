@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, KeysGoToTheApplicationsKeyHandling) {
     EXPECT_TRUE(spy->keys[0].pressed);
     EXPECT_TRUE(spy->keys[0].firstPress);
     EXPECT_EQ(spy->keys[0].key, 0x41);
-    EXPECT_EQ(spy->keys[0].modifiers, (KeyShift >> 24) & 0xFF);
+    EXPECT_EQ(spy->keys[0].modifiers, KeyShift);
     EXPECT_FALSE(spy->keys[1].pressed);
     EXPECT_TRUE(spy->keys[1].firstPress);
 }

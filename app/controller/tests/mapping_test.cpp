@@ -3,6 +3,7 @@
 #include "app/controller/ControllerMapping.h"
 #include "app/controller/KsvFormat.h"
 #include "app/controller/MidiDecoding.h"
+#include "app/controller/MidiMessageQueue.h"
 
 #include "platform/video/HeadlessVideo.h"
 #include "uia/src/KeyCodes.h"
@@ -363,6 +364,37 @@ TEST(MidiDecoding, Messages) {
         EXPECT_EQ(v.code, c.code);
         EXPECT_EQ(v.channel, c.channel);
         EXPECT_EQ(v.value, c.value);
+    }
+}
+
+// The hand-over ring: messages come out whole and in order across the wrap of its slots; a full ring
+// refuses the newest and counts it.
+TEST(MidiMessageQueue, KeepsOrderAndDropsOnlyWhenFull) {
+    MidiMessageQueue queue;
+    uint8_t out[3];
+    EXPECT_FALSE(queue.pop(out));
+    for (uint32_t round = 0; round < 3; ++round) {
+        for (uint32_t i = 0; i < MidiMessageQueue::capacity; ++i) {
+            const uint8_t message[3] = {static_cast<uint8_t>(0x80 | (i & 0x7F)), static_cast<uint8_t>(i >> 1),
+                                        static_cast<uint8_t>(round)};
+            ASSERT_TRUE(queue.push(message)) << i;
+        }
+        const uint8_t extra[3] = {0xB0, 1, 2};
+        EXPECT_FALSE(queue.push(extra));
+        EXPECT_EQ(queue.dropped(), round + 1);
+        for (uint32_t i = 0; i < MidiMessageQueue::capacity; ++i) {
+            ASSERT_TRUE(queue.pop(out));
+            EXPECT_EQ(out[0], 0x80 | (i & 0x7F));
+            EXPECT_EQ(out[1], i >> 1);
+            EXPECT_EQ(out[2], round);
+        }
+        EXPECT_FALSE(queue.pop(out));
+        // Half a ring more, so that the next round wraps in the middle of the slots.
+        const uint8_t half[3] = {0x90, 60, 127};
+        for (uint32_t i = 0; i < MidiMessageQueue::capacity / 2; ++i)
+            ASSERT_TRUE(queue.push(half));
+        for (uint32_t i = 0; i < MidiMessageQueue::capacity / 2; ++i)
+            ASSERT_TRUE(queue.pop(out));
     }
 }
 

@@ -29,9 +29,13 @@ public:
         return true;
     }
     bool handleKey(bool pressed, bool firstPress, int32_t key, int32_t modifiers) override {
+        if (realKeys) return DjApp::handleKey(pressed, firstPress, key, modifiers);
         keys.push_back({pressed, firstPress, key, modifiers});
         return true;
     }
+    // The window the application's commands reach (the open that would make one does not run here).
+    AppMainWindow* appWindow() override { return commandWindow; }
+    void showCxMonitor() override { ++monitorsShown; }
     void toggleFullscreen() override {
         ++fullscreenToggles;
         fullscreen = !fullscreen;
@@ -81,6 +85,10 @@ public:
     std::vector<Key> keys;
     int fullscreenToggles = 0;
     int preferencesShown = 0;
+    int monitorsShown = 0;
+    // The application's own key handling instead of the record in keys.
+    bool realKeys = false;
+    AppMainWindow* commandWindow = nullptr;
     std::vector<bool> abouts;
     std::vector<int32_t> bpmEdits;
     std::vector<std::pair<int32_t, std::string>> loads;
