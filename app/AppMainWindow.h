@@ -39,6 +39,16 @@ public:
     virtual FormViewSite* dialogSite() = 0;
     // The top-level system window.
     virtual Window& frame() = 0;
+    // What the preferences dialog exchanges with the window: the needle setting 0 .. 100 of both decks, and
+    // the browser's column layout (layout[1 .. 22]: the column's 1-based display position, -1 hidden; index
+    // 0 unused). A window without them keeps the defaults: needle 40, every column in its own order.
+    virtual int32_t needlePosition() const { return 40; }
+    virtual void setNeedlePosition(int32_t) {}
+    virtual void browserColumns(int32_t layout[23]) const {
+        for (int32_t c = 0; c < 23; ++c)
+            layout[c] = c;
+    }
+    virtual void setBrowserColumns(const int32_t[23]) {}
 };
 
 using MainWindowMaker = std::function<std::unique_ptr<AppMainWindow>(CxApp& app)>;
