@@ -156,7 +156,7 @@ namespace browserPageForm {
 
 inline constexpr int32_t id = 19;
 inline constexpr int32_t columns = 1;       // List, two columns
-inline constexpr int32_t autosave = 67;     // Selector 0 .. 90, 19 positions
+inline constexpr int32_t autosave = 67;     // Selector 0 .. 90 in 18 steps
 inline constexpr int32_t autosaveText = 68; // Label
 inline constexpr int32_t resortingCheck = 80;
 inline constexpr int32_t syncPlaylists = 81;

@@ -125,6 +125,15 @@ protected:
         page.onControlEvent(id, NotifyActivated, nullptr);
     }
 
+    // Ends the dialog from a script step as its buttons would, and wakes its loop to see it.
+    void end(ModalDialog& dialog, bool ok) {
+        if (ok)
+            dialog.onOk();
+        else
+            dialog.onCancel();
+        video->wake();
+    }
+
     FakeHost host;
 };
 
@@ -260,7 +269,7 @@ TEST_F(PreferencesDialogTest, AudioPageShowsInputsAndWarnsAndSetsTheLevelAtOnceE
             EXPECT_EQ(audio.latencyMode, 2);
             EXPECT_EQ(switchValue(audio, audioPageForm::latencyMedium), 0) << "one radio on";
             EXPECT_EQ(switchValue(audio, audioPageForm::latencyHigh), 1);
-            d.onCancel();
+            end(d, false);
         });
     EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 0);
     EXPECT_EQ(host.volumes, std::vector<int32_t>{90})
@@ -291,7 +300,7 @@ TEST_F(PreferencesDialogTest, TheDialogReopensOnThePageShownLast) {
                 EXPECT_TRUE(dialog.appearancePage().isActive());
                 EXPECT_FALSE(dialog.audioPage().isActive());
                 snapshot(d, "preferences-appearance");
-                d.onCancel();
+                end(d, false);
             });
         EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 0);
     }
@@ -348,7 +357,7 @@ TEST_F(PreferencesDialogTest, PlayerPagePairsSelectorsWithValueEditsAndReadsBack
         .advance(40)
         .call([&](ModalDialog& d) {
             EXPECT_EQ(player.timecodeMaxError, 112) << "read back only on OK";
-            d.onOk();
+            end(d, true);
         });
     EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 1);
     EXPECT_EQ(player.endIndicatorTime, 42);
@@ -396,7 +405,7 @@ TEST_F(PreferencesDialogTest, BrowserPageActsAtOnceOnFoldersAndImportsFromTheSho
         .call([&](ModalDialog& d) {
             EXPECT_EQ(host.imports, std::vector<std::string>{"C:\\New\\iTunes Music Library.xml"});
             EXPECT_EQ(host.messages.back(), BrowserPage::itunesError);
-            d.onCancel();
+            end(d, false);
         });
     EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 0);
     EXPECT_EQ(host.importFlags.front(), (std::pair<bool, bool>{false, true}));
@@ -419,7 +428,7 @@ TEST_F(PreferencesDialogTest, InputAndAppearancePagesRender) {
         snapshot(d, "preferences-input");
         EXPECT_EQ(label(dialog.inputPage(), inputPageForm::sectionName), "All Controllers");
         EXPECT_EQ(label(dialog.inputPage(), inputPageForm::keyText), "P");
-        d.onOk();
+        end(d, true);
     });
     EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 1);
 }
@@ -519,7 +528,7 @@ TEST_F(PreferencesDialogTest, LearningCommitsTheKeyAndTakesItFromEveryOtherEntry
         .call([&](ModalDialog& d) {
             EXPECT_FALSE(page.learning());
             EXPECT_FALSE(page.learnKey(EventKeyDown, 'C')) << "not learning: the key is not taken";
-            d.onOk();
+            end(d, true);
         });
     EXPECT_EQ(dialog.run(titled(LearnDialog::title)), 1);
     EXPECT_EQ(InputPage::remembered().row, 1);
