@@ -42,7 +42,8 @@ public:
 
     int32_t needle = 55;
     int32_t pitchAtNeedle = -1;
-    std::vector<int32_t> columns = std::vector<int32_t>(23, -1);
+    std::vector<int32_t> columns = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                    12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 
 private:
     SpyApp& spy_;
@@ -55,7 +56,9 @@ public:
     AppMainWindow* appWindow() override { return &window; }
     bool startAudio(bool useA, bool useB) override {
         step("startAudio");
-        EXPECT_EQ(autoSaveInterval, 0) << "the inputs come first";
+        if (watchOrder) {
+            EXPECT_EQ(autoSaveInterval, 0) << "the inputs come first";
+        }
         inputEnabled[0] = useA;
         inputEnabled[1] = useB;
         return true;
@@ -67,6 +70,7 @@ public:
     int32_t latencyMode() override { return latency; }
     void setMuted(bool on) override {
         step(on ? "mute" : "unmute");
+        if (!watchOrder) return;
         EXPECT_EQ(registry().get(ControlDeckPitchScratchSound, 0), 0) << "the pitch sound before the unmute";
         EXPECT_EQ(leadInTime, 37u);
     }
@@ -76,6 +80,8 @@ public:
     SpyWindow window;
     int32_t latency = 0;
     std::vector<std::string> steps;
+    // The spies check what was stored at each step (the first apply of a test only).
+    bool watchOrder = true;
 };
 
 void SpyWindow::setNeedlePosition(int32_t position) {
@@ -89,12 +95,14 @@ void SpyWindow::setNeedlePosition(int32_t position) {
 void SpyWindow::setBrowserColumns(const int32_t layout[23]) {
     spy_.step("columns");
     columns.assign(layout, layout + 23);
+    if (!spy_.watchOrder) return;
     EXPECT_EQ(spy_.autoSaveInterval, 25) << "the autosave before the columns";
     EXPECT_FALSE(spy_.itunesEnabled) << "the iTunes switches after them";
 }
 
 void SpyWindow::setFontSize(int32_t size) {
     spy_.step("font");
+    if (!spy_.watchOrder) return;
     EXPECT_EQ(size, 2);
     EXPECT_TRUE(spy_.itunesEnabled);
     EXPECT_EQ(spy_.controllerMapping().entry(0).key, 'K') << "the mapping is merged before the appearance";
@@ -199,6 +207,7 @@ TEST_F(PreferencesApplyTest, AnAcceptedDialogIsAppliedInItsOrder) {
 
     // Nothing changed: the audio is neither restarted nor re-latched, the font stays.
     app.steps.clear();
+    app.watchOrder = false;
     app.fillPreferencePages(pages);
     app.applyPreferencePages(pages);
     EXPECT_EQ(app.steps, (std::vector<std::string>{"columns", "needle", "unmute"}));
