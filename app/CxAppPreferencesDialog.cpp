@@ -71,10 +71,8 @@ public:
         selector.setInitialPath(start);
         if (!selector.run(save ? FileSelectorSave : FileSelectorOpen, &window->frame())) return false;
         file = selector.result();
-        if (save) {
-            if (file.extension().empty()) file.setExtension("ksv", false);
-            file.setType(appFileTypes.ksv);
-        }
+        if (save && file.extension().empty()) file.setExtension("ksv", false);
+        file.setType(appFileTypes.ksv);
         return true;
     }
 

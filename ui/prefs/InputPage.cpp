@@ -311,10 +311,10 @@ void InputPage::loadFile() {
     if (!host_) return;
     Path file;
     if (!host_->chooseControllerFile(false, file)) return;
+    const int32_t row = row_;
     commitEdit();
     mapping_.readKsv(file);
-    refreshList();
-    showSelection();
+    select(row, target_, section_);
 }
 
 void InputPage::saveFile() {

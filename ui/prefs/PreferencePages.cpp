@@ -408,8 +408,9 @@ void BrowserPage::browseItunes() {
         shown.assign(typed);
         folder.setFolder(shown.folder());
     }
+    const std::string prompt = std::string("Please select directory with the file ") + itunesFileName;
     // Until the user finds the folder that holds the library, or gives up.
-    while (host_->chooseFolder("Select Directory...", folder)) {
+    while (host_->chooseFolder(prompt, folder)) {
         Path library;
         library.setFolder(folder.folder().empty() ? folder.fullPath() : folder.folder());
         library.setFileName(itunesFileName);
@@ -417,7 +418,7 @@ void BrowserPage::browseItunes() {
             setText(*this, browserPageForm::itunesPath, library.fullPath());
             return;
         }
-        host_->showMessage(std::string("Please select directory with the file ") + itunesFileName, 0);
+        host_->showMessage(prompt, 0);
     }
 }
 

@@ -21,12 +21,16 @@
 #include "xgl/src/TextEdit.h"
 #include "xgl/src/ValueEdit.h"
 
+#include "gp/src/Common/NativePath.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/KeyCodes.h"
 #include "uia/src/Picture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,7 +61,12 @@ public:
         importFlags.push_back({includePlaylists, onlyAddNew});
         return importResult;
     }
-    bool chooseControllerFile(bool, Path&) override { return false; }
+    bool chooseControllerFile(bool save, Path& file) override {
+        fileChoices.push_back(save);
+        if (controllerFile.isEmpty()) return false;
+        file = controllerFile;
+        return true;
+    }
 
     std::vector<int32_t> volumes;
     std::vector<std::string> folderPrompts;
@@ -71,6 +80,8 @@ public:
     std::vector<std::string> imports;
     std::vector<std::pair<bool, bool>> importFlags;
     bool importResult = true;
+    std::vector<bool> fileChoices;
+    Path controllerFile;
 };
 
 class PreferencesDialogTest : public DialogTest {
@@ -410,6 +421,25 @@ TEST_F(PreferencesDialogTest, BrowserPageActsAtOnceOnFoldersAndImportsFromTheSho
     EXPECT_EQ(dialog.run(titled(PreferencesDialog::title)), 0);
     EXPECT_EQ(host.importFlags.front(), (std::pair<bool, bool>{false, true}));
 
+    // "...": asked again until the chosen folder holds the library file; its path goes into the field.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("u5p-itunes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "empty");
+    std::filesystem::create_directories(root / "lib");
+    std::ofstream(root / "lib" / BrowserPage::itunesFileName) << "<plist/>";
+    Path empty;
+    Path lib;
+    ASSERT_TRUE(fromNative((root / "empty").string() + "/", empty));
+    ASSERT_TRUE(fromNative((root / "lib").string() + "/", lib));
+    host.chooserAnswers = {empty.fullPath(), lib.fullPath()};
+    host.messages.clear();
+    browser.onControlEvent(browserPageForm::itunesBrowse, NotifyActivated, nullptr);
+    EXPECT_EQ(host.messages, std::vector<std::string>{std::string("Please select directory with the file ") +
+                                                      BrowserPage::itunesFileName});
+    EXPECT_EQ(dynamic_cast<TextEdit&>(*browser.findControl(browserPageForm::itunesPath)).text(),
+              lib.fullPath() + BrowserPage::itunesFileName);
+    std::filesystem::remove_all(root);
+
     // A cancelled folder chooser changes nothing and asks nothing.
     host.folderChosen = false;
     host.messages.clear();
@@ -576,6 +606,30 @@ TEST_F(PreferencesDialogTest, SectionAndTargetMenusFallBackAndResetClearsEveryth
     EXPECT_EQ(mapping.entry(2).key, -1);
     EXPECT_EQ(mapping.entry(3).midiControl, -1);
     EXPECT_EQ(page.selectedRow(), 2) << "the previous row is selected again";
+
+    // "Save" writes the working copy to the chosen file, "Load" reads it back over the table.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("u5p-ksv-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(fromNative((folder / "Mine.ksv").string(), host.controllerFile));
+    ASSERT_TRUE(initFileTypes());
+    const FileTypeRegistration token = beginFileTypeRegistration();
+    const FileType ksvType = registerFileType("KSV Controller Setting", "KSV Controller Settings", "ksv");
+    endFileTypeRegistration(token);
+    host.controllerFile.setType(ksvType);
+    mapping.entry(5).key = 'U';
+    mapping.entry(5).modifiers = KeyAlt;
+    page.onControlEvent(inputPageForm::save, NotifyActivated, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Mine.ksv"));
+    mapping.resetAssignments();
+    page.onControlEvent(inputPageForm::load, NotifyActivated, nullptr);
+    EXPECT_EQ(mapping.entry(5).key, 'U');
+    EXPECT_EQ(mapping.entry(5).modifiers, KeyAlt);
+    EXPECT_EQ(host.fileChoices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(list.row(1).cell(2), "Alt + U") << "the list shows the loaded keys";
+    std::filesystem::remove_all(folder);
+    unregisterFileTypes(token);
+    exitFileTypes();
 }
 
 } // namespace
