@@ -95,7 +95,7 @@ public:
                 preferences->showPage(preferencesTabsForm::audio + page_);
                 shown_ = true;
             } else if (page_ < 5) {
-                ok_ &= writeWindow(*preferences, folder_ + "/preferences-" + names[page_] + ".png");
+                ok_ &= writeWindow(*preferences, folder_ + "/screen-preferences-" + names[page_] + ".png");
                 ++pictures_;
                 ++page_;
                 shown_ = false;
@@ -107,7 +107,7 @@ public:
             if (!shown_) {
                 shown_ = true;
             } else {
-                ok_ &= writeWindow(*dialog, folder_ + "/learn-dialog.png");
+                ok_ &= writeWindow(*dialog, folder_ + "/screen-learn-dialog.png");
                 ++pictures_;
                 dialog->onCancel();
             }
