@@ -26,6 +26,16 @@ public:
     virtual void saveSettings() = 0;
     // 0, 1 or 2; other values give the default styles.
     virtual void setFontSize(int32_t size) = 0;
+    // What the preferences dialog exchanges with the window: the needle setting 0 .. 100 of both decks, and
+    // the browser's column layout (layout[1 .. 22]: the column's 1-based display position, -1 hidden; index
+    // 0 unused). A window without them keeps the defaults: needle 40, every column in its own order.
+    virtual int32_t needlePosition() const { return 40; }
+    virtual void setNeedlePosition(int32_t) {}
+    virtual void browserColumns(int32_t layout[23]) const {
+        for (int32_t c = 0; c < 23; ++c)
+            layout[c] = c;
+    }
+    virtual void setBrowserColumns(const int32_t[23]) {}
     // False refuses a quit the user asked for (live mode).
     virtual bool canQuit() = 0;
     virtual void showList(int32_t index, Playlist* list) = 0;

@@ -20,6 +20,21 @@
 #include <utility>
 #include <vector>
 
+class AppearancePage;
+class AudioPage;
+class BrowserPage;
+class InputPage;
+class PlayerPage;
+
+// The pages of the preferences dialog, as the application fills and applies them.
+struct PreferencePageSet {
+    AudioPage& audio;
+    PlayerPage& player;
+    InputPage& input;
+    AppearancePage& appearance;
+    BrowserPage& browser;
+};
+
 class CxApp : public DjApp, public PlatterboxListener {
 public:
     // The single-instance block: a state byte (0 idle, 1 a request waits, 2 it is being handled), then the
@@ -49,6 +64,14 @@ public:
     void setOutputVolume(int32_t volume) override;
     void setLatencyMode(int32_t mode) override;
     int32_t latencyMode() override;
+
+    // The preferences dialog ("Setup"): the pages filled from the preferences and the application's state,
+    // run, and on OK applied in a fixed order (CxAppPreferencesDialog.cpp). False when cancelled.
+    bool showPreferences() override;
+    void fillPreferencePages(PreferencePageSet pages);
+    void applyPreferencePages(PreferencePageSet pages);
+    // The controller mapping alone ("Input Controller Learn"), merged back into the live mapping on OK.
+    void showControllerLearn() override;
 
     void installFolder(Path& out) override;
     bool personalFolder(std::string& out) override;

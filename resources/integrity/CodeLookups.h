@@ -9,6 +9,7 @@
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/MainWindowForms.h"
+#include "resources/forms/PreferencesForms.h"
 #include "resources/forms/ProgressForm.h"
 #include "resources/forms/ResetForm.h"
 #include "resources/forms/TrackEditForm.h"
@@ -32,7 +33,14 @@ inline std::vector<ControlLookup> codeControlLookups() {
                               std::span<const ControlLookup>(trackEditForm::lookups),
                               std::span<const ControlLookup>(resetForm::lookups),
                               std::span<const ControlLookup>(aboutForms::lookups),
-                              std::span<const ControlLookup>(browserForm::lookups)})
+                              std::span<const ControlLookup>(browserForm::lookups),
+                              std::span<const ControlLookup>(preferencesTabsForm::lookups),
+                              std::span<const ControlLookup>(dialogButtonsForm::lookups),
+                              std::span<const ControlLookup>(audioPageForm::lookups),
+                              std::span<const ControlLookup>(playerPageForm::lookups),
+                              std::span<const ControlLookup>(inputPageForm::lookups),
+                              std::span<const ControlLookup>(appearancePageForm::lookups),
+                              std::span<const ControlLookup>(browserPageForm::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }

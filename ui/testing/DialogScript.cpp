@@ -226,9 +226,10 @@ void DialogScripts::postClick(ModalDialog& dialog, int32_t controlId) {
     FormView* view = dialog.view();
     Control* control = nullptr;
     Form* form = nullptr;
+    // Only shown forms can be clicked: a dialog with pages shares control ids between them.
     for (uint32_t i = 0; view && i < view->formCount() && !control; ++i) {
         form = view->formAtSlot(i);
-        control = form ? form->findControl(controlId) : nullptr;
+        control = form && form->isActive() ? form->findControl(controlId) : nullptr;
     }
     if (!control) {
         ADD_FAILURE() << describe(dialog) << " has no control " << controlId << " to click";

@@ -22,7 +22,7 @@ class ModalDialog;
 
 class DialogScript {
 public:
-    // The left button pressed and released at the centre of the control (first form that has it).
+    // The left button pressed and released at the centre of the control (first shown form that has it).
     DialogScript& click(int32_t controlId);
     // Key down and up with that virtual-key code (0x0D Enter, 0x1B Esc).
     DialogScript& key(int32_t virtualKey);
