@@ -4,6 +4,7 @@
 
 #include "resources/forms/AboutForms.h"
 #include "resources/forms/BpmEditForm.h"
+#include "resources/forms/CaldrixMonitorForm.h"
 #include "resources/forms/DeckForm.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/JobOptionForms.h"
@@ -30,7 +31,8 @@ inline std::vector<ControlLookup> codeControlLookups() {
                               std::span<const ControlLookup>(analyseForm::lookups),
                               std::span<const ControlLookup>(trackEditForm::lookups),
                               std::span<const ControlLookup>(resetForm::lookups),
-                              std::span<const ControlLookup>(aboutForms::lookups)})
+                              std::span<const ControlLookup>(aboutForms::lookups),
+                              std::span<const ControlLookup>(caldrixMonitorForm::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }
