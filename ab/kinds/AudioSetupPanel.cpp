@@ -170,6 +170,8 @@ void AudioSetupPanel::showLatency(bool output, bool apply) {
             latency = maximum;
         }
         if (slider) {
+            // One step a millisecond.
+            slider->setSteps(uint32_t(std::max(maximum - minimum, 1)));
             slider->setMinimum(float(minimum));
             slider->setMaximum(float(maximum));
             slider->setValue(float(latency));

@@ -52,7 +52,7 @@ public:
     static constexpr int32_t maximumLatencyMs = 400;
 
     AudioSetupPanel(Form& form, AudioEngine& engine);
-    ~AudioSetupPanel() override;
+    ~AudioSetupPanel();
     AudioSetupPanel(const AudioSetupPanel&) = delete;
     AudioSetupPanel& operator=(const AudioSetupPanel&) = delete;
 

@@ -79,9 +79,11 @@ protected:
         return control;
     }
     AudioRoutingList* addRoutingList() {
-        auto* list = add(new AudioRoutingList, AudioSetupPanel::routingListId, Rect{10, 200, 400, 330});
+        // The styles are named before the list joins the form, which acquires them.
+        auto* list = new AudioRoutingList;
         list->cellBox().style().setId(items::codedStyle, nullptr, false);
         list->headerBox().style().setId(items::codedStyle, nullptr, false);
+        add(list, AudioSetupPanel::routingListId, Rect{10, 200, 400, 330});
         list->setSource(client->engine(), client.get());
         return list;
     }
@@ -208,7 +210,17 @@ TEST_F(AudioListsTest, RoutingRowsFollowTheDeviceAndTheClient) {
         SCOPED_TRACE(c.what);
         AudioEngine& engine = open(c.outputs, c.inputs);
         const DeviceHandle device = c.device.empty() ? noDevice : handleOf(c.device);
-        if (device != noDevice) ASSERT_TRUE(engine.acquireDevice(device, true));
+        if (device != noDevice) {
+            ASSERT_TRUE(engine.acquireDevice(device, true));
+        }
+        // A card has input ports only while one of its capture devices is chosen.
+        if (c.inputs > 0 && device != noDevice) {
+            std::vector<CaptureDeviceRecord> captures;
+            ASSERT_EQ(engine.getAudioInDeviceList(device, captures), AbOk);
+            ASSERT_GE(captures.back().index, 0);
+            ASSERT_EQ(engine.setAudioInDevice(device, &captures.back()), AbOk);
+            ASSERT_EQ(engine.portCount(device, false), 2);
+        }
         AudioRoutingList* list = addRoutingList();
         list->setInputMode(c.inputMode);
         list->setDevice(device);
@@ -221,10 +233,11 @@ TEST_F(AudioListsTest, RoutingRowsFollowTheDeviceAndTheClient) {
         ASSERT_EQ(list->rowCount(), int32_t(c.connected.size()));
         for (int32_t r = 0; r < list->rowCount(); ++r) {
             std::string port;
-            if (c.connected[size_t(r)])
+            if (c.connected[size_t(r)]) {
                 ASSERT_TRUE(engine.getPortName(device, !c.inputMode, r, port));
-            else
+            } else {
                 port = AudioRoutingList::notConnected;
+            }
             EXPECT_EQ(std::string(list->row(r).cell(1)), " " + port) << "row " << r;
             EXPECT_EQ(port.empty(), false);
         }
@@ -254,10 +267,11 @@ TEST_F(AudioListsTest, RouteToAPortTheDeviceLacksShowsNotConnected) {
     EXPECT_EQ(list->portName(-1), AudioRoutingList::notConnected);
 }
 
-// The code of the first glyph pixel in the column x of a row's 16 pixels, -1 for none.
+// The code of the first glyph pixel in the column x of a row's 16 pixels, -1 for none (the canvas is black,
+// code 0, and so are the lists' scroll areas).
 int32_t AudioListsTest::glyphAt(const Picture& picture, int32_t x, int32_t rowTop) {
     for (int32_t y = rowTop; y < rowTop + 16; ++y)
-        if (const int32_t code = decodeGlyphPixel(pixel(picture, x, y)).code; code >= 0) return code;
+        if (const int32_t code = decodeGlyphPixel(pixel(picture, x, y)).code; code > 0) return code;
     return -1;
 }
 
@@ -267,10 +281,13 @@ TEST_F(AudioListsTest, ListsDrawWithoutRowIconRoomAndTheRoutingArrowInTheThirdCo
     ASSERT_TRUE(engine.acquireDevice(device, true));
     AudioRoutingList* list = addRoutingList();
     list->setIconPictureId(items::iconPicture);
+    list->setScrollAreaColour(0xFF000000);
     list->setDevice(device);
-    auto* midi = add(new AudioMidiList, 21, Rect{420, 200, 680, 330});
+    auto* midi = new AudioMidiList;
     midi->cellBox().style().setId(items::codedStyle, nullptr, false);
+    add(midi, 21, Rect{420, 200, 680, 330});
     midi->setIconPictureId(items::iconPicture);
+    midi->setScrollAreaColour(0xFF000000);
     midi->column(0).width = 200;
     midi->setCell(midi->addRow(), 0, "Port A", nullptr);
     std::string port;
@@ -379,13 +396,16 @@ TEST_F(AudioListsTest, SetupPanelChoosesDeviceDriverCaptureRateAndLatencies) {
     std::vector<CaptureDeviceRecord> captures;
     ASSERT_EQ(engine.getAudioInDeviceList(dsDevice, captures), AbOk);
     ASSERT_EQ(menuItems().size(), captures.size());
-    EXPECT_EQ(menuItems()[0], captures[0].name);
-    panel->menuChosen(AudioSetupPanel::captureMenu, 0);
+    const int32_t last = int32_t(captures.size()) - 1;
+    ASSERT_GE(captures.back().index, 0);
+    EXPECT_EQ(menuItems().back(), captures.back().name);
+    panel->menuChosen(AudioSetupPanel::captureMenu, last);
     ASSERT_EQ(engine.getActiveAudioInDevice(dsDevice, &active), AbOk);
-    EXPECT_EQ(active.index, captures[0].index);
+    EXPECT_EQ(active.index, captures.back().index);
     EXPECT_EQ(abIsAcquired(dsDevice), 1) << "reopened with its capture device";
     EXPECT_TRUE(slider(AudioSetupPanel::inputLatencySlider).isEnabled());
-    EXPECT_EQ(text(AudioSetupPanel::captureField), captures[0].name);
+    EXPECT_EQ(text(AudioSetupPanel::captureField), captures.back().name);
+    EXPECT_EQ(engine.portCount(dsDevice, false), 2);
 
     // Driver types present, each once, in the engine's order; choosing one selects its devices.
     click(AudioSetupPanel::driverMenuSwitch);
