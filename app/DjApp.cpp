@@ -6,7 +6,9 @@
 #include "app/LogFile.h"
 #include "app/PrelistenOutput.h"
 
+#include "ab/kinds/AudioListKinds.h"
 #include "ab/src/AudioClient.h"
+#include "ab/src/AudioControlKinds.h"
 #include "ab/src/DeviceFunctions.h"
 #include "collection/analysis/StripeFiles.h"
 #include "collection/qxl/QxlServices.h"
@@ -87,6 +89,8 @@ bool DjApp::open() {
     // marker display, resize area) register right after them.
     registerToolkitKinds();
     registerProgramKinds();
+    // The audio layer's lists join them when the first audio client opens.
+    setAudioControlKindRegistrar(registerAudioListKinds);
     // Without its maps the provider serves no picture or font; the plain main window needs neither, and a
     // form opened later shows what is missing.
     if (!resourceProvider().init(pictureMapId, fontMapId))

@@ -100,7 +100,7 @@ public:
     void showAboutAltPage() { showAbout(true); }
     virtual bool showPreferences() { return false; }
     // The timecode monitor: how well each deck's decoder reads its record.
-    virtual void showCxMonitor() {}
+    virtual void showCxMonitor();
     // The controller mapping alone in a dialog, to assign keys.
     virtual void showControllerLearn() {}
     // The live controller mapping: keys and MIDI controls to control parameters and commands.

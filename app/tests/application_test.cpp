@@ -11,9 +11,15 @@
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Thread.h"
 #include "platform/instance/InstanceBlock.h"
+#include "platform/video/HeadlessVideo.h"
+#include "platform/video/VideoBackend.h"
+#include "resources/forms/CaldrixMonitorForm.h"
+#include "ui/src/CaldrixMonitorDialog.h"
+#include "ui/testing/DialogScript.h"
 #include "uia/src/Window.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/List.h"
 #include "xgl/src/ResourceProvider.h"
 
 #include <gtest/gtest.h>
@@ -495,6 +501,46 @@ TEST_F(PrelistenRun, ALaterAudioStartLeavesThePlayingDeviceAlone) {
     EXPECT_TRUE(openPrelistenDevice(engine, false));
     EXPECT_TRUE(device->isAcquired());
     EXPECT_FALSE(device->isPrimed());
+    run.closeWindowAndFinish();
+}
+
+// The application's timecode monitor shows the two decks' own decoders, refreshed as they read, and its
+// Reset clears their totals.
+TEST(ApplicationRun, TheTimecodeMonitorShowsBothDecksDecoders) {
+    AppProfile profile;
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    CxApp& app = *theApp();
+    auto& video = dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
+    int32_t readsSeen = -1;
+    {
+        DialogScripts scripts(video);
+        scripts.forTitle("Caldrix Monitor")
+            .advance(CaldrixMonitorDialog::refreshMs + 20)
+            .call([&](ModalDialog& d) {
+                auto& monitor = dynamic_cast<CaldrixMonitorDialog&>(d);
+                List* list = monitor.list();
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(list->rowCount(), CaldrixMonitorDialog::rowCount);
+                EXPECT_EQ(list->column(1).title, "Deck A");
+                EXPECT_EQ(list->column(2).title, "Deck B");
+                for (int32_t r = 0; r < list->rowCount(); ++r) {
+                    EXPECT_EQ(std::string(list->row(r).cell(0)), CaldrixMonitorDialog::rowNames[r]);
+                    EXPECT_FALSE(list->row(r).cell(1).empty());
+                    EXPECT_FALSE(list->row(r).cell(2).empty());
+                }
+                readsSeen = app.timecodeDecoder(0).readsTotal();
+            })
+            .click(caldrixMonitorForm::reset)
+            .call([&](ModalDialog&) {
+                // The deck's worker may read again at once, but the total starts over from nothing.
+                EXPECT_LE(app.timecodeDecoder(0).readsTotal(), readsSeen);
+            })
+            .click(caldrixMonitorForm::ok);
+        app.showCxMonitor();
+        EXPECT_EQ(scripts.opened(), (std::vector<std::string>{"Caldrix Monitor"}));
+    }
+    EXPECT_GE(readsSeen, 0);
     run.closeWindowAndFinish();
 }
 

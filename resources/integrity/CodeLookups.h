@@ -5,6 +5,7 @@
 #include "resources/forms/AboutForms.h"
 #include "resources/forms/BpmEditForm.h"
 #include "resources/forms/BrowserForm.h"
+#include "resources/forms/CaldrixMonitorForm.h"
 #include "resources/forms/DeckForm.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/JobOptionForms.h"
@@ -40,7 +41,8 @@ inline std::vector<ControlLookup> codeControlLookups() {
                               std::span<const ControlLookup>(playerPageForm::lookups),
                               std::span<const ControlLookup>(inputPageForm::lookups),
                               std::span<const ControlLookup>(appearancePageForm::lookups),
-                              std::span<const ControlLookup>(browserPageForm::lookups)})
+                              std::span<const ControlLookup>(browserPageForm::lookups),
+                              std::span<const ControlLookup>(caldrixMonitorForm::lookups)})
         all.insert(all.end(), table.begin(), table.end());
     return all;
 }

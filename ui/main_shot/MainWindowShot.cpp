@@ -2,7 +2,9 @@
 // simulated turntable interface and sound cards, puts two generated tracks into the collection, analyses
 // them as the browser's "analyse" does, loads them into decks A and B through the application's own load,
 // lets the program run for a few seconds and writes what its main window shows to a PNG file, whose path
-// it prints. Run under Xvfb by the tests: `main-window-shot OUT.png`.
+// it prints. Given a second file, it then opens the timecode monitor through the application's command and
+// writes that dialog too, once it has refreshed a few times. Run under Xvfb by the tests:
+// `main-window-shot OUT.png [MONITOR.png]`.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -18,6 +20,7 @@
 #include "tools/common/WavFile.h"
 #include "tools/form-render/PngFile.h"
 #include "ui/main/MainWindow.h"
+#include "ui/src/ModalDialog.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Picture.h"
@@ -110,19 +113,37 @@ bool makeFolder(const std::string& path) {
 // Takes the picture and ends the program, once the program has run long enough.
 class Shooter : public EventReceiver {
 public:
-    Shooter(CxApp& app, std::string out, int32_t afterMs) : app_(app), out_(std::move(out)), left_(afterMs) {
+    Shooter(CxApp& app, std::string out, std::string monitorOut, int32_t afterMs)
+        : app_(app), out_(std::move(out)), monitorOut_(std::move(monitorOut)), left_(afterMs) {
         timer_ = startTimer(100, 0);
     }
-    ~Shooter() override { stopTimer(timer_); }
+    ~Shooter() override {
+        if (timer_) stopTimer(timer_);
+    }
 
     bool handleEvent(int32_t id, void* data) override {
         if (id != EventTimer || !data || static_cast<TimerEventData*>(data)->timer != timer_) return false;
+        // The monitor runs modally inside the handling below; the timer goes on meanwhile.
+        if (monitorOpen_) {
+            monitorLeft_ -= 100;
+            if (monitorLeft_ <= 0 && !monitorShot_) {
+                monitorShot_ = true;
+                monitorOk_ = shootMonitor();
+            }
+            return true;
+        }
         left_ -= 100;
         if (left_ > 0 || done_) return true;
         done_ = true;
+        ok = app_.appWindow() && shoot(app_.appWindow()->frame().handle(), out_, "main window");
+        if (!monitorOut_.empty()) {
+            monitorOpen_ = true;
+            app_.showCxMonitor();
+            monitorOpen_ = false;
+            ok = ok && monitorOk_;
+        }
         stopTimer(timer_);
         timer_ = nullptr;
-        ok = shoot();
         app_.requestQuit(true);
         return true;
     }
@@ -130,33 +151,48 @@ public:
     bool ok = false;
 
 private:
-    bool shoot() {
-        AppMainWindow* window = app_.appWindow();
+    static bool shoot(platform::WindowHandle window, const std::string& out, const char* what) {
         platform::VideoBackend* video = platform::videoBackend();
-        if (!window || !video) return false;
+        if (!video) return false;
         std::vector<uint32_t> pixels;
         int width = 0;
         int height = 0;
-        if (!video->readWindowPixels(window->frame().handle(), pixels, width, height)) {
-            std::fprintf(stderr, "main-window-shot: the window's pixels cannot be read\n");
+        if (!video->readWindowPixels(window, pixels, width, height)) {
+            std::fprintf(stderr, "main-window-shot: the %s's pixels cannot be read\n", what);
             return false;
         }
         Picture picture;
         if (!picture.setSize(uint32_t(width), uint32_t(height), true)) return false;
         std::copy(pixels.begin(), pixels.end(), picture.pixels());
         std::string error;
-        if (!writePng(picture, out_, error)) {
+        if (!writePng(picture, out, error)) {
             std::fprintf(stderr, "main-window-shot: %s\n", error.c_str());
             return false;
         }
-        std::printf("main-window-shot: %dx%d main window written to %s\n", width, height, out_.c_str());
+        std::printf("main-window-shot: %dx%d %s written to %s\n", width, height, what, out.c_str());
         return true;
+    }
+    bool shootMonitor() {
+        const std::vector<ModalDialog*>& running = ModalDialog::running();
+        if (running.empty() || running.back()->title() != "Caldrix Monitor") {
+            std::fprintf(stderr, "main-window-shot: the timecode monitor did not open\n");
+            return false;
+        }
+        ModalDialog* dialog = running.back();
+        const bool written = shoot(dialog->handle(), monitorOut_, "timecode monitor");
+        dialog->onOk();
+        return written;
     }
 
     CxApp& app_;
     std::string out_;
+    std::string monitorOut_;
     int32_t left_;
+    int32_t monitorLeft_ = 1600;
     bool done_ = false;
+    bool monitorOpen_ = false;
+    bool monitorShot_ = false;
+    bool monitorOk_ = false;
     Timer* timer_ = nullptr;
 };
 
@@ -208,11 +244,12 @@ void fillBrowser(CxApp& app, const std::string& base) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: main-window-shot OUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: main-window-shot OUT.png [MONITOR.png]\n");
         return 2;
     }
     const std::string out = argv[1];
+    const std::string monitorOut = argc == 3 ? argv[2] : "";
     char pattern[] = "/tmp/selvane-shot-XXXXXX";
     const char* root = ::mkdtemp(pattern);
     if (!root) return 1;
@@ -295,7 +332,7 @@ int main(int argc, char** argv) {
     }
     if (loaded) fillBrowser(*app, base);
     if (!loaded) std::fprintf(stderr, "main-window-shot: the tracks did not load\n");
-    Shooter shooter(*app, out, 6000);
+    Shooter shooter(*app, out, monitorOut, 6000);
     runApplication();
     stopApplication();
     std::error_code ignored;
