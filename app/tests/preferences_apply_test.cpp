@@ -122,8 +122,6 @@ protected:
         store->openFolders(tree_.native("config"), "");
         ASSERT_TRUE(setSettingsStore(store));
         app_ = std::make_unique<SpyApp>();
-        app_->controllerMapping().addCommand(8193, TargetDeckA, StepCommand, 3, "Play", 1, false, false);
-        app_->controllerMapping().addCommand(8193, TargetDeckB, StepCommand, 3, "Play", 1, false, false);
     }
     void TearDown() override {
         app_.reset();
@@ -164,7 +162,7 @@ TEST_F(PreferencesApplyTest, PagesAreFilledFromTheApplication) {
     EXPECT_FALSE(audio.inputPresent[0]) << "no channel started in this test";
     EXPECT_EQ(audio.latencyMode, 2);
     EXPECT_EQ(audio.outputVolume, 77);
-    ASSERT_EQ(input.mapping().count(), 2u);
+    ASSERT_EQ(input.mapping().count(), app.controllerMapping().count());
     EXPECT_EQ(input.mapping().entry(1).key, 'J');
     int32_t layout[BrowserPage::layoutSize];
     browser.getColumns(layout);

@@ -103,11 +103,11 @@ protected:
         window = std::make_unique<CommandWindow>(*spy);
         openWindow();
         spy->realKeys = true;
-        spy->commandWindow = window.get();
+        spy->shownWindow = window.get();
         calls().clear();
     }
     void TearDown() override {
-        spy->commandWindow = nullptr;
+        spy->shownWindow = nullptr;
         MainWindowTest::TearDown();
     }
 

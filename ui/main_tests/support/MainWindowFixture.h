@@ -33,8 +33,6 @@ public:
         keys.push_back({pressed, firstPress, key, modifiers});
         return true;
     }
-    // The window the application's commands reach (the open that would make one does not run here).
-    AppMainWindow* appWindow() override { return commandWindow; }
     void showCxMonitor() override { ++monitorsShown; }
     void toggleFullscreen() override {
         ++fullscreenToggles;
@@ -50,7 +48,8 @@ public:
         loads.emplace_back(deck, location.fullPath());
         return 1;
     }
-    // The window the application shows its lists in (list switches reach its browser); null: none.
+    // The window the application shows its lists in and its commands reach (the open that would make one
+    // does not run here); null: none.
     AppMainWindow* appWindow() override { return shownWindow; }
     int32_t unloadDeck(int32_t deck) override {
         unloads.push_back(deck);
@@ -88,7 +87,6 @@ public:
     int monitorsShown = 0;
     // The application's own key handling instead of the record in keys.
     bool realKeys = false;
-    AppMainWindow* commandWindow = nullptr;
     std::vector<bool> abouts;
     std::vector<int32_t> bpmEdits;
     std::vector<std::pair<int32_t, std::string>> loads;
