@@ -157,6 +157,7 @@ public:
     bool shownIsNotDeckPlaylist() const { return shownIsNotDeckPlaylist_; }
     int32_t scrollRow() const { return scrollRow_; }
     BrowserColumns& columns() { return columns_; }
+    const BrowserColumns& columns() const { return columns_; }
     QuickSearch& quickSearch() { return quickSearch_; }
     std::recursive_mutex& lock() { return lock_; }
     TagReaderThread* tagReader() const { return tagReader_.get(); }

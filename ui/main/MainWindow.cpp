@@ -231,6 +231,19 @@ void MainWindow::addSelectionToPlaylist(bool asNext) {
         browser_.addSelectionAtEnd();
 }
 
+void MainWindow::browserColumns(int32_t layout[23]) const {
+    const BrowserColumns::Values& values = browser_.columns().layout();
+    static_assert(std::tuple_size_v<BrowserColumns::Values> == 23);
+    std::copy(values.begin(), values.end(), layout);
+}
+
+void MainWindow::setBrowserColumns(const int32_t layout[23]) {
+    BrowserColumns::Values values;
+    std::copy(layout, layout + values.size(), values.begin());
+    std::lock_guard<std::recursive_mutex> hold(browser_.lock());
+    browser_.columns().setColumns(values);
+}
+
 void MainWindow::setNeedlePosition(int32_t setting) {
     deckA_.setNeedlePosition(setting);
     deckB_.setNeedlePosition(setting);

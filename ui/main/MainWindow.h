@@ -81,8 +81,11 @@ public:
     void deleteSelection() override { browser_.deleteSelection(0); }
     void addSelectionToPlaylist(bool asNext) override;
     // The needle setting 0 .. 100 of both decks; read from deck A.
-    void setNeedlePosition(int32_t setting);
-    int32_t needlePosition() const { return deckA_.needlePosition(); }
+    void setNeedlePosition(int32_t setting) override;
+    int32_t needlePosition() const override { return deckA_.needlePosition(); }
+    // The browser's column layout, as the preferences page exchanges it.
+    void browserColumns(int32_t layout[23]) const override;
+    void setBrowserColumns(const int32_t layout[23]) override;
 
     LayoutPanel& layout() { return *layout_; }
     HeaderPanel& header() { return header_; }

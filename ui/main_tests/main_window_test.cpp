@@ -111,6 +111,26 @@ TEST_F(MainWindowTest, PositionIsRestoredOnlyWhenStoredAndSavedBack) {
     EXPECT_EQ(stored, 800);
 }
 
+// The preferences page hands the layout over through the application's window: what it sets is what the
+// browser's headers show and what the window gives back.
+TEST_F(MainWindowTest, ThePreferencesColumnLayoutReachesTheBrowser) {
+    openWindow();
+    int32_t layout[23];
+    AppMainWindow& appWindow = *window;
+    appWindow.browserColumns(layout);
+    EXPECT_EQ(layout[0], 0) << "the play order stays first";
+    // Hide BPM (3) and Time (4); the others keep their order.
+    int32_t wanted[23];
+    for (int32_t c = 0; c < 23; ++c)
+        wanted[c] = c < 3 ? c : c - 2;
+    wanted[3] = wanted[4] = -1;
+    appWindow.setBrowserColumns(wanted);
+    appWindow.browserColumns(layout);
+    for (int32_t c = 0; c < 23; ++c)
+        EXPECT_EQ(layout[c], wanted[c]) << "column " << c;
+    EXPECT_EQ(window->browser().columns().columnAtPosition(3), 5);
+}
+
 TEST_F(MainWindowTest, AutoSaveComesAfterItsIntervalAndWaitsForACapture) {
     openWindow();
     spy->autoSaveInterval = 5;
