@@ -2,6 +2,7 @@
 // changes. The rows, the selection and the controls' notifications are in BrowserPanelRows.cpp.
 
 #include "ui/main/BrowserPanel.h"
+#include "ui/main/BrowserRules.h"
 
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
@@ -282,14 +283,7 @@ bool BrowserPanel::playlistNodeLocation(const TreeNode* node, Path& out, bool& i
 }
 
 bool BrowserPanel::cleanPlaylistName(const std::string& name, std::string& out) {
-    std::string cleaned = name;
-    for (char& c : cleaned) {
-        if (c == ':') c = '.';
-        if (c == '\\' || c == '/' || c == '?' || c == '*') c = '-';
-    }
-    if (cleaned.empty() || cleaned == "." || cleaned == "..") return false;
-    out = std::move(cleaned);
-    return true;
+    return ::cleanPlaylistName(name, out);
 }
 
 bool BrowserPanel::playlistFileInFolder(const TreeNode* folderNode, const std::string& name,
