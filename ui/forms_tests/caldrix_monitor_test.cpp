@@ -3,7 +3,7 @@
 // and OK; the texts of the figures over a table of cases. The dialog is written to a PNG
 // (DIALOG_PREVIEW_DIR).
 
-#include "../tests/support/DialogFixture.h"
+#include "../tests/support/ProgramDialogFixture.h"
 
 #include "ui/src/CaldrixMonitorDialog.h"
 
@@ -50,27 +50,8 @@ std::string ratioText(int32_t errors, int32_t reads) {
     return text;
 }
 
-class CaldrixMonitorTest : public DialogTest {
+class CaldrixMonitorTest : public ProgramDialogTest {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        provider->exit();
-        provider = std::make_unique<ResourceProvider>(&embeddedResources());
-        ASSERT_TRUE(provider->init(1, 1));
-        site = std::make_unique<OwnerSite>(provider.get());
-        services.site = site.get();
-    }
-    void snapshot(ModalDialog& dialog, const std::string& name) {
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(video->readWindowPixels(dialog.handle(), pixels, width, height));
-        Picture picture;
-        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
-        std::copy(pixels.begin(), pixels.end(), picture.pixels());
-        std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DIALOG_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
-    }
     // The deck's column as the list shows it, top to bottom.
     static std::vector<std::string> column(CaldrixMonitorDialog& dialog, int32_t deck) {
         std::vector<std::string> texts;

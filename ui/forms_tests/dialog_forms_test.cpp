@@ -1,7 +1,7 @@
 // The general dialogs on the program's own forms, pictures and styles: each runs once through a script, shows
 // the controls its code looks up, and is written to a PNG (DIALOG_PREVIEW_DIR) for review.
 
-#include "../tests/support/DialogFixture.h"
+#include "../tests/support/ProgramDialogFixture.h"
 
 #include "ui/src/DialogForms.h"
 #include "ui/src/DirectoryDialog.h"
@@ -23,28 +23,8 @@ namespace {
 
 using namespace dialogforms;
 
-class ProgramFormsTest : public DialogTest {
+class ProgramFormsTest : public ProgramDialogTest {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        provider->exit();
-        provider = std::make_unique<ResourceProvider>(&embeddedResources());
-        ASSERT_TRUE(provider->init(1, 1));
-        site = std::make_unique<OwnerSite>(provider.get());
-        services.site = site.get();
-    }
-    // Writes what the dialog's window shows now.
-    void snapshot(ModalDialog& dialog, const std::string& name) {
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(video->readWindowPixels(dialog.handle(), pixels, width, height));
-        Picture picture;
-        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
-        std::copy(pixels.begin(), pixels.end(), picture.pixels());
-        std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DIALOG_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
-    }
     void expectControls(Form& form, int32_t formId) {
         EXPECT_EQ(form.id(), formId);
         for (const ControlLookup& lookup : dialogforms::lookups) {

@@ -1,7 +1,7 @@
 // The track edit dialog, the About window and the Reset question on the program's own forms, driven by
 // scripts on the headless back-end; each form is also written to a PNG (DIALOG_PREVIEW_DIR) for review.
 
-#include "../../tests/support/DialogFixture.h"
+#include "../../tests/support/ProgramDialogFixture.h"
 
 #include "ui/dialogs/DialogCommands.h"
 
@@ -78,29 +78,13 @@ Track makeTrack(const char* title, const char* artist, const char* file, float b
     return t;
 }
 
-class TrackDialogsTest : public DialogTest {
+class TrackDialogsTest : public ProgramDialogTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        provider->exit();
-        provider = std::make_unique<ResourceProvider>(&embeddedResources());
-        ASSERT_TRUE(provider->init(1, 1));
-        site = std::make_unique<OwnerSite>(provider.get());
-        services.site = site.get();
+        ProgramDialogTest::SetUp();
         tracks = {makeTrack("Alpha", "Ana", "C:\\music\\set\\alpha.mp3", 124.0f, 2001),
                   makeTrack("Beta", "Ben", "C:\\music\\set\\beta.mp3", 128.0f, 2002),
                   makeTrack("Gamma", "Cleo", "C:\\music\\other\\gamma.mp3", 132.0f, 2003)};
-    }
-    void snapshot(ModalDialog& dialog, const std::string& name) {
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(video->readWindowPixels(dialog.handle(), pixels, width, height));
-        Picture picture;
-        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
-        std::copy(pixels.begin(), pixels.end(), picture.pixels());
-        std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DIALOG_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
     }
     std::vector<Track*> pointers() {
         std::vector<Track*> out;

@@ -117,18 +117,6 @@ public:
 
 class JobDialogsTest : public ProgramDialogTest {
 protected:
-    void snapshot(ModalDialog& dialog, const std::string& name) {
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(video->readWindowPixels(dialog.handle(), pixels, width, height));
-        Picture picture;
-        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
-        std::copy(pixels.begin(), pixels.end(), picture.pixels());
-        std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DIALOG_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
-    }
-
     FakeDeck deck;
 };
 

@@ -3,7 +3,7 @@
 // acts at once, the page remembered between openings, and the mapping page's key texts, learning and
 // commits. Each page is written to a PNG (DIALOG_PREVIEW_DIR) for review.
 
-#include "ui/tests/support/DialogFixture.h"
+#include "ui/tests/support/ProgramDialogFixture.h"
 
 #include "ui/prefs/PreferencesDialog.h"
 #include "ui/src/MessageDialog.h"
@@ -84,29 +84,12 @@ public:
     Path controllerFile;
 };
 
-class PreferencesDialogTest : public DialogTest {
+class PreferencesDialogTest : public ProgramDialogTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        provider->exit();
-        provider = std::make_unique<ResourceProvider>(&embeddedResources());
-        ASSERT_TRUE(provider->init(1, 1));
-        site = std::make_unique<OwnerSite>(provider.get());
-        services.site = site.get();
+        ProgramDialogTest::SetUp();
         PreferencesDialog::lastTab() = preferencesTabsForm::audio;
         InputPage::remembered() = InputPage::Selection{};
-    }
-
-    void snapshot(ModalDialog& dialog, const std::string& name) {
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(video->readWindowPixels(dialog.handle(), pixels, width, height));
-        Picture picture;
-        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
-        std::copy(pixels.begin(), pixels.end(), picture.pixels());
-        std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DIALOG_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
     }
 
     static std::string label(Form& form, int32_t id) {

@@ -2,7 +2,7 @@
 // What the BPM and job tests share: the dialog fixture on the program's own resources (forms 11, 15, 16, 18
 // as shipped), an application with scripted message answers, and a way to write what a dialog shows to PNG.
 
-#include "../../../tests/support/DialogFixture.h"
+#include "../../../tests/support/ProgramDialogFixture.h"
 
 #include "ui/jobs/JobApplication.h"
 
@@ -42,16 +42,4 @@ public:
     std::vector<std::string> questions;
     std::vector<int32_t> sets;
     std::vector<bool> mutes;
-};
-
-class ProgramDialogTest : public DialogTest {
-protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        provider->exit();
-        provider = std::make_unique<ResourceProvider>(&embeddedResources());
-        ASSERT_TRUE(provider->init(1, 1));
-        site = std::make_unique<OwnerSite>(provider.get());
-        services.site = site.get();
-    }
 };
