@@ -20,6 +20,7 @@
 #include "tools/common/WavFile.h"
 #include "tools/form-render/PngFile.h"
 #include "ui/main/MainWindow.h"
+#include "ui/shot_support/ShotProfile.h"
 #include "ui/src/ModalDialog.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
@@ -30,11 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -104,10 +102,6 @@ WavAudio makeTrack(const TrackSpec& spec) {
         audio.samples[2 * i + 1] = right;
     }
     return audio;
-}
-
-bool makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0700) == 0;
 }
 
 // Takes the picture and ends the program, once the program has run long enough.
@@ -250,34 +244,14 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     const std::string monitorOut = argc == 3 ? argv[2] : "";
-    char pattern[] = "/tmp/selvane-shot-XXXXXX";
-    const char* root = ::mkdtemp(pattern);
-    if (!root) return 1;
-    const std::string base = root;
-    for (const char* sub : {"/config", "/run", "/home", "/Selvane", "/music"})
-        makeFolder(base + sub);
-    setenv("SELVANECX_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
-    setenv("HOME", (base + "/home").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("SELVANECX_PLATTERBOX", "sim", 1);
     setenv("SELVANECX_PLATTERBOX_SPEED", "1.024", 1);
-    setenv("SELVANECX_AUDIO", "sim", 1);
-
-    Path collection;
-    if (!fromNative(base + "/Selvane/", collection)) return 1;
-    {
-        RegistrySettings store;
-        store.openFolders(base + "/config", "");
-        store.writeString("CollectionDirectory", collection.fullPath(), false);
-        store.writeInt("Run", 1, false);
-        // A profile that has been through the first-run setup: nobody answers its questions here.
-        store.writeUInt("ScanInitial", 0, false);
+    ShotProfile profile("selvane-shot", {"/music"}, [](RegistrySettings& store) {
         store.writeUInt("HidePitch", 0, false);
         store.writeUInt("LeadInTime", 0, false);
         store.writeUInt("StripeMode", 2, false);
-        store.close();
-    }
+    });
+    if (!profile.ready()) return 1;
+    const std::string& base = profile.base();
 
     const TrackSpec specs[2] = {
         {"Midnight Motion.wav", "Midnight Motion (Original Mix)", "Velvet Horizon", 126.0, 55.0, 96, 7},
@@ -335,7 +309,5 @@ int main(int argc, char** argv) {
     Shooter shooter(*app, out, monitorOut, 6000);
     runApplication();
     stopApplication();
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
     return loaded && shooter.ok ? 0 : 1;
 }

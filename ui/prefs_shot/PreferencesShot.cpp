@@ -15,16 +15,14 @@
 #include "tools/form-render/PngFile.h"
 #include "ui/main/MainWindow.h"
 #include "ui/prefs/PreferencesDialog.h"
+#include "ui/shot_support/ShotProfile.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Picture.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -126,10 +124,6 @@ private:
     int32_t pictures_ = 0;
 };
 
-bool makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0700) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,32 +132,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    char pattern[] = "/tmp/selvane-prefs-shot-XXXXXX";
-    const char* root = ::mkdtemp(pattern);
-    if (!root) return 1;
-    const std::string base = root;
-    for (const char* sub : {"/config", "/run", "/home", "/Selvane"})
-        makeFolder(base + sub);
-    setenv("SELVANECX_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
-    setenv("HOME", (base + "/home").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("SELVANECX_PLATTERBOX", "sim", 1);
-    setenv("SELVANECX_AUDIO", "sim", 1);
-
-    Path collection;
-    if (!fromNative(base + "/Selvane/", collection)) return 1;
-    {
-        RegistrySettings store;
-        store.openFolders(base + "/config", "");
-        store.writeString("CollectionDirectory", collection.fullPath(), false);
-        store.writeInt("Run", 1, false);
-        // A profile that has been through the first-run setup: nobody answers its questions here.
-        store.writeUInt("ScanInitial", 0, false);
+    ShotProfile profile("selvane-prefs-shot", {}, [](RegistrySettings& store) {
         store.writeUInt("LeadInTime", 37, false);
         store.writeInt("AutoSaveInterval", 15, false);
-        store.close();
-    }
+    });
+    if (!profile.ready()) return 1;
 
     setProgramResources(&embeddedResources());
     installMainWindowMaker();
@@ -185,7 +158,5 @@ int main(int argc, char** argv) {
         ok = ok && camera.ok();
     }
     stopApplication();
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
     return ok ? 0 : 1;
 }
