@@ -5,6 +5,9 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/ControllerCommands.h"
+#include "collection/Playlist.h"
+#include "collection/TextField.h"
+#include "collection/Track.h"
 
 #include "engine/controls/ControlId.h"
 #include "uia/src/FrameworkEvents.h"
@@ -222,6 +225,35 @@ TEST_F(ControllerKeysTest, TheDefaultKeysDriveTheBrowserWithRepeatsOnTheControll
         EXPECT_EQ(run(c.steps), c.calls);
         run({release(up), release(down)});
     }
+}
+
+// The same keys end in the real browser: its selection follows them, held keys included.
+TEST_F(ControllerKeysTest, TheKeysMoveTheRealBrowsersSelection) {
+    Playlist& list = spy->deckPlaylist();
+    for (int32_t row = 0; row < 30; ++row) {
+        Track t;
+        setFieldText(t.title, "Track " + std::to_string(row));
+        list.appendTrack(&t, false, false);
+    }
+    spy->selectList(ListDeckPlaylist);
+    MainBrowserPanel& browser = window->browser();
+    browser.refresh(true);
+    const int32_t down = ControllerKeyDown;
+    using Rows = std::vector<int32_t>;
+    run({press(down), release(down)});
+    EXPECT_EQ(browser.selectedRows(), Rows{0}) << "no selection: the first row";
+    run({press(down), release(down), press(down | KeyShift), release(down | KeyShift)});
+    EXPECT_EQ(browser.selectedRows(), (Rows{1, 2}));
+    // Held over ten controller turns: the press moves on from the first selected row (to 2), then the
+    // repeats start on the ninth turn and move on each turn.
+    std::vector<Step> heldDown{press(down)};
+    for (int i = 0; i < 10; ++i)
+        heldDown.push_back(tick);
+    heldDown.push_back(release(down));
+    run(heldDown);
+    EXPECT_EQ(browser.selectedRows(), Rows{4});
+    run({press(ControllerKeyEnd), release(ControllerKeyEnd)});
+    EXPECT_EQ(browser.selectedRows(), Rows{29});
 }
 
 TEST_F(ControllerKeysTest, TheMoveCommandsRepeatLikeTheSelection) {
