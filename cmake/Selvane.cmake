@@ -28,6 +28,10 @@ function(selvane_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  if(SELVANECX_TSAN_ONLY)
+    # The ThreadSanitizer build makes only what its concurrency tests link.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   selvane_defer_host_twin(${name})
@@ -41,54 +45,84 @@ function(selvane_defer_host_twin name)
   endif()
 endfunction()
 
-# selvane_tests(<prefix> DIR <dir> LIBS <lib>... [TSAN <file>...])
-# One test program per <dir>/*_test.cpp; CTest names are "<prefix>.<Suite>.<Test>". The files named under TSAN
-# are the concurrency tests: the ThreadSanitizer build (SELVANECX_TSAN_ONLY) builds only those.
+# selvane_tests(<prefix> DIR <dir> LIBS <lib>... [TSAN <file>...] [OWN <file>...])
+# The test files <dir>/*_test.cpp of a folder make one test program (fewer links, and with unity builds the
+# test framework's headers are read once for several files); CTest names are "<prefix>.<Suite>.<Test>", and
+# CTest still runs every test in a process of its own. The files named under TSAN are the concurrency tests:
+# they make a second program of the folder, the only one the ThreadSanitizer build (SELVANECX_TSAN_ONLY)
+# builds. A file named under OWN keeps a program of its own, "<prefix>_<file stem>" (for tests that link
+# something the others must not). Sets SELVANE_TESTS in the caller to the programs made.
 function(selvane_tests prefix)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;TSAN" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;TSAN;OWN" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR tests)
   endif()
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*_test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/support/*.cpp)
+  string(MAKE_C_IDENTIFIER "${ARG_DIR}" dir_id)
+  string(REGEX REPLACE "_?tests$" "" dir_id "${dir_id}")
+  set(base ${prefix})
+  if(dir_id AND NOT prefix MATCHES "_${dir_id}$")
+    set(base ${prefix}_${dir_id})
+  endif()
+  # The folder's shared test code is compiled once, for all of its test programs.
+  set(support_target)
+  if(support)
+    string(MAKE_C_IDENTIFIER "${prefix}_${ARG_DIR}_support" support_target)
+    add_library(${support_target} OBJECT ${support})
+    target_include_directories(${support_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
+    target_link_libraries(${support_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    selvane_test_flags(${support_target})
+  endif()
+  set(plain)
+  set(concurrent)
+  set(made)
   foreach(file ${files})
     get_filename_component(stem ${file} NAME_WE)
     get_filename_component(fname ${file} NAME)
-    set(is_tsan FALSE)
-    if(fname IN_LIST ARG_TSAN)
-      set(is_tsan TRUE)
-    endif()
-    if(SELVANECX_TSAN_ONLY AND NOT is_tsan)
-      continue()
-    endif()
-    set(target ${prefix}_${stem})
-    add_executable(${target} ${file})
-    selvane_test_flags(${target})
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # The folder's shared test code is compiled once, for all of its test programs.
-    if(support)
-      string(MAKE_C_IDENTIFIER "${prefix}_${ARG_DIR}_support" support_target)
-      if(NOT TARGET ${support_target})
-        add_library(${support_target} OBJECT ${support})
-        target_include_directories(${support_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
-        target_link_libraries(${support_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-        selvane_test_flags(${support_target})
+    if(fname IN_LIST ARG_OWN)
+      if(NOT SELVANECX_TSAN_ONLY OR fname IN_LIST ARG_TSAN)
+        set(label "${prefix}")
+        if(fname IN_LIST ARG_TSAN)
+          set(label tsan)
+        endif()
+        selvane_test_program(${prefix}_${stem} ${prefix} ${label} "${ARG_DIR}" "${ARG_LIBS}" "${support_target}" ${file})
+        list(APPEND made ${prefix}_${stem})
       endif()
-      target_link_libraries(${target} PRIVATE ${support_target})
+    elseif(fname IN_LIST ARG_TSAN)
+      list(APPEND concurrent ${file})
+    else()
+      list(APPEND plain ${file})
     endif()
-    # Test discovery splits list values of PROPERTIES, so each property gets a single value. Concurrency
-    # tests are the only ones built with SELVANECX_TSAN_ONLY; the label just lets ctest pick them anywhere.
-    set(label "${prefix}")
-    if(is_tsan)
-      set(label "tsan")
-    endif()
-    gtest_discover_tests(${target}
-      TEST_PREFIX "${prefix}."
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${label}" ENVIRONMENT "SELVANECX_VIDEO=headless"
-      DISCOVERY_TIMEOUT 60)
   endforeach()
+  if(plain AND NOT SELVANECX_TSAN_ONLY)
+    selvane_test_program(${base}_tests ${prefix} ${prefix} "${ARG_DIR}" "${ARG_LIBS}" "${support_target}" ${plain})
+    list(APPEND made ${base}_tests)
+  endif()
+  # Concurrency tests are the only ones built with SELVANECX_TSAN_ONLY; the label lets ctest pick them
+  # anywhere.
+  if(concurrent)
+    selvane_test_program(${base}_tsan_tests ${prefix} tsan "${ARG_DIR}" "${ARG_LIBS}" "${support_target}" ${concurrent})
+    list(APPEND made ${base}_tsan_tests)
+  endif()
+  set(SELVANE_TESTS ${made} PARENT_SCOPE)
+endfunction()
+
+# One test program from the given test files, its tests registered with CTest under "<prefix>.".
+function(selvane_test_program target prefix label dir libs support_target)
+  add_executable(${target} ${ARGN})
+  selvane_test_flags(${target})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(support_target)
+    target_link_libraries(${target} PRIVATE ${support_target})
+  endif()
+  # Test discovery splits list values of PROPERTIES, so each property gets a single value.
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${prefix}."
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${label}" ENVIRONMENT "SELVANECX_VIDEO=headless"
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # The test programs' own code is compiled lighter than the libraries it tests, which keep their full
@@ -167,4 +201,13 @@ function(selvane_host_twin lib)
   endif()
   target_link_libraries(${lib}_host PUBLIC ${twin_deps})
   selvane_host_tool(${lib}_host)
+endfunction()
+
+# selvane_unity_skip(<file>...)
+# Sources (relative to the calling folder) that are compiled on their own in a unity build: their file-local
+# names clash with those of another file of the same target.
+function(selvane_unity_skip)
+  foreach(file ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()

@@ -597,7 +597,7 @@ TEST_F(BrowserCommandsTest, DroppedFilesFillAListByTheirType) {
 
 // The panel in the main window: its menus open where the right button is pressed, its items run the
 // commands, drops on the list and the tree, and the playlist files below a temporary playlists folder.
-class BrowserPanelTest : public BrowserCommandsTest {
+class MainBrowserPanelTest : public BrowserCommandsTest {
 protected:
     MainBrowserPanel& panel() { return window->browser(); }
     void rightClickRow(int32_t row) {
@@ -657,7 +657,7 @@ protected:
     }
 };
 
-TEST_F(BrowserPanelTest, TheRightButtonOpensTheMenuOfTheListOrNode) {
+TEST_F(MainBrowserPanelTest, TheRightButtonOpensTheMenuOfTheListOrNode) {
     using namespace browserMenus;
     struct ListCase {
         int32_t index;
@@ -711,7 +711,7 @@ TEST_F(BrowserPanelTest, TheRightButtonOpensTheMenuOfTheListOrNode) {
     }
 }
 
-TEST_F(BrowserPanelTest, MenuItemsRunTheirCommands) {
+TEST_F(MainBrowserPanelTest, MenuItemsRunTheirCommands) {
     Playlist& collection = spy->collection();
     for (const char* name : {"c0", "c1", "c2"})
         addRow(collection, std::string("music/") + name + ".wav", name);
@@ -738,7 +738,7 @@ TEST_F(BrowserPanelTest, MenuItemsRunTheirCommands) {
     EXPECT_EQ(titles(collection), (std::vector<std::string>{"c0", "c2"}));
 }
 
-TEST_F(BrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
+TEST_F(MainBrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
     Playlist& box = spy->caseList(0);
     for (int32_t i = 0; i < 10; ++i)
         addRow(box, "music/k" + std::to_string(i) + ".wav", std::to_string(i).c_str());
@@ -761,7 +761,7 @@ TEST_F(BrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
     EXPECT_FALSE(overList(DragTypeFiles, 0));
 }
 
-TEST_F(BrowserPanelTest, NodesDroppedOnTheTree) {
+TEST_F(MainBrowserPanelTest, NodesDroppedOnTheTree) {
     Playlist& box = spy->caseList(3);
     for (const char* name : {"k0", "k1"})
         addRow(box, std::string("music/") + name + ".wav", name);
@@ -793,7 +793,7 @@ TEST_F(BrowserPanelTest, NodesDroppedOnTheTree) {
     spy->terminalMode = false;
 }
 
-TEST_F(BrowserPanelTest, PlaylistFilesAreMadeRenamedAndDeletedInTheirFolder) {
+TEST_F(MainBrowserPanelTest, PlaylistFilesAreMadeRenamedAndDeletedInTheirFolder) {
     tree.makeFolder("playlists/sets");
     spy->playlistsFolder = tree.folderPath("playlists");
     TreeNode* root = panel().playlistsNode();
@@ -837,7 +837,7 @@ TEST_F(BrowserPanelTest, PlaylistFilesAreMadeRenamedAndDeletedInTheirFolder) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(BrowserPanelTest, TracksDroppedOnACollectionValueNodeTakeItsName) {
+TEST_F(MainBrowserPanelTest, TracksDroppedOnACollectionValueNodeTakeItsName) {
     Playlist& collection = spy->collection();
     addRow(collection, "music/known.wav", "known");
     std::snprintf(collection.track(0)->artist, 64, "Known Artist");
@@ -874,7 +874,7 @@ TEST_F(BrowserPanelTest, TracksDroppedOnACollectionValueNodeTakeItsName) {
     EXPECT_EQ(collection.count(), 2);
 }
 
-TEST_F(BrowserPanelTest, ACaseDroppedOnAPlaylistsFolderBecomesAFileNamedAfterIt) {
+TEST_F(MainBrowserPanelTest, ACaseDroppedOnAPlaylistsFolderBecomesAFileNamedAfterIt) {
     tree.makeFolder("playlists");
     spy->playlistsFolder = tree.folderPath("playlists");
     ASSERT_TRUE(panel().fillPlaylistFolder(spy->playlistsFolder, panel().playlistsNode()));
@@ -911,7 +911,7 @@ TEST_F(BrowserPanelTest, ACaseDroppedOnAPlaylistsFolderBecomesAFileNamedAfterIt)
     EXPECT_EQ(titles(back), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(BrowserPanelTest, FilesDroppedOnTheListAndTheTree) {
+TEST_F(MainBrowserPanelTest, FilesDroppedOnTheListAndTheTree) {
     tree.put("drop/one.wav", wavBytes());
     tree.put("drop/two.wav", wavBytes());
     DroppedFiles files;
@@ -943,7 +943,7 @@ TEST_F(BrowserPanelTest, FilesDroppedOnTheListAndTheTree) {
     EXPECT_FALSE(overNode(DragTypeFiles, panel().explorerNode(), &files));
 }
 
-TEST_F(BrowserPanelTest, SwitchesFollowTheListAndThePreview) {
+TEST_F(MainBrowserPanelTest, SwitchesFollowTheListAndThePreview) {
     auto* analyse = dynamic_cast<Switch*>(panel().findControl(browserForm::analyse));
     ASSERT_NE(analyse, nullptr);
     for (int32_t index : {0, 1, 2, 5, 6, 12}) {
@@ -976,7 +976,7 @@ TEST_F(BrowserPanelTest, SwitchesFollowTheListAndThePreview) {
     EXPECT_EQ(deck.count(), 0);
 }
 
-TEST_F(BrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
+TEST_F(MainBrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
     Playlist& collection = spy->collection();
     addRow(collection, "music/alpha.wav", "alpha");
     addRow(collection, "music/beta.wav", "beta");
@@ -1001,7 +1001,7 @@ TEST_F(BrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
     EXPECT_EQ(titles(spy->searchResults()), (std::vector<std::string>{"alpha"}));
 }
 
-TEST_F(BrowserPanelTest, RelocateSearchesTheChosenFolderForTheMissingTracks) {
+TEST_F(MainBrowserPanelTest, RelocateSearchesTheChosenFolderForTheMissingTracks) {
     Playlist& collection = spy->collection();
     addRow(collection, "old/gone.wav", "gone", false);
     addRow(collection, "present/kept.wav", "kept");
@@ -1030,7 +1030,7 @@ TEST_F(BrowserPanelTest, RelocateSearchesTheChosenFolderForTheMissingTracks) {
     EXPECT_EQ(location.fullPath(), tree.path("present/kept.wav").fullPath());
 }
 
-TEST_F(BrowserPanelTest, DragsStartWithTheBrowsersOwnTypes) {
+TEST_F(MainBrowserPanelTest, DragsStartWithTheBrowsersOwnTypes) {
     struct Case {
         Control* source;
         uint32_t type;
