@@ -126,10 +126,10 @@ function(selvane_test_program target prefix label dir libs support_target)
 endfunction()
 
 # The test programs' own code is compiled lighter than the libraries it tests, which keep their full
-# optimisation and debug information: in the optimised build it needs neither, and line tables still give a
-# failure's backtrace its lines. A test file compiles in about two thirds of the time.
+# optimisation: in the optimised build it does not need it. A test file compiles in about two thirds of the
+# time.
 function(selvane_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
 # selvane_benchmark(<name> <source>... LIBS <lib>...)
