@@ -258,7 +258,7 @@ TEST(ShippedStyles, AreTheProgramsTwelveWithTheirPicturesAndColours) {
         {5, 5, 0, 0, 0xFFFFFFFF, 0xFF000000},     {6, 99, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {7, 27, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},    {8, 58, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {28, 33, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},   {86, 57, 0, 0, 0x95FFFFFF, 0xFFFFFFFF},
-        {140, 140, 0, 0, 0xFFFFFFFF, 0xFF000000}, {156, 20, 0, 0, 0x80000000, 0xFF000000},
+        {140, 140, 0, 0, 0xFFFFFFFF, 0xFF000000}, {156, 21, 0, 0, 0x80000000, 0xFF000000},
     };
     const std::vector<uint8_t> fontMap = recordBytes([&](BinaryStream& s) {
         s.writeInt32(3);
