@@ -242,6 +242,18 @@ public:
             Shot shot;
             if (!takeShot(*window, shot)) return finish(false);
             ok_ = writeShot(shot, folder_ + "/look-menu.png") && ok_;
+            if (PopupMenu* menu = window->browser().menu(browserMenus::listMenuOf(app_.currentListIndex())))
+                menu->closeTree();
+            // Resized as the corner handle does, to an odd size.
+            window->layout().resize(947, 611);
+            step_ = 3;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 3 && elapsed_ >= 600) {
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-resized.png") && ok_;
             return finish(ok_);
         }
         return true;

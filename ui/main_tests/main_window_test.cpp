@@ -35,6 +35,7 @@ TEST_F(MainWindowTest, TheRowsFillTheWindowAtEverySize) {
         {800, 540, 400, 272},
         {800, 600, 400, 332},
         {1024, 768, 512, 500},
+        {947, 611, 473, 343}, // an odd width: deck B takes the pixel left over, so no column goes undrawn
     };
     for (const Layout& size : sizes) {
         SCOPED_TRACE(size.width);
@@ -44,14 +45,14 @@ TEST_F(MainWindowTest, TheRowsFillTheWindowAtEverySize) {
         openWindow();
         EXPECT_EQ(formRect(window->header()), (Rect{0, 0, size.width, 47}));
         EXPECT_EQ(formRect(window->deck(0)), (Rect{0, 47, size.deckWidth, 47 + 221}));
-        EXPECT_EQ(formRect(window->deck(1)), (Rect{size.deckWidth, 47, 2 * size.deckWidth, 47 + 221}));
+        EXPECT_EQ(formRect(window->deck(1)), (Rect{size.deckWidth, 47, size.width, 47 + 221}));
         EXPECT_EQ(formRect(window->browser()), (Rect{0, 268, size.width, 268 + size.browserHeight}));
         const WindowSize client = window->getSize(true);
         EXPECT_EQ(client.width, size.width);
         EXPECT_EQ(client.height, size.height);
         // The header's buttons keep to the right edge; the waves widen with their panel.
         EXPECT_EQ(window->header().findControl(headerForm::quit)->bounds().right, size.width - 8);
-        EXPECT_EQ(window->deck(1).zoomedWidth(), 374 + size.deckWidth - 400);
+        EXPECT_EQ(window->deck(1).zoomedWidth(), 374 + size.width - size.deckWidth - 400);
         EXPECT_EQ(window->browser().findControl(mainWindowForms::resizeHandle)->bounds().right, size.width);
     }
 }
