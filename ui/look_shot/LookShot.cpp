@@ -254,6 +254,30 @@ public:
             Shot shot;
             if (!takeShot(*window, shot)) return finish(false);
             ok_ = writeShot(shot, folder_ + "/look-resized.png") && ok_;
+            window->layout().resize(1200, 760);
+            step_ = 5;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 5 && elapsed_ >= 600) {
+            app_.toggleFullscreen();
+            step_ = 4;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 4 && elapsed_ >= 1200) {
+            // Full screen must leave the header, with the way back, inside the window that really shows.
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-fullscreen.png") && ok_;
+            int32_t width = 0;
+            int32_t height = 0;
+            window->layoutSize(width, height);
+            const bool fits = width <= shot.width && height <= shot.height;
+            std::printf("main-window-look: full screen: window %dx%d, layout %dx%d %s\n", shot.width, shot.height,
+                        width, height, fits ? "ok" : "CUT OFF");
+            ok_ = ok_ && fits;
+            app_.toggleFullscreen();
             return finish(ok_);
         }
         return true;

@@ -10,6 +10,8 @@
 #include "ui/kinds/WaveDisplay.h"
 
 #include "gp/src/Common/SettingsStore.h"
+#include "platform/video/HeadlessVideo.h"
+#include "platform/video/VideoBackend.h"
 #include "uia/src/Drag.h"
 #include "uia/src/DropFiles.h"
 #include "uia/src/FrameworkEvents.h"
@@ -211,6 +213,28 @@ TEST_F(MainWindowTest, TheResizeHandleDragsTheWindowWithinItsLimits) {
                 MouseActionDown);
     mouseMove(browser.left + handle.left + 108, browser.top + handle.top + 108);
     EXPECT_EQ(window->layout().panelWidth(), 800);
+}
+
+// In full screen the system decides the window's size: where it keeps the window smaller than asked, the
+// layout takes the size the window really has, and the header's switches (full screen, the way back among
+// them) stay inside it.
+TEST_F(MainWindowTest, FullScreenLaysOutForTheSizeTheWindowReallyHas) {
+    openWindow();
+    spy->fullscreen = true;
+    window->resizeLayout(1280, 800);
+    auto& video = dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
+    video.resizeClient(window->handle(), 1200, 760);
+    char none = 0;
+    window->handleEvent(EventResized, &none);
+    EXPECT_EQ(window->layout().panelWidth(), 1200);
+    EXPECT_EQ(window->layout().panelHeight(), 760);
+    EXPECT_EQ(window->header().findControl(headerForm::quit)->bounds().right, 1200 - 8);
+    EXPECT_LE(window->header().findControl(headerForm::fullscreen)->bounds().right, 1200);
+    // Out of full screen the window's size is the layout's own business (the handle, the settings).
+    spy->fullscreen = false;
+    video.resizeClient(window->handle(), 1100, 700);
+    window->handleEvent(EventResized, &none);
+    EXPECT_EQ(window->layout().panelWidth(), 1200);
 }
 
 TEST_F(MainWindowTest, KeysGoToTheApplicationsKeyHandling) {
