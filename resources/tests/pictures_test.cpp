@@ -210,6 +210,12 @@ TEST(ShippedPictures, SelectedTextKeepsTheWidthOfItsText) {
     EXPECT_LT(small->height(), medium->height());
     EXPECT_LT(medium->height(), large->height());
     EXPECT_GE(capitalHeight(*large), 9u);
+    // The outlined digits still fit a remaining time in hundredths into the deck's 124-pixel time labels.
+    std::unique_ptr<Picture> digits = load(outlinedStrip);
+    ASSERT_TRUE(digits);
+    BitmapFont digitFont;
+    digitFont.build(digits.get());
+    EXPECT_LE(digitFont.measure("-88:88.88", -1), 124);
     // The popup menus' text reads at arm's length too.
     std::unique_ptr<Picture> menu = load(21);
     ASSERT_TRUE(menu);

@@ -67,7 +67,7 @@ bool renderGlyphStrip(const StripStyle& style, GlyphStrip& strip, std::string& e
         descent = std::max(descent, static_cast<int>(glyphs[code].rows) - glyphs[code].top);
     }
 
-    // The outline needs one more pixel on every side of the ink.
+    // The outline needs a pixel on every side of the ink.
     const int pad = style.outline != 0 ? 1 : 0;
     strip = GlyphStrip{};
     strip.cellX.resize(256);
@@ -75,8 +75,10 @@ bool renderGlyphStrip(const StripStyle& style, GlyphStrip& strip, std::string& e
     uint32_t width = 0;
     for (int code = 0; code < 256; ++code) {
         const Glyph& g = glyphs[code];
-        const uint32_t cell =
-            std::max<uint32_t>({1u, static_cast<uint32_t>(std::max(g.advance, 0)), g.width}) + 2 * pad;
+        // An outline needs a pixel beside the ink on either side: the glyph's own bearings give most of it,
+        // one more pixel each glyph the rest (as one for all, so that digits stay of one width).
+        const uint32_t cell = std::max<uint32_t>(
+            {1u, static_cast<uint32_t>(std::max(g.advance, 0)) + pad, g.width + 2 * pad});
         if (g.width > static_cast<uint32_t>(std::max(g.advance, 0))) strip.widened.push_back(code);
         strip.cellX[code] = width;
         strip.cellWidth[code] = cell;
@@ -96,8 +98,7 @@ bool renderGlyphStrip(const StripStyle& style, GlyphStrip& strip, std::string& e
         strip.image.at(cellX, 0) = 0xFF000000u | rgb;
         cover.assign(size_t{cellWidth} * rows, 0);
         // The ink stays inside its cell: glyphs that lean out of their advance are moved in, not cut.
-        const int x0 =
-            pad + std::clamp(g.left, 0, static_cast<int>(cellWidth - 2 * pad) - static_cast<int>(g.width));
+        const int x0 = std::clamp(g.left, pad, static_cast<int>(cellWidth) - pad - static_cast<int>(g.width));
         for (uint32_t y = 0; y < g.rows; ++y) {
             const int row = pad + ascent - g.top + static_cast<int>(y);
             if (row < 0 || row >= static_cast<int>(rows)) continue;

@@ -18,8 +18,8 @@ struct StripStyle {
     double pixelSize = 10;
     uint32_t colour = 0xFFFFFFFF;
     bool lightHinting = false; // FreeType's light auto-hinter instead of the font's own hints
-    uint32_t outline = 0;      // a 1-pixel ring around each glyph in this colour (0: none); cells and rows
-                               // grow by 2 to hold it
+    uint32_t outline = 0;      // a 1-pixel ring around each glyph in this colour (0: none); rows grow by 2
+                               // to hold it, cells only where the glyph's bearings leave no room
 };
 
 struct GlyphStrip {

@@ -232,6 +232,8 @@ public:
             ok_ = writeShot(shot, folder_ + "/look-large.png") && ok_;
             // A context menu of the track list, opened where a right click on a row would open it.
             const Rect list = window->browser().list()->bounds();
+            menuAt_ = Rect{list.left + 140, list.top + 40, list.left + 141, list.top + 41};
+            window->layout().formRectToWindow(&window->browser(), menuAt_);
             if (PopupMenu* menu = window->browser().menu(browserMenus::listMenuOf(app_.currentListIndex())))
                 menu->popup(list.left + 140, list.top + 40, &window->browser(), true, true);
             step_ = 2;
@@ -242,6 +244,12 @@ public:
             Shot shot;
             if (!takeShot(*window, shot)) return finish(false);
             ok_ = writeShot(shot, folder_ + "/look-menu.png") && ok_;
+            // The first items of the menu, which opens right of and below the point it was asked at.
+            const Reading menuText =
+                readText(shot, menuAt_.left + 2, menuAt_.top + 2, menuAt_.left + 90, menuAt_.top + 40);
+            char label[96];
+            std::snprintf(label, sizeof label, "menu text (#%06X on #%06X)", menuText.text, menuText.background);
+            check(label, menuText.contrast, minimumContrast);
             if (PopupMenu* menu = window->browser().menu(browserMenus::listMenuOf(app_.currentListIndex())))
                 menu->closeTree();
             // Resized as the corner handle does, to an odd size.
@@ -430,6 +438,7 @@ private:
     bool ok_ = true;
     Shot warning_;
     Shot calm_;
+    Rect menuAt_{};
     int firstLoadedTop_ = -1;
     int loadedHeight_ = 0;
     bool parked_ = false;
