@@ -1,12 +1,13 @@
 // The main window's readability, measured from the pixels of the running program. It starts the program on
 // a private profile as main-window-shot does, loads a short generated track on each deck (shorter than the
 // end warning, so deck A's remaining time blinks in its warning box), shows the deck playlist with one row
-// selected and the decks' rows marked, and writes pictures into OUTDIR: the default text size with the
-// warning box shown and hidden, the large text size, and a context menu open. From those pixels it
-// measures the contrast of the warning digits on the box and on the panel, of the selected row, a loaded
-// row and the tree's selected node, and whether the large size shows the "#", "Time" and "BPM" values
-// whole (and the default size the BPM value "125.8 ( 99%)"). It prints every figure and exits with 1 when
-// one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
+// selected and the decks' rows marked, and writes pictures into OUTDIR (look-*.png): the default text size
+// with the warning box shown and hidden, the large text size, a context menu open, the window resized to an
+// odd size, and full screen. From those pixels it measures the contrast of the warning digits on the box
+// and on the panel, of the selected row, a loaded row, the tree's selected node and the menu's text,
+// whether the large size shows the "#", "Time" and "BPM" values whole (and the default size the BPM value
+// "125.8 ( 99%)"), and whether full screen's layout fits the window. It prints every figure and exits with
+// 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -19,6 +20,7 @@
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/VideoBackend.h"
 #include "resources/EmbeddedResources.h"
+#include "resources/forms/DeckForm.h"
 #include "tools/common/WavFile.h"
 #include "tools/form-render/PngFile.h"
 #include "ui/browser/BrowserColumns.h"
@@ -36,7 +38,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,7 +191,6 @@ public:
     bool handleEvent(int32_t id, void* data) override {
         if (id != EventTimer || !data || static_cast<TimerEventData*>(data)->timer != timer_) return false;
         elapsed_ += 80;
-        if (std::getenv("SELVANECX_LOOK_TRACE")) std::printf("look: step %d at %d ms\n", step_, elapsed_);
         auto* window = dynamic_cast<MainWindow*>(app_.appWindow());
         if (!window) return finish(false);
         if (step_ == 0 && !parked_) {
@@ -263,17 +263,17 @@ public:
             if (!takeShot(*window, shot)) return finish(false);
             ok_ = writeShot(shot, folder_ + "/look-resized.png") && ok_;
             window->layout().resize(1200, 760);
-            step_ = 5;
-            elapsed_ = 0;
-            return true;
-        }
-        if (step_ == 5 && elapsed_ >= 600) {
-            app_.toggleFullscreen();
             step_ = 4;
             elapsed_ = 0;
             return true;
         }
-        if (step_ == 4 && elapsed_ >= 1200) {
+        if (step_ == 4 && elapsed_ >= 600) {
+            app_.toggleFullscreen();
+            step_ = 5;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 5 && elapsed_ >= 1200) {
             // Full screen must leave the header, with the way back, inside the window that really shows.
             Shot shot;
             if (!takeShot(*window, shot)) return finish(false);
@@ -304,7 +304,7 @@ private:
 
     Rect remainingRect(MainWindow& window) {
         DeckPanel& deck = window.deck(0);
-        Control* remaining = deck.findControl(8);
+        Control* remaining = deck.findControl(deckForm::remaining);
         return remaining ? inWindow(window, deck, *remaining) : Rect{};
     }
 
@@ -520,7 +520,6 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "main-window-look: the tracks did not load\n");
     }
-    std::printf("main-window-look: running\n");
     LookRun run(*app, folder);
     runApplication();
     stopApplication();
