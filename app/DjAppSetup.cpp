@@ -6,7 +6,12 @@
 
 #include "collection/Track.h"
 #include "gp/src/Common/FileOps.h"
+#include "gp/src/Common/NativePath.h"
+#include "gp/src/Common/ShellFolders.h"
 #include "ui/src/MessageDialog.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -30,6 +35,18 @@ void DjApp::checkInstallation() {
         chooseDirectory("Selvane was not properly installed. Please set the playlist directory.",
                         playlistsFolder);
 
+    // The user's own music folder is offered, or the home folder when there is none yet: the drive root
+    // was the old default, but here it is the root of the whole system, and importing it would walk every
+    // file on the disk.
+    if (musicFolder.fullPath().empty()) {
+        std::string userMusic;
+        Path home;
+        const char* homeNative = std::getenv("HOME");
+        if (readShellFolder("My Music", userMusic)) musicFolder.setFolder(userMusic + "\\");
+        if (!usableFolder(musicFolder) && homeNative && fromNative(std::string(homeNative) + "/", home) &&
+            folderExists(home))
+            musicFolder = home;
+    }
     if (musicFolder.fullPath().empty()) musicFolder.setFolder(collectionFolder.drive() + "\\");
     while (!usableFolder(musicFolder))
         chooseDirectory("Please set the directory where your music is stored.", musicFolder);

@@ -61,9 +61,11 @@ Track track(const std::string& file) {
 }
 
 // A new user's first start: nothing in the settings. The setup asks, the user says yes, keeps the offered
-// music folder and declines the import; the program then runs, and the next start asks nothing.
+// music folder (the user's own, never the root of the system) and declines the import; the program then
+// runs, and the next start asks nothing.
 TEST(FirstRun, ANewUserIsLedThroughTheSetupToARunningProgram) {
     AppProfile profile(false, false);
+    profile.tree().makeFolder("home/Music");
     {
         AppRun run;
         std::unique_ptr<DialogScripts> scripts = std::make_unique<DialogScripts>(headless());
@@ -87,7 +89,7 @@ TEST(FirstRun, ANewUserIsLedThroughTheSetupToARunningProgram) {
     EXPECT_EQ(scan, 0u);
     std::string music;
     EXPECT_TRUE(profile.readString("MusicDirectory", music));
-    EXPECT_FALSE(music.empty());
+    EXPECT_EQ(music, profile.tree().folderPath("home/Music").fullPath());
 
     AppRun again;
     ASSERT_TRUE(again.start()); // no script: a question now would fail the run

@@ -108,6 +108,22 @@ TEST_F(FolderIteratorTest, WalkIsDepthFirstPreOrder) {
     }
 }
 
+// Each folder lists its entries by name, capitals or not, and a sub-folder's entries keep that order too.
+TEST_F(FolderIteratorTest, EntriesComeSortedByNameIgnoringCase) {
+    for (const char* folder : {"beta", "Alpha"})
+        fs::create_directory(native + "/" + folder);
+    for (const char* file : {"b.wav", "C.wav", "a.wav", "Alpha/z.wav", "Alpha/Y.wav", "Alpha/x.wav", "_x.wav", "10.wav",
+                             "9.wav"})
+        touch(file);
+    std::vector<std::string> order;
+    for (const Item& item : walk(true, standardFileType(UnknownFileTypeIndex)))
+        order.push_back(item.path);
+    const std::vector<std::string> expected = {"10.wav",       "9.wav",        "a.wav", "Alpha\\", "Alpha\\x.wav",
+                                               "Alpha\\Y.wav", "Alpha\\z.wav", "b.wav", "beta\\",  "C.wav",
+                                               "_x.wav"};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(FolderIteratorTest, EmptyMissingAndUnreadableFoldersEndAtOnce) {
     Path out;
     FolderIterator empty(true, standardFileType(UnknownFileTypeIndex), start);

@@ -65,7 +65,8 @@ int exitCodeOf(int status) {
 
 } // namespace
 
-ChildResult runChild(const std::vector<std::string>& argv, size_t maxOutput, const ChooserWait& wait) {
+ChildResult runChild(const std::vector<std::string>& argv, size_t maxOutput, const ChooserWait& wait,
+                     const std::function<void(pid_t)>& started) {
     ChildResult result;
     if (argv.empty() || argv[0].empty()) return result;
     Pipe out;
@@ -76,6 +77,7 @@ ChildResult runChild(const std::vector<std::string>& argv, size_t maxOutput, con
     const pid_t child = spawn(argv, out);
     if (child < 0) return result;
     result.started = true;
+    if (started) started(child);
     close(out.write);
     out.write = -1;
     fcntl(out.read, F_SETFL, fcntl(out.read, F_GETFL) | O_NONBLOCK);

@@ -5,7 +5,9 @@
 #include "platform/chooser/FileChooser.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -18,7 +20,9 @@ struct ChildResult {
 };
 
 // argv[0] is looked up on PATH. Output beyond maxOutput bytes ends the child; so does a wait function that
-// returns false. The child's standard input is /dev/null.
-ChildResult runChild(const std::vector<std::string>& argv, size_t maxOutput, const ChooserWait& wait);
+// returns false. The child's standard input is /dev/null. started, when given, hears the child's process id
+// once it runs.
+ChildResult runChild(const std::vector<std::string>& argv, size_t maxOutput, const ChooserWait& wait,
+                     const std::function<void(pid_t)>& started = {});
 
 } // namespace platform

@@ -1,12 +1,16 @@
 #include "platform/chooser/ZenityChooser.h"
 
 #include "platform/chooser/ChildOutput.h"
+#include "platform/chooser/ChooserFit.h"
+#include "platform/video/VideoBackend.h"
 
 #include <fnmatch.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace platform {
 
@@ -98,7 +102,17 @@ int filterOfAnswer(const ChooserRequest& request, const std::string& path) {
 ChooserAnswer runZenityChooser(const ChooserRequest& request, const ChooserWait& wait,
                                const std::string& program) {
     ChooserAnswer answer;
-    ChildResult child = runChild(zenityArguments(request, program), maxChooserAnswer, wait);
+    std::unique_ptr<ChooserFit> fit;
+    VideoRect area;
+    if (VideoBackend* video = videoBackend(); video && !video->isHeadless()) area = video->workArea();
+    const ChooserWait fitting = [&] {
+        if (fit) fit->step();
+        if (wait) return wait();
+        ::poll(nullptr, 0, 10); // nothing else to keep going: no busy loop
+        return true;
+    };
+    ChildResult child = runChild(zenityArguments(request, program), maxChooserAnswer, fitting,
+                                 [&](pid_t pid) { fit = std::make_unique<ChooserFit>(pid, area); });
     if (!child.started) {
         std::fprintf(stderr, "file chooser: cannot start %s\n", program.c_str());
         return answer;

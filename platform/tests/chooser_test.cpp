@@ -1,3 +1,4 @@
+#include "platform/chooser/ChooserFit.h"
 #include "platform/chooser/ZenityChooser.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using platform::fitWindowIntoArea;
+using platform::VideoRect;
 using platform::ChooserAnswer;
 using platform::ChooserFilter;
 using platform::ChooserMode;
@@ -53,6 +56,30 @@ TEST(ZenityChooserTest, ArgumentsForEachMode) {
     folder.file = "/home/ana";
     EXPECT_EQ(zenityArguments(folder), (std::vector<std::string>{"zenity", "--file-selection", "--directory",
                                                                  "--filename=/home/ana"}));
+}
+
+// A chooser window that does not fit the screen is brought onto it: no larger than the work area less a
+// margin, centred; one that fits stays where it is.
+TEST(ZenityChooserTest, AChooserTooLargeForItsScreenIsFittedOntoIt) {
+    struct Case {
+        VideoRect window, area, expected;
+    };
+    const Case cases[] = {
+        // zenity's own size on a 1280 x 800 screen: its bottom with the OK button was off the screen.
+        {{92, 0, 1188, 822}, {0, 0, 1280, 800}, {92, 16, 1188, 784}},
+        {{0, 0, 1400, 900}, {0, 0, 1280, 800}, {16, 16, 1264, 784}},
+        {{100, 50, 900, 650}, {0, 0, 1280, 800}, {100, 50, 900, 650}},
+        // A work area below a panel, on a second screen.
+        {{1300, 0, 2396, 822}, {1280, 30, 2560, 1024}, {1372, 116, 2468, 938}},
+        {{10, 10, 20, 20}, {}, {10, 10, 20, 20}},
+    };
+    for (const Case& c : cases) {
+        const VideoRect got = fitWindowIntoArea(c.window, c.area, 16);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.right, c.expected.right);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
+    }
 }
 
 TEST(ZenityChooserTest, TheAnswerTakesTheFilterOfItsExtension) {

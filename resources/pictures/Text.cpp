@@ -4,6 +4,7 @@
 
 #include "tools/resource-compiler/GlyphStrip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,15 +31,23 @@ std::vector<Image> paintStrip(PaintContext& context) {
     StripStyle style;
     const std::string face = context.text("face", "sans");
     style.face = context.fonts().face(face);
-    if (!style.face) context.fail("no face \"" + face + "\" (sans, sans-bold, mono, mono-bold)");
+    if (!style.face) context.fail("no face \"" + face + "\" (sans, sans-bold, sans-condensed, mono, mono-bold)");
     style.pixelSize = context.real("px", 10);
     style.colour = context.colour("colour", "cream");
     style.lightHinting = context.text("hinting", "normal") == "light";
+    // An outline in a second colour lets text read on light and dark surfaces alike.
+    const bool outlined = !context.text("outline", "").empty();
+    if (outlined) style.outline = context.colour("outline", "ink");
     // Text must read at arm's length: at least 4.5:1 against the surface it is meant for ("on").
+    // With an outline, the outline's edge against the surface counts where it stands out more.
     const uint32_t surface = context.colour("on", "panel");
-    if (contrast(style.colour, surface) < 4.5) {
+    const double reached =
+        std::max(contrast(style.colour, surface), outlined ? contrast(style.outline, surface) : 0.0);
+    if (outlined && contrast(style.colour, style.outline) < 4.5)
+        context.fail("the text's contrast against its outline is below 4.5:1");
+    if (reached < 4.5) {
         char ratio[16];
-        std::snprintf(ratio, sizeof ratio, "%.1f", contrast(style.colour, surface));
+        std::snprintf(ratio, sizeof ratio, "%.1f", reached);
         context.fail(std::string("the text's contrast against its surface is ") + ratio + ":1, below 4.5:1");
     }
     // The table states each strip's height, so that a font or FreeType update that moves it is noticed.

@@ -7,6 +7,7 @@
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/BitmapFont.h"
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/Label.h"
 #include "xgl/src/LevelMonitor.h"
@@ -18,6 +19,7 @@
 #include "xgl/testing/ResourceTable.h"
 
 #include "gp/src/Common/ProgramResources.h"
+#include "gp/src/Common/ResourceStream.h"
 #include "uia/src/Picture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -258,7 +263,7 @@ TEST(ShippedStyles, AreTheProgramsTwelveWithTheirPicturesAndColours) {
         {5, 5, 0, 0, 0xFFFFFFFF, 0xFF000000},     {6, 99, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {7, 27, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},    {8, 58, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {28, 33, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},   {86, 57, 0, 0, 0x95FFFFFF, 0xFFFFFFFF},
-        {140, 140, 0, 0, 0xFFFFFFFF, 0xFF000000}, {156, 20, 0, 0, 0x80000000, 0xFF000000},
+        {140, 140, 0, 0, 0xFFFFFFFF, 0xFF000000}, {156, 21, 0, 0, 0x80000000, 0xFF000000},
     };
     const std::vector<uint8_t> fontMap = recordBytes([&](BinaryStream& s) {
         s.writeInt32(3);
@@ -297,4 +302,56 @@ TEST(ShippedPictureMap, HasOneEntryPerPicture) {
     ASSERT_GE(size, 8u);
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(size, 8 + 37 * pictures);
+}
+
+namespace {
+
+// The glyph strip of a shipped text style, as a font.
+std::unique_ptr<BitmapFont> shippedFont(int32_t style) {
+    const unsigned char* bytes = nullptr;
+    uint32_t size = 0;
+    if (!findResource(&embeddedResources(), style, "FNT", bytes, size) || size < 16) return nullptr;
+    const uint32_t glyph = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
+                           uint32_t(bytes[15]) << 24;
+    ResourceStream stream;
+    if (!stream.open(&embeddedResources(), int32_t(glyph), "PICTURE")) return nullptr;
+    auto strip = std::make_shared<Picture>();
+    if (!strip->readTga(stream, true)) return nullptr;
+    auto font = std::make_unique<BitmapFont>();
+    if (!font->build(strip.get())) return nullptr;
+    static std::vector<std::shared_ptr<Picture>> kept; // the font draws from its strip
+    kept.push_back(strip);
+    return font;
+}
+
+} // namespace
+
+// A caption centred on a switch keeps 3 pixels clear of either edge of its face, so no word touches a frame.
+TEST_F(ResourceChecks, CentredCaptionsKeepClearOfTheirSwitchEdges) {
+    const ResourceModule& module = embeddedResources();
+    std::map<int32_t, std::unique_ptr<BitmapFont>> fonts;
+    int32_t checked = 0;
+    for (uint32_t i = 0; i < module.count; ++i) {
+        if (std::string(module.entries[i].type) != "FRM") continue;
+        const int32_t id = module.entries[i].id;
+        ResourceStream stream;
+        ASSERT_TRUE(stream.open(&module, id, "FRM"));
+        stream.setByteOrder(BinaryStream::littleEndian);
+        Form form;
+        ASSERT_TRUE(form.read(stream)) << "FRM " << id;
+        for (Control* control : form.controls()) {
+            auto* button = dynamic_cast<Switch*>(control);
+            if (!button || button->text().empty() || button->box().horizontalAlignment() != TextPart::AlignCentre)
+                continue;
+            const int32_t style = button->box().style().id();
+            if (!fonts.count(style)) fonts[style] = shippedFont(style);
+            ASSERT_TRUE(fonts[style]) << "style " << style;
+            const Rect& r = button->bounds();
+            const int32_t room = r.right - r.left - fonts[style]->measure(button->text(), -1);
+            EXPECT_GE(room, 6) << "FRM " << id << " control " << button->id() << " \"" << button->text()
+                               << "\" is " << r.right - r.left << " wide, " << room << " px left";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }

@@ -78,7 +78,24 @@ bool hasInk(const Picture& strip, const Cells& cells, int code) {
 }
 
 // The strips of the twelve text styles and of the main window's three text sizes.
-constexpr int32_t stripIds[] = {5, 20, 25, 27, 28, 33, 40, 49, 50, 51, 54, 57, 58, 99, 140, 156, 160};
+constexpr int32_t stripIds[] = {5, 20, 21, 25, 27, 28, 33, 40, 49, 50, 51, 54, 57, 58, 99, 140, 156, 160};
+
+// The digits' strip draws its glyphs over a dark outline.
+constexpr int32_t outlinedStrip = 99;
+
+// The height of the capital H's ink (alpha at least half) in a strip.
+uint32_t capitalHeight(const Picture& strip) {
+    const Cells cells = cellsOf(strip);
+    uint32_t top = strip.height();
+    uint32_t bottom = 0;
+    for (uint32_t y = 1; y < strip.height(); ++y)
+        for (uint32_t x = cells.x['H']; x < cells.x['H'] + cells.width['H']; ++x)
+            if ((strip.pixels()[size_t{y} * strip.width() + x] >> 24) >= 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom >= top ? bottom + 1 - top : 0;
+}
 
 } // namespace
 
@@ -152,11 +169,18 @@ TEST(ShippedPictures, GlyphStripsCarry256MarkersAndTheCharacterSet) {
         for (int digit = '1'; digit <= '9'; ++digit) {
             EXPECT_EQ(cells.width[digit], cells.width['0']);
         }
-        // Glyphs are one colour; only their coverage varies.
+        // Glyphs are one colour; only their coverage varies. An outlined strip's opaque pixels are the
+        // glyph's colour or the outline's, its edges blends of the two.
         std::set<uint32_t> colours;
+        const uint32_t counted = id == outlinedStrip ? 0xFFu : 1u; // the least alpha of a counted pixel
         for (uint32_t i = strip->width(); i < size_t{strip->width()} * strip->height(); ++i)
-            if (strip->pixels()[i] >> 24) colours.insert(strip->pixels()[i] & 0xFFFFFF);
-        EXPECT_EQ(colours.size(), 1u);
+            if ((strip->pixels()[i] >> 24) >= counted) colours.insert(strip->pixels()[i] & 0xFFFFFF);
+        if (id == outlinedStrip) {
+            EXPECT_TRUE(colours.count(0xDAC981)) << "gold digits";
+            EXPECT_TRUE(colours.count(0x141C1C)) << "a dark outline";
+        } else {
+            EXPECT_EQ(colours.size(), 1u);
+        }
     }
 }
 
@@ -185,16 +209,17 @@ TEST(ShippedPictures, SelectedTextKeepsTheWidthOfItsText) {
     ASSERT_TRUE(small && medium && large);
     EXPECT_LT(small->height(), medium->height());
     EXPECT_LT(medium->height(), large->height());
-    const Cells cells = cellsOf(*large);
-    uint32_t top = large->height();
-    uint32_t bottom = 0;
-    for (uint32_t y = 1; y < large->height(); ++y)
-        for (uint32_t x = cells.x['H']; x < cells.x['H'] + cells.width['H']; ++x)
-            if ((large->pixels()[size_t{y} * large->width() + x] >> 24) >= 0x80) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_GE(bottom + 1 - top, 9u);
+    EXPECT_GE(capitalHeight(*large), 9u);
+    // The outlined digits still fit a remaining time in hundredths into the deck's 124-pixel time labels.
+    std::unique_ptr<Picture> digits = load(outlinedStrip);
+    ASSERT_TRUE(digits);
+    BitmapFont digitFont;
+    digitFont.build(digits.get());
+    EXPECT_LE(digitFont.measure("-88:88.88", -1), 124);
+    // The popup menus' text reads at arm's length too.
+    std::unique_ptr<Picture> menu = load(21);
+    ASSERT_TRUE(menu);
+    EXPECT_GE(capitalHeight(*menu), 9u);
 }
 
 TEST(ShippedPictures, PicturesTheCodeNamesHaveTheirFrames) {

@@ -7,13 +7,15 @@ namespace {
 struct FaceFile {
     const char* name;
     const char* file;
+    const char* package;
 };
 
 constexpr FaceFile faceFiles[] = {
-    {"sans", "DejaVuSans.ttf"},
-    {"sans-bold", "DejaVuSans-Bold.ttf"},
-    {"mono", "DejaVuSansMono.ttf"},
-    {"mono-bold", "DejaVuSansMono-Bold.ttf"},
+    {"sans", "DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"sans-bold", "DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"sans-condensed", "DejaVuSansCondensed.ttf", "fonts-dejavu-extra"},
+    {"mono", "DejaVuSansMono.ttf", "fonts-dejavu-core"},
+    {"mono-bold", "DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
 };
 
 } // namespace
@@ -40,7 +42,7 @@ bool Fonts::open(const std::string& folder, std::string& error) {
         Entry entry;
         if (FT_New_Face(library_, path.c_str(), 0, &entry.strip) != 0 ||
             FT_New_Face(library_, path.c_str(), 0, &entry.cairoSide) != 0) {
-            error = path + ": cannot be opened (the package fonts-dejavu-core has it)";
+            error = path + ": cannot be opened (the package " + f.package + " has it)";
             if (entry.strip) FT_Done_Face(entry.strip);
             return false;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The DejaVu faces the resource compiler draws with, opened from the font folder: "sans", "sans-bold",
-// "mono", "mono-bold". Glyph strips take FreeType faces; cairo gets faces of its own (it keeps its own size
+// "sans-condensed" (the track list's large size, so that its values fit their columns), "mono", "mono-bold". Glyph strips take FreeType faces; cairo gets faces of its own (it keeps its own size
 // on a face, so the two never share one). Owns everything it opens; one thread.
 
 #include <cairo/cairo.h>

@@ -2,7 +2,8 @@
 // Glyph strips: the 256 characters of the program's 8-bit set side by side, under a marker row that holds one
 // non-zero pixel at the first column of every glyph and zero elsewhere, which is how the program's bitmap
 // fonts find their glyphs. Rasterised with FreeType, hinted, grey anti-aliasing in the alpha channel of one
-// colour. Undefined codes are empty cells as wide as the space. One thread.
+// colour (or that colour over a 1-pixel outline of a second one). Undefined codes are empty cells as wide as
+// the space. One thread.
 
 #include "tools/resource-compiler/Image.h"
 
@@ -17,6 +18,8 @@ struct StripStyle {
     double pixelSize = 10;
     uint32_t colour = 0xFFFFFFFF;
     bool lightHinting = false; // FreeType's light auto-hinter instead of the font's own hints
+    uint32_t outline = 0;      // a 1-pixel ring around each glyph in this colour (0: none); rows grow by 2
+                               // to hold it, cells only where the glyph's bearings leave no room
 };
 
 struct GlyphStrip {

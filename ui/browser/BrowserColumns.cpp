@@ -14,7 +14,7 @@ const BrowserColumnInfo columnTable[browserColumnCount] = {
     {"Title", "Title", 120},
     {"Artist", "Artist", 100},
     {"Time", "Time", 36},
-    {"BPM", "BPM", 70},
+    {"BPM", "BPM", 80},
     {"Track", "A#", 26},
     {"Album", "Album", 120},
     {"Label", "Label", 100},

@@ -49,7 +49,14 @@ void LayoutPanel::layoutRows() {
             else
                 available -= form->width();
         }
-        if (flexible > 0) available /= flexible;
+        // What the division leaves over goes to the row's last flexible form, so that no column of the
+        // window is left without a form to draw it (it would keep stale pixels).
+        int64_t leftOver = 0;
+        if (flexible > 0) {
+            leftOver = available % flexible;
+            available /= flexible;
+        }
+        int32_t flexibleSeen = 0;
         int64_t x = 0;
         int32_t lastHeight = 0;
         for (Form* form : row) {
@@ -57,7 +64,8 @@ void LayoutPanel::layoutRows() {
             setFormPosition(form, Point{static_cast<int32_t>(x), static_cast<int32_t>(y)});
             if (form->layoutOnResize()) {
                 const int64_t h = r == flexibleRow_ ? height_ - y : form->height();
-                const auto w32 = static_cast<int32_t>(available < 0 ? 0 : available);
+                const int64_t w = available + (++flexibleSeen == flexible && leftOver > 0 ? leftOver : 0);
+                const auto w32 = static_cast<int32_t>(w < 0 ? 0 : w);
                 const auto h32 = static_cast<int32_t>(h < 0 ? 0 : h);
                 // The form keeps to its minimum size; the slot follows what it took.
                 if (form->width() != w32 || form->height() != h32) setFormSize(form, w32, h32);

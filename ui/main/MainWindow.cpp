@@ -309,6 +309,15 @@ bool MainWindow::handleDrop(void* data) {
 
 bool MainWindow::handleEvent(int32_t id, void* data) {
     switch (id) {
+    case EventResized:
+        // In full screen the system decides the window's size (it may not grant the one asked for): the
+        // layout takes the size the window really has, so the header with the way back stays inside it.
+        if (app_.fullscreen) {
+            const WindowSize client = getSize(true);
+            if (client.width > 0 && client.height > 0 && (client.width != width_ || client.height != height_))
+                resizeLayout(client.width, client.height);
+        }
+        break;
     case EventKeyDown:
         if (data) {
             const auto* key = static_cast<const KeyDownEventData*>(data);

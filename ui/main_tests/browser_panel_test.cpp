@@ -210,6 +210,8 @@ TEST_F(BrowserPanelTest, EveryNodeShowsTheListOfItsKind) {
     EXPECT_FALSE(browser.explorerNodeFolder(browser.explorerNode(), folder));
     ASSERT_TRUE(browser.explorerNodeFolder(browser.musicFolderNode(), folder));
     EXPECT_EQ(folder, spy->musicFolder.fullPath());
+    // Children stand clearly to the right of their parent (the explorer's drives below "Explorer").
+    EXPECT_GE(browser.tree()->indent(), 12u);
 
     // Cases hidden: the nodes leave the tree but stay valid, and show nothing.
     EXPECT_EQ(browser.caseNode(0)->name(), "Crates");

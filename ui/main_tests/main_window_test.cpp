@@ -10,6 +10,8 @@
 #include "ui/kinds/WaveDisplay.h"
 
 #include "gp/src/Common/SettingsStore.h"
+#include "platform/video/HeadlessVideo.h"
+#include "platform/video/VideoBackend.h"
 #include "uia/src/Drag.h"
 #include "uia/src/DropFiles.h"
 #include "uia/src/FrameworkEvents.h"
@@ -35,6 +37,7 @@ TEST_F(MainWindowTest, TheRowsFillTheWindowAtEverySize) {
         {800, 540, 400, 272},
         {800, 600, 400, 332},
         {1024, 768, 512, 500},
+        {947, 611, 473, 343}, // an odd width: deck B takes the pixel left over, so no column goes undrawn
     };
     for (const Layout& size : sizes) {
         SCOPED_TRACE(size.width);
@@ -44,14 +47,14 @@ TEST_F(MainWindowTest, TheRowsFillTheWindowAtEverySize) {
         openWindow();
         EXPECT_EQ(formRect(window->header()), (Rect{0, 0, size.width, 47}));
         EXPECT_EQ(formRect(window->deck(0)), (Rect{0, 47, size.deckWidth, 47 + 221}));
-        EXPECT_EQ(formRect(window->deck(1)), (Rect{size.deckWidth, 47, 2 * size.deckWidth, 47 + 221}));
+        EXPECT_EQ(formRect(window->deck(1)), (Rect{size.deckWidth, 47, size.width, 47 + 221}));
         EXPECT_EQ(formRect(window->browser()), (Rect{0, 268, size.width, 268 + size.browserHeight}));
         const WindowSize client = window->getSize(true);
         EXPECT_EQ(client.width, size.width);
         EXPECT_EQ(client.height, size.height);
         // The header's buttons keep to the right edge; the waves widen with their panel.
         EXPECT_EQ(window->header().findControl(headerForm::quit)->bounds().right, size.width - 8);
-        EXPECT_EQ(window->deck(1).zoomedWidth(), 374 + size.deckWidth - 400);
+        EXPECT_EQ(window->deck(1).zoomedWidth(), 374 + size.width - size.deckWidth - 400);
         EXPECT_EQ(window->browser().findControl(mainWindowForms::resizeHandle)->bounds().right, size.width);
     }
 }
@@ -210,6 +213,28 @@ TEST_F(MainWindowTest, TheResizeHandleDragsTheWindowWithinItsLimits) {
                 MouseActionDown);
     mouseMove(browser.left + handle.left + 108, browser.top + handle.top + 108);
     EXPECT_EQ(window->layout().panelWidth(), 800);
+}
+
+// In full screen the system decides the window's size: where it keeps the window smaller than asked, the
+// layout takes the size the window really has, and the header's switches (full screen, the way back among
+// them) stay inside it.
+TEST_F(MainWindowTest, FullScreenLaysOutForTheSizeTheWindowReallyHas) {
+    openWindow();
+    spy->fullscreen = true;
+    window->resizeLayout(1280, 800);
+    auto& video = dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
+    video.resizeClient(window->handle(), 1200, 760);
+    char none = 0;
+    window->handleEvent(EventResized, &none);
+    EXPECT_EQ(window->layout().panelWidth(), 1200);
+    EXPECT_EQ(window->layout().panelHeight(), 760);
+    EXPECT_EQ(window->header().findControl(headerForm::quit)->bounds().right, 1200 - 8);
+    EXPECT_LE(window->header().findControl(headerForm::fullscreen)->bounds().right, 1200);
+    // Out of full screen the window's size is the layout's own business (the handle, the settings).
+    spy->fullscreen = false;
+    video.resizeClient(window->handle(), 1100, 700);
+    window->handleEvent(EventResized, &none);
+    EXPECT_EQ(window->layout().panelWidth(), 1200);
 }
 
 TEST_F(MainWindowTest, KeysGoToTheApplicationsKeyHandling) {

@@ -273,6 +273,12 @@ std::vector<SystemWindow*> disableOtherWindows(SystemWindow* except) {
     }
     WindowSystemState& s = windowSystem();
     if (s.capture && topLevelOf(s.capture) != except) releaseCaptureWindow();
+    // The pointer's stay in a window that no longer takes input is over: its hover looks end now, not when
+    // the pointer happens to move after the modal run.
+    if (SystemWindow* hover = s.hover; isSystemWindow(hover) && topLevelOf(hover) != except) {
+        s.hover = nullptr;
+        sendMessage(hover, WindowMessageType::MouseLeave);
+    }
     return disabled;
 }
 

@@ -1,6 +1,7 @@
 #include "support/RecordingWindows.h"
 
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/WindowSystem.h"
 
 #include <SDL2/SDL_events.h>
 
@@ -56,6 +57,31 @@ TEST_F(RoutingTest, MouseEnterAndLeaveFollowThePointerAcrossChildrenAndOutOfTheW
             EXPECT_EQ(seen[i].y, expected[i].y) << i;
         }
     }
+}
+
+// A modal run stops input to the other windows: the window under the pointer hears at once that the pointer
+// has left, so a button's hover look does not outlast the dialog it opened.
+TEST_F(RoutingTest, AModalRunEndsTheHoverOfTheWindowsItDisables) {
+    LoggingWindow frame("frame", log), child("child", log);
+    ASSERT_TRUE(createFrame(frame));
+    ASSERT_TRUE(createChild(child, frame, {0, 0, 100, 50}));
+    postMouse(VideoEventType::MouseMove, frame.handle(), 10, 10);
+    drain();
+    log.clear();
+    const std::vector<SystemWindow*> disabled = disableOtherWindows(nullptr);
+    drain();
+    std::vector<LoggedEvent> seen = crossings(log);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].who, "child");
+    EXPECT_EQ(seen[0].id, EventMouseLeave);
+    enableWindows(disabled);
+    log.clear();
+    postMouse(VideoEventType::MouseMove, frame.handle(), 12, 10);
+    drain();
+    seen = crossings(log);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].who, "child");
+    EXPECT_EQ(seen[0].id, EventMouseEnter);
 }
 
 TEST_F(RoutingTest, HiddenOrDestroyedHoverWindowHearsNoMoreAndTheNextOneEnters) {

@@ -8,6 +8,7 @@
 #include "xgl/src/FormWalk.h"
 #include "xgl/src/ResourceProvider.h"
 
+#include "uia/src/FrameworkEvents.h"
 #include "uia/src/Picture.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ void Form::controlEnabledChanged(Control* control) {
 void Form::controlVisibleChanged(Control* control) {
     if (!control->isVisible()) {
         if (focus_ == control) killFocus();
-        if (hover_ == control) hover_ = nullptr;
+        if (hover_ == control) dropHover();
         if (pointer_ == control) pointer_ = nullptr;
         if (cursorControl_ == control) resetCursor();
         // What the control showed must go from the screen too.
@@ -240,8 +241,17 @@ void Form::setActive(bool active) {
     if (active) return;
     killFocus();
     resetCursor();
-    hover_ = nullptr;
+    dropHover();
     pointer_ = nullptr;
+}
+
+// The control under the pointer hears that the pointer has gone, so that its hover look ends with it.
+void Form::dropHover() {
+    Control* control = hover_;
+    hover_ = nullptr;
+    if (!control || !contains(control)) return;
+    MouseCrossingEventData crossing{0, 0};
+    control->event(EventMouseLeave, &crossing);
 }
 
 Size Form::size() const {

@@ -179,6 +179,8 @@ public:
     size_t timerCount() const;
 
 private:
+    void dropHover();
+
     struct Timer {
         Control* control;
         int32_t id;

@@ -284,6 +284,32 @@ TEST_F(ButtonKindsTest, SwitchShowsTheFrameOfItsStateAndMovesItsCaptionWhenPress
     EXPECT_EQ(control->hoverCount(), 0u);
 }
 
+// The hover look ends whenever the pointer's stay on the switch ends: when its form goes inactive (its page
+// or dialog is put away) and when the switch is hidden, not only when the pointer moves off.
+TEST_F(ButtonKindsTest, HoverEndsWhenTheFormGoesInactiveOrTheSwitchIsHidden) {
+    Switch* control = addSwitch(Rect{10, 10, 100, 100});
+    control->setHoverFrames(true);
+    control->setBackgroundKind(Background::KindFrame);
+    control->setBackgroundPicture(sevenFrames);
+    for (const char* how : {"inactive", "hidden"}) {
+        SCOPED_TRACE(how);
+        form->setActive(true);
+        control->setVisible(true);
+        move(12, 12);
+        ASSERT_EQ(control->hoverCount(), 1u);
+        if (std::string(how) == "inactive")
+            form->setActive(false);
+        else
+            control->setVisible(false);
+        EXPECT_EQ(control->hoverCount(), 0u);
+        EXPECT_EQ(control->frameShown(), 0);
+    }
+    form->setActive(true);
+    control->setVisible(true);
+    move(150, 90);
+    EXPECT_EQ(control->hoverCount(), 0u);
+}
+
 TEST_F(ButtonKindsTest, LinkSwitchOpensItsLinkWhenNoListenerTookTheClick) {
     std::vector<std::string> opened;
     bool opens = true;

@@ -3,6 +3,7 @@
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -49,6 +50,11 @@ bool FolderIterator::openLevel() {
         return false;
     }
     handles_[depth_] = handle;
+    std::vector<std::string>& names = names_[size_t(depth_)];
+    names.clear();
+    nextName_[size_t(depth_)] = 0;
+    while (const dirent* entry = ::readdir(handle)) names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end(), folderNameBefore);
     return true;
 }
 
@@ -56,6 +62,8 @@ void FolderIterator::closeLevel() {
     if (handles_[depth_]) ::closedir(dirOf(handles_[depth_]));
     handles_[depth_] = nullptr;
     firstCall_[depth_] = false;
+    std::vector<std::string>().swap(names_[size_t(depth_)]);
+    nextName_[size_t(depth_)] = 0;
 }
 
 FolderIterator::Entry FolderIterator::classify(const char* name, bool& descend) {
@@ -97,8 +105,10 @@ bool FolderIterator::next(Path& out, int32_t* depth) {
             firstCall_[depth_] = false;
             openLevel();
         }
-        const dirent* entry = handles_[depth_] ? ::readdir(dirOf(handles_[depth_])) : nullptr;
-        if (!entry) {
+        const std::vector<std::string>& names = names_[size_t(depth_)];
+        size_t& at = nextName_[size_t(depth_)];
+        const bool more = handles_[depth_] && at < names.size();
+        if (!more) {
             if (depth_ == 0) {
                 closeLevel();
                 return false;
@@ -110,7 +120,7 @@ bool FolderIterator::next(Path& out, int32_t* depth) {
         }
         if (depth) *depth = depth_;
         bool descend = false;
-        std::string name = entry->d_name;
+        std::string name = names[at++];
         Entry kind = classify(name.c_str(), descend);
         if (kind == Entry::Skip) continue;
         if (kind == Entry::File) {
@@ -125,6 +135,20 @@ bool FolderIterator::next(Path& out, int32_t* depth) {
         }
         if (handOutFolder(entryFolder, out)) return true;
     }
+}
+
+bool folderNameBefore(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        // Folded to capitals as that system's file tables compare names: "_" sorts after the letters.
+        const int lx = (x >= 'a' && x <= 'z') ? x - 32 : x;
+        const int ly = (y >= 'a' && y <= 'z') ? y - 32 : y;
+        if (lx != ly) return lx < ly;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
 }
 
 std::string parentFolder(const std::string& folder) {

@@ -1,7 +1,7 @@
 #pragma once
 // Walks a folder, optionally into its sub-folders, and hands out its entries as Paths of one file type:
 // depth first and pre-order (a sub-folder's entries come right after the sub-folder), at most 100 levels,
-// in the order the file system lists them. Links are followed, but a folder is entered at most once per
+// each folder's entries sorted by name without regard to case (as the program's home system listed them). Links are followed, but a folder is entered at most once per
 // walk, so links that loop end the descent at once. Names the program's paths cannot carry (a backslash)
 // and entries that are neither folders nor regular files (pipes, devices, broken links) are skipped.
 // Belongs to the thread that made it; takes no lock. Holds one open folder per level it is in.
@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class Path;
 
@@ -45,6 +46,8 @@ private:
     int32_t depth_ = 0;
     std::array<void*, maxLevels> handles_{}; // DIR* of each level, null when closed
     std::array<bool, maxLevels> firstCall_{};
+    std::array<std::vector<std::string>, maxLevels> names_; // each open level's entries, sorted
+    std::array<size_t, maxLevels> nextName_{};
     std::string startNative_;
     std::string folder_; // the current folder in the program's form, ending in a backslash
     std::set<std::pair<uint64_t, uint64_t>> entered_; // device and inode of every folder entered
@@ -53,3 +56,7 @@ private:
 // The folder one level up, with its trailing backslash ("D:\Music\House\" gives "D:\Music\"); a text
 // without a further backslash comes back without its trailing one ("D:\" gives "D:"); empty stays empty.
 std::string parentFolder(const std::string& folder);
+
+// The order of names within a folder: by name with ASCII letters folded to capitals, then byte by byte so that
+// the order is total.
+bool folderNameBefore(const std::string& a, const std::string& b);

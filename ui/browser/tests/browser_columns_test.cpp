@@ -31,7 +31,7 @@ const char* const defaultTitles[browserColumnCount] = {
     "Comment",    "Keywords",    "Rating",       "File",    "Analysed (Peak, Perceived)",
     "Remixer",    "Producer",    "Release Date", "Bitrate", "Ranking",
     "Play Count", "Last Played", "Import Date"};
-const int32_t defaultWidths[browserColumnCount] = {58,  120, 100, 36, 70, 26, 120, 100, 80, 36, 110, 110,
+const int32_t defaultWidths[browserColumnCount] = {58,  120, 100, 36, 80, 26, 120, 100, 80, 36, 110, 110,
                                                    110, 300, 300, 70, 70, 70, 70,  50,  70, 70, 70};
 
 // A settings store of its own in a temporary folder, installed while the test runs.
