@@ -115,8 +115,9 @@ public:
     // message was dropped.
     bool handleMidiMessage(const uint8_t message[3]);
     // Off while a modal dialog runs or the browser's search field has the focus: keys then reach
-    // neither the deck controls nor the commands.
-    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    // neither the deck controls nor the commands. Either way the held keys, their repeats and the Tab layer
+    // are forgotten: a release that came while the keys were off never reached them.
+    void setKeysEnabled(bool on);
     bool keysEnabled() const { return keysEnabled_; }
     bool tabHeld() const { return tabHeld_; }
     // The mapping page changed the live table: it is written at exit even when the file read at start

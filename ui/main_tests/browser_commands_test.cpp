@@ -17,6 +17,7 @@
 #include "gp/src/Common/FileOps.h"
 #include "resources/forms/BrowserForm.h"
 #include "ui/src/DialogForms.h"
+#include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/TextInputDialog.h"
 #include "ui/src/ThreadedDialog.h"
@@ -440,6 +441,39 @@ TEST_F(BrowserCommandsTest, DeletingFromTheExplorerOrErasingRemovesOnlyTheChosen
     EXPECT_EQ(titles(collection), (std::vector<std::string>{"c0"}));
     EXPECT_FALSE(tree.exists("music/c1.wav"));
     EXPECT_TRUE(tree.exists("music/c0.wav"));
+}
+
+// A file that cannot be deleted keeps its row, and the message names it; the others go. A folder in the
+// file's place stands for a file the user may not delete (root deletes from write-protected folders).
+TEST_F(BrowserCommandsTest, AFileThatStaysKeepsItsRowAndIsNamed) {
+    Playlist& collection = spy->collection();
+    for (const char* name : {"e0", "e1", "e2", "e3"})
+        addRow(collection, std::string("erase/") + name + ".wav", name);
+    for (const char* name : {"e1", "e3"}) {
+        std::filesystem::remove(tree.native(std::string("erase/") + name + ".wav"));
+        tree.put(std::string("erase/") + name + ".wav/inside", "x");
+    }
+    collection.selectAll();
+    std::string said;
+    answer(0); // "Really delete songs from Harddisk?" Yes
+    scripts->forTitle("Selvane Caldrix")
+        .advance(40)
+        .call([&](ModalDialog& d) { said = static_cast<MessageDialog&>(d).text(); })
+        .click(dialogforms::messageFirstButton);
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, collection, ListCollection, true, nullptr));
+    EXPECT_EQ(titles(collection), (std::vector<std::string>{"e1", "e3"}));
+    EXPECT_EQ(selection(collection), (std::vector<int32_t>{0, 1})) << "what stayed is still selected";
+    EXPECT_FALSE(tree.exists("erase/e0.wav"));
+    EXPECT_FALSE(tree.exists("erase/e2.wav"));
+    EXPECT_NE(said.find("Could not delete 2 files"), std::string::npos) << said;
+    EXPECT_NE(said.find(tree.path("erase/e1.wav").fullPath()), std::string::npos) << said;
+    EXPECT_NE(said.find(tree.path("erase/e3.wav").fullPath()), std::string::npos) << said;
+
+    // Many: the first two by name, the rest counted.
+    const std::vector<std::string> files{"a", "b", "c", "d", "e"};
+    const std::string text = browserCommands::undeletedFilesMessage(files);
+    EXPECT_NE(text.find("\na\nb\n... and 3 more"), std::string::npos) << text;
+    EXPECT_EQ(splitMessageLines(text)[3], "... and 3 more");
 }
 
 TEST_F(BrowserCommandsTest, LiveModeKeepsTheCollectionAndTheQuestionsFollowTheList) {
