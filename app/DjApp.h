@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct AnalysisReport;
 class AudioClient;
 class BlockStream;
 class FileProgress;
@@ -386,3 +387,7 @@ private:
     bool collectionUnreadable_ = false;
     bool lastPlaylistUnreadable_ = false;
 };
+
+// The one message at the end of an analysis: the tracks that could not be analysed and those whose tags
+// could not be written, by name; empty when nothing failed.
+std::string analysisSummary(bool failed, const AnalysisReport& report);
