@@ -178,6 +178,7 @@ bool DjApp::handleEvent(int32_t id, void* data) {
     }
     if (id == EventTimer && data && static_cast<TimerEventData*>(data)->timer == tick_) {
         volumePollTick();
+        checkDeckLoads();
         // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
         tickControllers(static_cast<float>(static_cast<TimerEventData*>(data)->period));
         return true;

@@ -256,6 +256,12 @@ public:
     int32_t nextTrackIndex();
     // Loads that row into the deck; false when there is none or its track has no location.
     bool loadNextTrack(int32_t deck);
+    // Looks at the decks' loads that ended since the last look (GUI tick): a load the user asked for that
+    // failed says why in a message (once no dialog runs); one the program made itself is logged and its
+    // deck playlist row marked missing, never a box during a set.
+    void checkDeckLoads();
+    // Why a file did not load onto a deck, as the message says it.
+    static std::string loadFailureReason(const Path& location);
     // Sets a deck's play controls and mixer controls back to their neutral values.
     void resetDeckControls(int32_t deck, bool playControls, bool mixerControls);
 
@@ -386,6 +392,15 @@ private:
     // Files found at start that could not be read: they are not written over with what was loaded.
     bool collectionUnreadable_ = false;
     bool lastPlaylistUnreadable_ = false;
+    // The loads of decks A and B watched until the engine has served them (DjAppDecks.cpp).
+    struct DeckLoadWatch {
+        bool active = false;
+        bool askedByUser = true;
+        int32_t entryId = 0;
+        std::string file;
+    };
+    DeckLoadWatch loadWatch_[2];
+    bool programLoad_ = false;
 };
 
 // The one message at the end of an analysis: the tracks that could not be analysed and those whose tags
