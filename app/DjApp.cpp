@@ -123,6 +123,8 @@ bool DjApp::open() {
     }
     makeDefaultCollectionFolder();
     checkInstallation();
+    // Ended while a folder was asked for: nothing was loaded, nothing is stored.
+    if (quitRequested()) return false;
 
     Path logFile = collectionFolder;
     logFile.setFileName("SelvaneCX.log");
@@ -191,6 +193,12 @@ void DjApp::requestQuit(bool force) {
     setMuted(true);
     storeAll();
     if (mainWindow_) mainWindow_->frame().destroy();
+    quit();
+}
+
+void DjApp::terminate() {
+    if (quitRequested()) return;
+    logLine("the session asked the program to end");
     quit();
 }
 

@@ -17,7 +17,8 @@ bool usableFolder(const Path& folder) {
 } // namespace
 
 void DjApp::checkInstallation() {
-    while (!usableFolder(collectionFolder))
+    // Each question comes again until the folder is usable, or the program is asked to end.
+    while (!usableFolder(collectionFolder) && !quitRequested())
         chooseDirectory("Selvane was not properly installed. Please set the path to the database.",
                         collectionFolder, appWindow() ? &appWindow()->frame() : nullptr);
 
@@ -26,12 +27,12 @@ void DjApp::checkInstallation() {
         // A new user has no playlists folder yet: the default one is made, as the installation would.
         if (!folderExists(playlistsFolder)) createFolder(playlistsFolder);
     }
-    while (!folderExists(playlistsFolder))
+    while (!folderExists(playlistsFolder) && !quitRequested())
         chooseDirectory("Selvane was not properly installed. Please set the playlist directory.",
                         playlistsFolder);
 
     if (musicFolder.fullPath().empty()) musicFolder.setFolder(collectionFolder.drive() + "\\");
-    while (!usableFolder(musicFolder))
+    while (!usableFolder(musicFolder) && !quitRequested())
         chooseDirectory("Please set the directory where your music is stored.", musicFolder);
 }
 
@@ -42,7 +43,7 @@ bool DjApp::firstRunSetup() {
         return false;
     do {
         chooseDirectory("Please set the directory where your music is stored.", musicFolder);
-    } while (!usableFolder(musicFolder));
+    } while (!usableFolder(musicFolder) && !quitRequested());
 
     int32_t answer =
         showMessage("Import the tracks from the music folder into the Selvane Collection ?", 3, 0, false);
