@@ -76,7 +76,11 @@ void BrowserPanel::refresh(bool force) {
             const Track* track = shown_->track(row);
             if (track == nullptr) break;
             const uint32_t state = rowState(*shown_, row);
-            if (static_cast<uint32_t>(list_->row(row).userValue()) != state) {
+            // The list control selects rows itself on a press: where it shows another selection than the
+            // record's (rows moved under it by a drop, say), the record's wins.
+            const bool shownSelected = list_->row(row).isSelected();
+            if (static_cast<uint32_t>(list_->row(row).userValue()) != state ||
+                shownSelected != ((state & RowSelected) != 0)) {
                 list_->setRowData(row, static_cast<int32_t>(state));
                 const BrowserRowMarks marks = browserRowMarks(state);
                 list_->setRowHighlighted(row, marks.highlighted);
