@@ -12,6 +12,7 @@
 #include "tools/form-render/PngFile.h"
 #include "ui/src/DialogForms.h"
 #include "ui/src/MessageDialog.h"
+#include "uia/src/MessageLoop.h"
 #include "uia/src/Picture.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "ui/src/MessageDialog.h"
 #include "ui/src/UiServices.h"
 #include "ui/testing/DialogScript.h"
+#include "uia/src/FrameworkEvents.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Timer.h"
 #include "uia/src/WindowSpec.h"

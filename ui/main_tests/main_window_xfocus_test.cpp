@@ -15,13 +15,11 @@
 #include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/UiServices.h"
+#include "uia/src/FrameworkEvents.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Timer.h"
 #include "uia/src/WindowSpec.h"
 #include "xgl/src/List.h"
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +29,17 @@
 #include <vector>
 
 namespace {
+
+// The few X names used here, by their protocol values (the X headers' own names clash with the program's).
+struct XDisplayHandle;
+using Display = XDisplayHandle;
+using KeySym = unsigned long;
+using KeyCode = unsigned char;
+constexpr KeySym XK_Down = 0xff54;
+constexpr KeySym XK_Escape = 0xff1b;
+constexpr KeySym XK_Shift_L = 0xffe1;
+constexpr int True = 1;
+constexpr int False = 0;
 
 // The X test extension, loaded at run time (its library is part of every X installation; no headers
 // needed): fake key and button presses that the server routes as real ones, by its focus and pointer.
@@ -42,7 +51,7 @@ public:
         if (!x11_ || !xtst_) return;
         open_ = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
         close_ = reinterpret_cast<int (*)(Display*)>(dlsym(x11_, "XCloseDisplay"));
-        flush_ = reinterpret_cast<int (*)(Display*)>(dlsym(x11_, "XSync"));
+        flush_ = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11_, "XSync"));
         keycode_ = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(dlsym(x11_, "XKeysymToKeycode"));
         key_ = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
         button_ =
