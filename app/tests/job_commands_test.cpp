@@ -345,7 +345,7 @@ TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
               "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
               "files\nNot analysed: garbage.mp3, empty.wav, silent.wav and 1 more\nID3 tags not written: "
               "tune.mp3");
-    EXPECT_EQ(splitMessageLines(messages[0])[3], "ID3 tags not written: tune.mp3");
+    EXPECT_EQ(splitMessageLines(messages[0] + " ")[3], "ID3 tags not written: tune.mp3");
 
     // Only the tags failed: the tag message, naming the file.
     AnalysisReport report;

@@ -93,6 +93,8 @@ public:
     void focusSearch();
     // Switches the key commands off while the search field takes the keys and on when it stops.
     void holdKeysForSearch(bool hold);
+    // The form's events; a click into the search field starts its edit, which takes the keys.
+    bool handleEvent(int32_t id, void* data) override;
     // The first selected row's track into deck 0 (A) or 1 (B): the application's result, 0 when nothing
     // was handed to it.
     int32_t loadSelectedTrack(int32_t deck);

@@ -306,6 +306,17 @@ void BrowserPanel::holdKeysForSearch(bool hold) {
     app_.setKeysEnabled(false);
 }
 
+bool BrowserPanel::handleEvent(int32_t id, void* data) {
+    const bool handled = Form::handleEvent(id, data);
+    // The field tells when an edit it was asked for starts and when any edit ends, but not when a click
+    // starts one (its focus notification stays silent: it takes no keyboard focus of the form's).
+    if (id == EventMouseButton && !searchHoldsKeys_)
+        if (auto* field = dynamic_cast<TextEdit*>(findControl(browserForm::searchField));
+            field && field->mode() != TextEdit::Idle)
+            holdKeysForSearch(true);
+    return handled;
+}
+
 bool BrowserPanel::onControlEvent(int32_t controlId, int32_t notification, const void* data) {
     switch (controlId) {
     case browserForm::list:

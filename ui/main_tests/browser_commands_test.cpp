@@ -473,7 +473,7 @@ TEST_F(BrowserCommandsTest, AFileThatStaysKeepsItsRowAndIsNamed) {
     const std::vector<std::string> files{"a", "b", "c", "d", "e"};
     const std::string text = browserCommands::undeletedFilesMessage(files);
     EXPECT_NE(text.find("\na\nb\n... and 3 more"), std::string::npos) << text;
-    EXPECT_EQ(splitMessageLines(text)[3], "... and 3 more");
+    EXPECT_EQ(splitMessageLines(text + " ")[3], "... and 3 more") << "as the box shows it, with its blank";
 }
 
 TEST_F(BrowserCommandsTest, LiveModeKeepsTheCollectionAndTheQuestionsFollowTheList) {

@@ -211,6 +211,8 @@ TEST_F(MainWindowSession, TheSearchFieldTakesTheKeysWhileItEdits) {
     text("ab");
     for (const SessionKey& k : {keyHome, keyEnd, keyDown, keySpace}) {
         key(k, true);
+        // As the keyboard gives it: the key, then its character.
+        if (k.virtualKey == keySpace.virtualKey) text(" ");
         key(k, false);
     }
     text("c");
