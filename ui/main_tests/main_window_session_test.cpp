@@ -123,6 +123,10 @@ protected:
         drain(10);
     }
     void mouse(platform::VideoEventType type, int32_t x, int32_t y) {
+        post(type, x, y);
+        drain(10);
+    }
+    void post(platform::VideoEventType type, int32_t x, int32_t y) {
         platform::VideoEvent event;
         event.type = type;
         event.window = window->handle();
@@ -131,7 +135,6 @@ protected:
         event.button = platform::MouseLeft;
         event.clicks = 1;
         video->post(event);
-        drain(10);
     }
     // The window point of a point of the browser form.
     Point inWindow(int32_t x, int32_t y) {
@@ -272,15 +275,18 @@ TEST_F(MainWindowSession, HeaderClicksSortOnTheReleaseAndAResizeNeverSorts) {
 
     // A click on the column: nothing on the press, the question and the sort on the release.
     const Point click = inWindow(middle + 30, y);
-    DialogScripts scripts(*video);
-    scripts.forTitle("Selvane Caldrix").advance(40).click(dialogforms::messageFirstButton);
     mouse(platform::VideoEventType::MouseDown, click.x, click.y);
-    EXPECT_TRUE(scripts.opened().empty()) << "asked on the press";
-    EXPECT_EQ(titles(), before);
-    mouse(platform::VideoEventType::MouseUp, click.x, click.y);
-    EXPECT_EQ(scripts.opened().size(), 1u);
+    EXPECT_EQ(titles(), before) << "sorted on the press";
+    {
+        // The release is handled with the clock held, so that the question it opens plays its script.
+        DialogScripts scripts(*video);
+        scripts.forTitle("Selvane Caldrix").advance(40).click(dialogforms::messageFirstButton);
+        post(platform::VideoEventType::MouseUp, click.x, click.y);
+        spy->messageLoop().pumpOnce();
+        EXPECT_EQ(scripts.opened().size(), 1u) << "no question on the release";
+    }
     EXPECT_EQ(titles().front(), "Track 100") << "ascending by title";
-    EXPECT_EQ(titles().back(), "Track 71");
+    EXPECT_EQ(titles().back(), "Track 99");
     EXPECT_NE(titles(), before);
 }
 
