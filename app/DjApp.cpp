@@ -199,6 +199,10 @@ void DjApp::requestQuit(bool force) {
 void DjApp::terminate() {
     if (quitRequested()) return;
     logLine("the session asked the program to end");
+    // Stored here, while the loops still run (the store's job needs one), from inside any dialog; then every
+    // loop unwinds and the shut-down finds everything stored.
+    setMuted(true);
+    storeAll();
     quit();
 }
 

@@ -85,8 +85,8 @@ public:
     // The user's quit: asks the main window unless forced (it refuses in live mode), then stores the data
     // and ends the message loop.
     void requestQuit(bool force);
-    // The session ends the program (SIGTERM), from any loop and without questions: every loop unwinds and
-    // the shut-down stores what a quit stores.
+    // The session ends the program (SIGTERM), from any loop and without questions: what a quit stores is
+    // stored, then every loop unwinds.
     void terminate() override;
 
     void readPreferences();
