@@ -91,7 +91,7 @@ std::string DjApp::loadFailureReason(const Path& location) {
     if (!fileExists(location) || !toNative(location, native)) return "The file is missing.";
     const uintmax_t size = std::filesystem::file_size(native, error);
     if (!error && size == 0) return "The file is empty.";
-    return "It is not an audio file the program can play (damaged, or without sound channels).";
+    return "The file is damaged or holds no playable audio.";
 }
 
 void DjApp::checkDeckLoads() {

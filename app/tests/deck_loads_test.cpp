@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,15 @@ namespace {
 
 class DeckLoads : public RunningProgram {
 protected:
-    // Runs the program's loop until done says so (at most ten seconds of real time: the loader is a
-    // thread of its own).
-    void runUntil(const std::function<bool()>& done) {
+    // Waits (real time, at most ten seconds) until the engine's loader thread has served the deck, then
+    // looks at the loads as the application's tick does.
+    void serveAndLook(int32_t deck) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        app->messageLoop().runUntil([&] { return done() || std::chrono::steady_clock::now() > limit; });
+        while (app->engineCore().isLoading(deck) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(app->engineCore().isLoading(deck));
+        app->checkDeckLoads();
     }
-    bool served(int32_t deck) { return !app->engineCore().isLoading(deck); }
 
     void snapshot(ModalDialog& dialog, const std::string& name) {
         std::vector<uint32_t> pixels;
@@ -62,8 +65,8 @@ TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
     const Case cases[] = {
         {"bad/missing.wav", "The file is missing."},
         {"bad/empty.wav", "The file is empty."},
-        {"bad/garbage.mp3", "It is not an audio file the program can play"},
-        {"bad/nochannels.wav", "It is not an audio file the program can play"},
+        {"bad/garbage.mp3", "The file is damaged or holds no playable audio."},
+        {"bad/nochannels.wav", "The file is damaged or holds no playable audio."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -78,7 +81,7 @@ TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
             .click(dialogforms::messageFirstButton);
         const Path location = tree.path(c.file);
         ASSERT_EQ(app->loadTrack(1, location, 0), 1);
-        runUntil([&] { return !said.empty(); });
+        serveAndLook(1);
         EXPECT_EQ(said.find("Could not load a track onto deck B.\n"), 0u) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_NE(said.find(location.fullPath()), std::string::npos) << said;
@@ -87,12 +90,11 @@ TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
 
     // A good file loads without a word (a box here would have no script and fail the test).
     std::vector<int16_t> samples(44100 * 2, 1000);
+    tree.makeFolder("good");
     writeWav(tree.native("good/tone.wav"), samples);
     DialogScripts quiet(headlessVideo());
     ASSERT_EQ(app->loadTrack(0, tree.path("good/tone.wav"), 0), 1);
-    runUntil([&] { return served(0); });
-    const uint64_t until = headlessVideo().nowMs() + 200;
-    runUntil([&] { return headlessVideo().nowMs() >= until; });
+    serveAndLook(0);
     EXPECT_TRUE(app->engineCore().deck(0).isLoaded());
 }
 
@@ -103,8 +105,7 @@ TEST_F(DeckLoads, TheTrackAdvanceLogsAndMarksTheRowWithoutABox) {
     list.track(row)->present = 1;
     DialogScripts none(headlessVideo());
     ASSERT_TRUE(app->loadNextTrack(0));
-    runUntil([&] { return served(0); });
-    runUntil([&] { return list.isTrackPresent(row) == false; });
+    serveAndLook(0);
     EXPECT_FALSE(list.isTrackPresent(row)) << "the row shows its file as missing";
     EXPECT_TRUE(none.opened().empty());
     const std::vector<std::string> lines = profile.logLines();
