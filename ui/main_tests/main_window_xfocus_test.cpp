@@ -205,9 +205,12 @@ TEST_F(MainWindowOnX, KeysAndShiftReachTheWindowFromItsFirstMapAndAfterADialog) 
     input.tap(XK_Down);
     run(300);
     EXPECT_EQ(selected(), Rows{3}) << "plain Down with the list focused";
+    // Two taps apart in time (a release and a press at one instant read as the keyboard's auto-repeat).
     input.key(XK_Shift_L, true);
     input.tap(XK_Down);
+    run(100);
     input.tap(XK_Down);
+    run(100);
     input.key(XK_Shift_L, false);
     run(300);
     EXPECT_EQ(selected(), (Rows{3, 4, 5})) << "Shift+Down extends without gaps";
