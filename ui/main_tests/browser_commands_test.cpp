@@ -795,6 +795,33 @@ TEST_F(BrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
     EXPECT_FALSE(overList(DragTypeFiles, 0));
 }
 
+// The list control selects the pressed row itself; when the drop moves the rows before the browser drew
+// that selection, only the moved row stays selected, in the record and on the screen.
+TEST_F(BrowserPanelTest, AfterADropOnlyTheMovedRowIsSelected) {
+    Playlist& box = spy->caseList(0);
+    for (int32_t i = 0; i < 10; ++i)
+        addRow(box, "music/k" + std::to_string(i) + ".wav", std::to_string(i).c_str());
+    spy->selectList(ListCase1);
+    panel().refresh(true);
+    List& rows = *panel().list();
+    const Rect bounds = rows.bounds();
+    int32_t y = -1;
+    for (int32_t at = bounds.top; at < bounds.bottom && y < 0; ++at)
+        if (rows.hitTest(bounds.left + 80, at).row == 1) y = at + 3;
+    ASSERT_GE(y, 0);
+    MouseButtonEventData press{bounds.left + 80, y, 0, MouseButtonLeft, MouseActionDown};
+    rows.event(EventMouseButton, &press);
+    ASSERT_EQ(selection(box), (std::vector<int32_t>{1}));
+    ASSERT_TRUE(dropList(appDragTypes.browserList, 5));
+    EXPECT_EQ(titles(box), (std::vector<std::string>{"0", "2", "3", "4", "5", "1", "6", "7", "8", "9"}));
+    panel().refresh(false);
+    EXPECT_EQ(selection(box), (std::vector<int32_t>{5}));
+    std::vector<int32_t> shown;
+    for (int32_t row = 0; row < rows.rowCount(); ++row)
+        if (rows.row(row).isSelected()) shown.push_back(row);
+    EXPECT_EQ(shown, (std::vector<int32_t>{5})) << "the list shows the row now at the old place selected too";
+}
+
 TEST_F(BrowserPanelTest, NodesDroppedOnTheTree) {
     Playlist& box = spy->caseList(3);
     for (const char* name : {"k0", "k1"})

@@ -22,7 +22,6 @@
 #include "xgl/src/List.h"
 #include "xgl/src/TextEdit.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,37 +287,6 @@ TEST_F(MainWindowSession, HeaderClicksSortOnTheReleaseAndAResizeNeverSorts) {
     EXPECT_EQ(titles().front(), "Track 100") << "ascending by title";
     EXPECT_EQ(titles().back(), "Track 99");
     EXPECT_NE(titles(), before);
-}
-
-// Rows dragged within the deck playlist: afterwards only the moved row is selected, in the list and in
-// the list's record, whatever the list control had selected itself on the press.
-TEST_F(MainWindowSession, AfterADragReorderOnlyTheMovedRowIsSelected) {
-    List& rows = list();
-    const Rect bounds = rows.bounds();
-    auto rowY = [&](int32_t wanted) {
-        for (int32_t y = bounds.top; y < bounds.bottom; ++y)
-            if (rows.hitTest(bounds.left + 80, y).row == wanted) return y + 3;
-        return -1;
-    };
-    const int32_t from = rowY(1), to = rowY(5);
-    ASSERT_GE(from, 0);
-    ASSERT_GE(to, 0);
-    const Point press = inWindow(bounds.left + 80, from);
-    const Point drop = inWindow(bounds.left + 80, to);
-    mouse(platform::VideoEventType::MouseDown, press.x, press.y);
-    mouse(platform::VideoEventType::MouseMove, press.x, press.y + 6);
-    mouse(platform::VideoEventType::MouseMove, drop.x, drop.y - 2);
-    mouse(platform::VideoEventType::MouseMove, drop.x, drop.y);
-    mouse(platform::VideoEventType::MouseUp, drop.x, drop.y);
-    drain(200);
-    const std::vector<std::string> order = titles();
-    ASSERT_NE(order[1], "Track 99") << "nothing was moved";
-    const int32_t moved = int32_t(std::find(order.begin(), order.end(), "Track 99") - order.begin());
-    EXPECT_EQ(window->browser().selectedRows(), Rows{moved});
-    std::vector<int32_t> shown;
-    for (int32_t row = 0; row < rows.rowCount(); ++row)
-        if (rows.row(row).isSelected()) shown.push_back(row);
-    EXPECT_EQ(shown, Rows{moved}) << "the list shows other rows selected";
 }
 
 } // namespace
