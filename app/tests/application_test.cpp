@@ -27,9 +27,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -292,7 +292,8 @@ class ProgramProcess {
 public:
     ProgramProcess() {
         const char* argv[] = {SELVANECX_PROGRAM, nullptr};
-        started_ = posix_spawn(&child_, SELVANECX_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        started_ =
+            posix_spawn(&child_, SELVANECX_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
     }
     ~ProgramProcess() {
         if (started_ && !ended_) {
@@ -306,7 +307,8 @@ public:
     bool waitForEnd(int& status) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         pid_t ended = 0;
-        while ((ended = waitpid(child_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        while ((ended = waitpid(child_, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ended_ = ended == child_;
         return ended_;
@@ -350,7 +352,8 @@ TEST(ApplicationRun, TheSessionsEndSignalStoresWhatAQuitStores) {
     AppProfile profile;
     ProgramProcess program;
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(eventually([&] { return profile.logText().find("init: set stripe dir") != std::string::npos; }));
+    ASSERT_TRUE(
+        eventually([&] { return profile.logText().find("init: set stripe dir") != std::string::npos; }));
     program.signal(SIGTERM);
     int status = -1;
     ASSERT_TRUE(program.waitForEnd(status)) << "SIGTERM did not end the program";

@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,7 +46,8 @@ protected:
         ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
         std::copy(pixels.begin(), pixels.end(), picture.pixels());
         std::string error;
-        EXPECT_TRUE(writePng(picture, std::string(DECK_LOAD_PREVIEW_DIR) + "/" + name + ".png", error)) << error;
+        EXPECT_TRUE(writePng(picture, std::string(DECK_LOAD_PREVIEW_DIR) + "/" + name + ".png", error))
+            << error;
     }
 
     TempTree tree;
@@ -57,7 +58,8 @@ TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
     tree.put("bad/garbage.mp3", std::string(4000, 'g'));
     // A WAV header that says no channels.
     tree.put("bad/nochannels.wav",
-             std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xac\0\0\0\0\0\0\0\0\x10\0data\0\0\0\0", 44));
+             std::string(
+                 "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xac\0\0\0\0\0\0\0\0\x10\0data\0\0\0\0", 44));
     struct Case {
         const char* file;
         const char* reason;

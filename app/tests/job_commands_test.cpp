@@ -341,18 +341,20 @@ TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
     }
     installId3TagAccess();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0],
-              "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
-              "files\nNot analysed: garbage.mp3, empty.wav, silent.wav and 1 more\nID3 tags not written: "
-              "tune.mp3");
+    EXPECT_EQ(
+        messages[0],
+        "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
+        "files\nNot analysed: garbage.mp3, empty.wav, silent.wav and 1 more\nID3 tags not written: "
+        "tune.mp3");
     EXPECT_EQ(splitMessageLines(messages[0] + " ")[3], "ID3 tags not written: tune.mp3");
 
     // Only the tags failed: the tag message, naming the file.
     AnalysisReport report;
     report.tagsNotWritten = {tree.path("s/tune.mp3").fullPath()};
-    EXPECT_EQ(analysisSummary(false, report),
-              "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
-              "or in use\nID3 tags not written: tune.mp3");
+    EXPECT_EQ(
+        analysisSummary(false, report),
+        "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
+        "or in use\nID3 tags not written: tune.mp3");
     EXPECT_EQ(analysisSummary(false, AnalysisReport{}), "");
 }
 

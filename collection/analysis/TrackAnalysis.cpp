@@ -1,9 +1,9 @@
 #include "collection/analysis/TrackAnalysis.h"
 
-#include "collection/analysis/AnalyseListener.h"
 #include "collection/Playlist.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/Track.h"
+#include "collection/analysis/AnalyseListener.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/analysis/TrackAnalysisPlayer.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Path.h"

@@ -10,9 +10,9 @@
 #include "collection/Track.h"
 
 #include "engine/controls/ControlId.h"
+#include "resources/forms/BrowserForm.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/KeyCodes.h"
-#include "resources/forms/BrowserForm.h"
 #include "xgl/src/TextEdit.h"
 
 #include <cstdint>

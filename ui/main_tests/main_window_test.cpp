@@ -160,7 +160,8 @@ TEST_F(MainWindowTest, ANewColumnLayoutRewritesTheShownRows) {
     appWindow.setBrowserColumns(layout);
     window->update(false);
     for (int32_t row = 0; row < 3; ++row)
-        EXPECT_EQ(rows.row(row).cell(3), "0" + std::to_string(row + 1)) << "row " << row << ": A# at Time's place";
+        EXPECT_EQ(rows.row(row).cell(3), "0" + std::to_string(row + 1))
+            << "row " << row << ": A# at Time's place";
 }
 
 TEST_F(MainWindowTest, AutoSaveComesAfterItsIntervalAndWaitsForACapture) {

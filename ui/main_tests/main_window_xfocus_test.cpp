@@ -53,9 +53,10 @@ public:
         close_ = reinterpret_cast<int (*)(Display*)>(dlsym(x11_, "XCloseDisplay"));
         flush_ = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11_, "XSync"));
         keycode_ = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(dlsym(x11_, "XKeysymToKeycode"));
-        key_ = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
-        button_ =
-            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        key_ = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeKeyEvent"));
+        button_ = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
         motion_ = reinterpret_cast<int (*)(Display*, int, int, int, unsigned long)>(
             dlsym(xtst_, "XTestFakeMotionEvent"));
         if (open_ && close_ && flush_ && keycode_ && key_ && button_ && motion_) display_ = open_(nullptr);
@@ -111,7 +112,9 @@ private:
 // Calls its action on the GUI tick, modal loops included, until the action answers true.
 class TickAction : public EventReceiver {
 public:
-    explicit TickAction(std::function<bool()> action) : action_(std::move(action)) { timer_ = startTimer(0, 0); }
+    explicit TickAction(std::function<bool()> action) : action_(std::move(action)) {
+        timer_ = startTimer(0, 0);
+    }
     ~TickAction() override { stopTimer(timer_); }
     bool handleEvent(int32_t id, void* data) override {
         if (id != EventTimer || !data || static_cast<TimerEventData*>(data)->timer != timer_) return false;
