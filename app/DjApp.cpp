@@ -123,6 +123,8 @@ bool DjApp::open() {
     }
     makeDefaultCollectionFolder();
     checkInstallation();
+    // Ended while a folder was asked for: nothing was loaded, nothing is stored.
+    if (quitRequested()) return false;
 
     Path logFile = collectionFolder;
     logFile.setFileName("SelvaneCX.log");
@@ -178,6 +180,7 @@ bool DjApp::handleEvent(int32_t id, void* data) {
     }
     if (id == EventTimer && data && static_cast<TimerEventData*>(data)->timer == tick_) {
         volumePollTick();
+        checkDeckLoads();
         // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
         tickControllers(static_cast<float>(static_cast<TimerEventData*>(data)->period));
         return true;
@@ -190,6 +193,16 @@ void DjApp::requestQuit(bool force) {
     setMuted(true);
     storeAll();
     if (mainWindow_) mainWindow_->frame().destroy();
+    quit();
+}
+
+void DjApp::terminate() {
+    if (quitRequested()) return;
+    logLine("the session asked the program to end");
+    // Stored here, while the loops still run (the store's job needs one), from inside any dialog; then every
+    // loop unwinds and the shut-down finds everything stored.
+    setMuted(true);
+    storeAll();
     quit();
 }
 

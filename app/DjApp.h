@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct AnalysisReport;
 class AudioClient;
 class BlockStream;
 class FileProgress;
@@ -84,6 +85,9 @@ public:
     // The user's quit: asks the main window unless forced (it refuses in live mode), then stores the data
     // and ends the message loop.
     void requestQuit(bool force);
+    // The session ends the program (SIGTERM), from any loop and without questions: what a quit stores is
+    // stored, then every loop unwinds.
+    void terminate() override;
 
     void readPreferences();
     void writePreferences();
@@ -115,8 +119,9 @@ public:
     // message was dropped.
     bool handleMidiMessage(const uint8_t message[3]);
     // Off while a modal dialog runs or the browser's search field has the focus: keys then reach
-    // neither the deck controls nor the commands.
-    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    // neither the deck controls nor the commands. Either way the held keys, their repeats and the Tab layer
+    // are forgotten: a release that came while the keys were off never reached them.
+    void setKeysEnabled(bool on);
     bool keysEnabled() const { return keysEnabled_; }
     bool tabHeld() const { return tabHeld_; }
     // The mapping page changed the live table: it is written at exit even when the file read at start
@@ -254,6 +259,12 @@ public:
     int32_t nextTrackIndex();
     // Loads that row into the deck; false when there is none or its track has no location.
     bool loadNextTrack(int32_t deck);
+    // Looks at the decks' loads that ended since the last look (GUI tick): a load the user asked for that
+    // failed says why in a message (once no dialog runs); one the program made itself is logged and its
+    // deck playlist row marked missing, never a box during a set.
+    void checkDeckLoads();
+    // Why a file did not load onto a deck, as the message says it.
+    static std::string loadFailureReason(const Path& location);
     // Sets a deck's play controls and mixer controls back to their neutral values.
     void resetDeckControls(int32_t deck, bool playControls, bool mixerControls);
 
@@ -384,4 +395,17 @@ private:
     // Files found at start that could not be read: they are not written over with what was loaded.
     bool collectionUnreadable_ = false;
     bool lastPlaylistUnreadable_ = false;
+    // The loads of decks A and B watched until the engine has served them (DjAppDecks.cpp).
+    struct DeckLoadWatch {
+        bool active = false;
+        bool askedByUser = true;
+        int32_t entryId = 0;
+        std::string file;
+    };
+    DeckLoadWatch loadWatch_[2];
+    bool programLoad_ = false;
 };
+
+// The one message at the end of an analysis: the tracks that could not be analysed and those whose tags
+// could not be written, by name; empty when nothing failed.
+std::string analysisSummary(bool failed, const AnalysisReport& report);

@@ -133,6 +133,19 @@ int32_t DjApp::controllerDeck(int32_t target) {
     return target == TargetFocusedDeck ? focus : 1 - focus;
 }
 
+void DjApp::setKeysEnabled(bool on) {
+    keysEnabled_ = on;
+    tabHeld_ = false;
+    selectRepeat_ = pageRepeat_ = moveRepeat_ = 0;
+    for (uint32_t i = 0; i < controllerMapping_.count(); ++i) {
+        ControllerEntry& entry = controllerMapping_.entry(i);
+        // Parameter entries follow their parameter on every tick; the rest hold what the last press gave.
+        if (entry.step == StepIncrement || entry.step == StepDecrement ||
+            entry.command >= firstApplicationCommand)
+            entry.value = 0;
+    }
+}
+
 bool DjApp::handleKey(bool pressed, bool firstPress, int32_t key, int32_t modifiers) {
     if (!keysEnabled_) return false;
     bool handled = false;

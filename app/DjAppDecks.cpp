@@ -5,13 +5,18 @@
 #include "app/DjApp.h"
 
 #include "app/DeckTrackTransfer.h"
+#include "app/LogFile.h"
 
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
 #include "engine/controls/ControlId.h"
+#include "gp/src/Common/FileOps.h"
+#include "gp/src/Common/NativePath.h"
+#include "ui/src/ModalDialog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -75,7 +80,49 @@ int32_t DjApp::loadTrack(int32_t deck, const Path& location, int32_t entryId) {
     int32_t result = engineCore().requestLoad(deck, path.c_str(), entryId, track, bpm, quality,
                                               mixRecorder().isRecording(), cueDeckOnLoad);
     list.setChanged(false);
+    if (result == 1 && (deck == 0 || deck == 1))
+        loadWatch_[deck] = DeckLoadWatch{true, !programLoad_, entryId, path};
     return result;
+}
+
+std::string DjApp::loadFailureReason(const Path& location) {
+    std::string native;
+    std::error_code error;
+    if (!fileExists(location) || !toNative(location, native)) return "The file is missing.";
+    const uintmax_t size = std::filesystem::file_size(native, error);
+    if (!error && size == 0) return "The file is empty.";
+    return "The file is damaged or holds no playable audio.";
+}
+
+void DjApp::checkDeckLoads() {
+    for (int32_t deck = 0; deck < 2; ++deck) {
+        DeckLoadWatch& watch = loadWatch_[deck];
+        if (!watch.active || engineCore().isLoading(deck)) continue;
+        if (engineCore().deck(deck).isLoaded() || engineCore().tag(deck) != watch.entryId) {
+            watch.active = false;
+            continue;
+        }
+        const Path location(watch.file.c_str());
+        const std::string reason = loadFailureReason(location);
+        const char* deckName = deck == 0 ? "A" : "B";
+        if (!watch.askedByUser) {
+            watch.active = false;
+            logLine(std::string("deck ") + deckName + ": could not load " + watch.file + ": " + reason);
+            Playlist& list = deckPlaylist();
+            if (Track* track = list.track(list.findEntryById(watch.entryId))) {
+                track->present = 0;
+                track->changeMask = Track::allViews;
+                list.setChanged(false);
+            }
+            continue;
+        }
+        // Not over a dialog that runs: the next look after it shows the message.
+        if (!ModalDialog::running().empty()) continue;
+        watch.active = false;
+        showMessage(std::string("Could not load a track onto deck ") + deckName + ".\n" + reason + "\n" +
+                        watch.file,
+                    0, 0, false);
+    }
 }
 
 int32_t DjApp::nextTrackIndex() {
@@ -93,7 +140,10 @@ bool DjApp::loadNextTrack(int32_t deck) {
     if (!track) return false;
     Path location;
     if (!track->getLocation(location)) return false;
+    // Track advance: a failure is logged, never a box in the middle of a set.
+    programLoad_ = true;
     loadTrack(deck, location, list.entryId(row));
+    programLoad_ = false;
     return true;
 }
 

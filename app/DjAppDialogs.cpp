@@ -141,11 +141,41 @@ void DjApp::analyseTracks() {
     job.hideMute = liveMode;
     job.reanalyse = reanalyse;
     job.runJob(titled("Analysing Track(s)"), 0);
-    if (job.failed)
-        showMessage(
-            "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid "
-            "audio files",
-            0, 0, false);
+    const std::string summary = analysisSummary(job.failed, job.report);
+    if (!summary.empty()) showMessage(summary, 0, 0, false);
+}
+
+namespace {
+
+// The files' names (without their folders), the first few and how many more.
+std::string namedFiles(const std::vector<std::string>& files) {
+    constexpr size_t named = 3;
+    std::string text;
+    for (size_t i = 0; i < files.size() && i < named; ++i) {
+        Path path(files[i].c_str());
+        const std::string name = path.name() + path.extension();
+        text += (i == 0 ? "" : ", ") + (name.empty() ? files[i] : name);
+    }
+    if (files.size() > named) text += " and " + std::to_string(files.size() - named) + " more";
+    return text;
+}
+
+} // namespace
+
+std::string analysisSummary(bool failed, const AnalysisReport& report) {
+    std::string text;
+    if (failed || !report.notAnalysed.empty()) {
+        text = "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid "
+               "audio files";
+        if (!report.notAnalysed.empty()) text += "\nNot analysed: " + namedFiles(report.notAnalysed);
+    }
+    if (!report.tagsNotWritten.empty()) {
+        if (text.empty())
+            text = "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not "
+                   "write-protected or in use";
+        text += "\nID3 tags not written: " + namedFiles(report.tagsNotWritten);
+    }
+    return text;
 }
 
 bool DjApp::importToCollection(bool& includeSubfolders, bool& analyse, bool& overwrite) {

@@ -22,7 +22,8 @@ bool usableFolder(const Path& folder) {
 } // namespace
 
 void DjApp::checkInstallation() {
-    while (!usableFolder(collectionFolder))
+    // Each question comes again until the folder is usable, or the program is asked to end.
+    while (!usableFolder(collectionFolder) && !quitRequested())
         chooseDirectory("Selvane was not properly installed. Please set the path to the database.",
                         collectionFolder, appWindow() ? &appWindow()->frame() : nullptr);
 
@@ -31,7 +32,7 @@ void DjApp::checkInstallation() {
         // A new user has no playlists folder yet: the default one is made, as the installation would.
         if (!folderExists(playlistsFolder)) createFolder(playlistsFolder);
     }
-    while (!folderExists(playlistsFolder))
+    while (!folderExists(playlistsFolder) && !quitRequested())
         chooseDirectory("Selvane was not properly installed. Please set the playlist directory.",
                         playlistsFolder);
 
@@ -48,7 +49,7 @@ void DjApp::checkInstallation() {
             musicFolder = home;
     }
     if (musicFolder.fullPath().empty()) musicFolder.setFolder(collectionFolder.drive() + "\\");
-    while (!usableFolder(musicFolder))
+    while (!usableFolder(musicFolder) && !quitRequested())
         chooseDirectory("Please set the directory where your music is stored.", musicFolder);
 }
 
@@ -59,7 +60,7 @@ bool DjApp::firstRunSetup() {
         return false;
     do {
         chooseDirectory("Please set the directory where your music is stored.", musicFolder);
-    } while (!usableFolder(musicFolder));
+    } while (!usableFolder(musicFolder) && !quitRequested());
 
     int32_t answer =
         showMessage("Import the tracks from the music folder into the Selvane Collection ?", 3, 0, false);

@@ -4,6 +4,7 @@
 #include "app/AppEntry.h"
 
 #include "gp/src/Common/ProgramResources.h"
+#include "platform/signals/TermSignal.h"
 #include "resources/EmbeddedResources.h"
 #include "ui/main/MainWindow.h"
 #include "uia/src/ApplicationEntry.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     setProgramResources(&embeddedResources());
     setProcessCommandLine(argc, argv);
     installMainWindowMaker();
+    platform::watchTermSignal();
     static int instance = 0; // stands for the program's instance handle
     uiaSetInstance(&instance);
     uiaRun();

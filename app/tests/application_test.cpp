@@ -29,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -284,6 +285,85 @@ TEST(ApplicationRun, TheProgramStartedAgainLeavesTheRunningOneAlone) {
     EXPECT_EQ(theApp()->instanceBlock().view()[0], 0);
     EXPECT_TRUE(theApp()->isStarted());
     run.closeWindowAndFinish();
+}
+
+// The program as a child process of this test, and its end within a minute (killed otherwise).
+class ProgramProcess {
+public:
+    ProgramProcess() {
+        const char* argv[] = {SELVANECX_PROGRAM, nullptr};
+        started_ =
+            posix_spawn(&child_, SELVANECX_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+    }
+    ~ProgramProcess() {
+        if (started_ && !ended_) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    bool started() const { return started_; }
+    void signal(int number) { kill(child_, number); }
+    // False when it did not end in time.
+    bool waitForEnd(int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pid_t ended = 0;
+        while ((ended = waitpid(child_, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ended_ = ended == child_;
+        return ended_;
+    }
+
+private:
+    pid_t child_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+// Polls (real time, up to a minute) until ready holds.
+bool eventually(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// SIGTERM, as a desktop sends at log-out, ends the program from the start-up's folder question, which asks
+// again and again for a stored playlists folder that was deleted (nothing is loaded, so nothing is stored).
+TEST(ApplicationRun, TheSessionsEndSignalEndsTheFolderQuestion) {
+    AppProfile profile;
+    profile.writeString("PlaylistsDirectory", profile.tree().folderPath("deleted-lists").fullPath());
+    ProgramProcess program;
+    ASSERT_TRUE(program.started());
+    // The open wrote this just before it asks for the folders.
+    std::string installed;
+    ASSERT_TRUE(eventually([&] { return profile.readString("InstallDir", installed); }));
+    program.signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(program.waitForEnd(status)) << "SIGTERM did not end the question";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the program";
+    EXPECT_FALSE(profile.tree().exists("Selvane/collection.qxl"));
+}
+
+// SIGTERM on a running program: the shut-down stores what a quit stores and closes the log.
+TEST(ApplicationRun, TheSessionsEndSignalStoresWhatAQuitStores) {
+    AppProfile profile;
+    ProgramProcess program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(
+        eventually([&] { return profile.logText().find("init: set stripe dir") != std::string::npos; }));
+    program.signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(program.waitForEnd(status)) << "SIGTERM did not end the program";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = profile.logText();
+    for (const char* line : {"the session asked the program to end", "deinit: storing collection",
+                             "deinit: storing last.qxl", "deinit: storing cases", "<<< LOG CLOSE"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_TRUE(profile.tree().exists("Selvane/collection.qxl"));
 }
 
 // The program where there is no screen to open its window on: one line that says so, a failure, no crash,

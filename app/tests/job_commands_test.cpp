@@ -10,6 +10,7 @@
 #include "collection/TagAccess.h"
 #include "collection/Track.h"
 #include "collection/analysis/StripeFiles.h"
+#include "collection/analysis/TrackAnalysis.h"
 #include "collection/id3/Id3TagAccess.h"
 #include "collection/testing/TempTree.h"
 #include "resources/forms/JobOptionForms.h"
@@ -309,6 +310,52 @@ TEST_F(JobCommands, AnalysisHidesMuteInLiveModeAndReportsFailures) {
         EXPECT_EQ(messages[0].substr(0, 35), "Not all tracks have been analysed.\n");
     }
     app->liveMode = false;
+}
+
+// Files that are missing, empty, not audio or without channels, and a file whose tags cannot be written:
+// one message at the end names them all.
+TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
+    tree.put("s/garbage.mp3", "not audio at all");
+    tree.put("s/empty.wav", "");
+    // A WAV header that says no channels.
+    std::string noChannels("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xac\0\0\0\0\0\0\0\0\x10\0"
+                           "data\0\0\0\0",
+                           44);
+    tree.put("s/silent.wav", noChannels);
+    tree.put("s/tune.mp3", mpegSilence(200));
+    app->selectList(ListCase1);
+    Playlist* list = app->currentList();
+    for (const char* file : {"s/garbage.mp3", "s/empty.wav", "s/silent.wav", "s/tune.mp3"})
+        addRow(*list, file);
+    list->setSelected(list->addFile(tree.path("s/gone.mp3"), false, nullptr, FixedDiskMedia, false), true);
+    ASSERT_EQ(list->count(), 5);
+
+    FailingTags failing;
+    setTagAccess(&failing);
+    std::vector<std::string> messages;
+    {
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Analysing Track(s)");
+        readMessage(scripts, messages, messageFirstButton);
+        app->analyseTracks();
+    }
+    installId3TagAccess();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0],
+        "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
+        "files\nNot analysed: garbage.mp3, empty.wav, silent.wav and 1 more\nID3 tags not written: "
+        "tune.mp3");
+    EXPECT_EQ(splitMessageLines(messages[0] + " ")[3], "ID3 tags not written: tune.mp3");
+
+    // Only the tags failed: the tag message, naming the file.
+    AnalysisReport report;
+    report.tagsNotWritten = {tree.path("s/tune.mp3").fullPath()};
+    EXPECT_EQ(
+        analysisSummary(false, report),
+        "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
+        "or in use\nID3 tags not written: tune.mp3");
+    EXPECT_EQ(analysisSummary(false, AnalysisReport{}), "");
 }
 
 // A selection with a track analysed already asks first: Cancel ends the command, No analyses only the

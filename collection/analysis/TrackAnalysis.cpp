@@ -1,9 +1,9 @@
 #include "collection/analysis/TrackAnalysis.h"
 
-#include "collection/analysis/AnalyseListener.h"
 #include "collection/Playlist.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/Track.h"
+#include "collection/analysis/AnalyseListener.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/analysis/TrackAnalysisPlayer.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Path.h"
@@ -27,8 +27,10 @@ bool isAnalysed(const Track& track) {
     return track.hasAudioId != 0 && track.hasStripe();
 }
 
-// Stores what the analysis measured; false when the stripe file could not be written.
-bool storeResult(Track& track, const TrackAnalysisResult& result) {
+// Stores what the analysis measured; false when the stripe file could not be written. A failed tag write
+// goes to the report (the analysis itself stands).
+bool storeResult(Track& track, const TrackAnalysisResult& result, const std::string& where,
+                 AnalysisReport* report) {
     track.bpm = result.bpm;
     track.bpmQuality = result.bpmQuality;
     track.perceivedDb = result.perceivedDb;
@@ -41,12 +43,16 @@ bool storeResult(Track& track, const TrackAnalysisResult& result) {
     bool stripeWritten = writeStripe(result.id, result.stripe);
     if (!stripeWritten) debugPrint("analysis: cannot write the stripe of %s\n", track.file.c_str());
     track.setAudioId(result.id.data());
-    if (!track.writeTags(true)) debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
+    if (!track.writeTags(true)) {
+        debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
+        if (report) report->tagsNotWritten.push_back(where);
+    }
     return stripeWritten;
 }
 
 // One track; false when it could not be analysed or its stripe not stored.
-bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listener) {
+bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listener, const std::string& where,
+                  AnalysisReport* report) {
     TrackAnalysisResult result;
     result.bpm = track.bpm;
     result.bpmQuality = track.bpmQuality;
@@ -56,12 +62,13 @@ bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listene
     result.lengthSeconds = track.playtime;
     // The player writes into the copies; the track takes them only when the whole file went through.
     if (!player.analyse(track.file, listener, result)) return false;
-    return storeResult(track, result);
+    return storeResult(track, result, where, report);
 }
 
 } // namespace
 
-bool analysePlaylist(Playlist& list, AnalyseListener* listener, bool force, bool onlyQuery) {
+bool analysePlaylist(Playlist& list, AnalyseListener* listener, bool force, bool onlyQuery,
+                     AnalysisReport* report) {
     std::vector<int32_t> rows = takenRows(list);
     if (onlyQuery) {
         for (int32_t row : rows)
@@ -83,10 +90,13 @@ bool analysePlaylist(Playlist& list, AnalyseListener* listener, bool force, bool
         Path location;
         track->getLocation(location);
         if (listener != nullptr && listener->onTrackProgress(location, done, total)) break;
-        if (analyseTrack(*player, *track, listener))
+        const std::string where = location.fullPath().empty() ? track->file : location.fullPath();
+        if (analyseTrack(*player, *track, listener, where, report)) {
             ++done;
-        else
+        } else {
             result = false;
+            if (report) report->notAnalysed.push_back(where);
+        }
     }
     player->close();
     return result;

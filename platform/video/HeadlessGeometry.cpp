@@ -88,6 +88,10 @@ void HeadlessVideo::setShowState(WindowHandle window, VideoShowState state) {
     }
 }
 
+void HeadlessVideo::focusWindow(WindowHandle window) {
+    if (find(window)) focused_ = window;
+}
+
 void HeadlessVideo::raiseWindow(WindowHandle window) {
     if (find(window)) topWindow_ = window;
 }

@@ -46,6 +46,7 @@ WindowHandle HeadlessVideo::createWindow(const WindowDesc& desc) {
 void HeadlessVideo::destroyTopLevel(WindowHandle window) {
     windows_.erase(window);
     if (topWindow_ == window) topWindow_ = kNoWindow;
+    if (focused_ == window) focused_ = kNoWindow;
 }
 
 void HeadlessVideo::showWindow(WindowHandle window, bool visible) {

@@ -48,6 +48,9 @@ public:
     VideoRect displayMode() const;
     bool isFullscreen(WindowHandle window) const;
     void raiseWindow(WindowHandle window) override;
+    void focusWindow(WindowHandle window) override;
+    // The window last given the keyboard focus, kNoWindow when none.
+    WindowHandle focusedWindow() const { return focused_; }
     void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
 
     void setMouseCapture(bool on) override { captured_ = on; }
@@ -159,6 +162,7 @@ private:
     bool dropsEnabled_ = false;
     VideoCursor cursor_ = VideoCursor::Arrow;
     WindowHandle topWindow_ = kNoWindow;
+    WindowHandle focused_ = kNoWindow;
     std::vector<std::string> dropped_;
     std::map<uint64_t, std::vector<std::string>> pendingDrops_; // by the serial of their Drop event
     uint64_t dropSerial_ = 0;

@@ -128,6 +128,13 @@ void SdlVideo::raiseWindow(WindowHandle window) {
     if (Window* w = find(window)) SDL_RaiseWindow(w->window);
 }
 
+void SdlVideo::focusWindow(WindowHandle window) {
+    Window* w = find(window);
+    if (!w) return;
+    focused_ = window;
+    if (w->visible) SDL_SetWindowInputFocus(w->window);
+}
+
 void SdlVideo::setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) {
     Window* w = find(window);
     if (!w || !pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) return;

@@ -100,6 +100,7 @@ WindowHandle SdlVideo::createWindow(const WindowDesc& desc) {
 void SdlVideo::destroyTopLevel(WindowHandle window) {
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
+    if (focused_ == window) focused_ = kNoWindow;
     release(it->second);
     windows_.erase(it);
 }
@@ -238,7 +239,11 @@ bool SdlVideo::translate(const SDL_Event& sdl, VideoEvent& event) {
             sdl.window.data2 > 0 && makeTexture(*w, sdl.window.data1, sdl.window.data2))
             w->paint.invalidate(nullptr, w->width, w->height);
     }
-    return videoEventFromSdl(sdl, static_cast<uint16_t>(SDL_GetModState()), event);
+    if (!videoEventFromSdl(sdl, static_cast<uint16_t>(SDL_GetModState()), event)) return false;
+    const bool keyboard = event.type == VideoEventType::KeyDown || event.type == VideoEventType::KeyUp ||
+                          event.type == VideoEventType::Text;
+    if (keyboard && event.window == kNoWindow) event.window = focused_;
+    return true;
 }
 
 bool SdlVideo::takePaint(VideoEvent& event) {

@@ -36,6 +36,7 @@ public:
     VideoRect desktopBounds() const override;
     bool setFullscreen(WindowHandle window, bool on, int width, int height) override;
     void raiseWindow(WindowHandle window) override;
+    void focusWindow(WindowHandle window) override;
     void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) override;
 
     void setMouseCapture(bool on) override;
@@ -94,6 +95,9 @@ private:
     SDL_Cursor* cursors_[kVideoCursorCount] = {};
     std::vector<std::string> dropping_; // names of the drop under way
     std::vector<std::string> dropped_;  // names of the last finished drop
+    // The window last given the focus: keys that SDL tells without a window (it saw no focus event, as
+    // without a window manager) are that window's.
+    WindowHandle focused_ = kNoWindow;
 };
 
 } // namespace platform

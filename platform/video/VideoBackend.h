@@ -83,6 +83,9 @@ public:
     // window its frame and the display its mode back. False when the display mode was not switched.
     virtual bool setFullscreen(WindowHandle window, bool on, int width, int height) = 0;
     virtual void raiseWindow(WindowHandle window) = 0;
+    // Gives the window the system's keyboard focus (a shown top-level window), also where no window manager
+    // hands it out: keys and the keyboard's modifier state then reach the program.
+    virtual void focusWindow(WindowHandle window) = 0;
     virtual void setWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) = 0;
 
     // Mouse and cursor, process-wide.

@@ -82,7 +82,7 @@ void AnalyseTracksDialog::work() {
                 if (Control* c = form.findControl(control)) c->setEnabled(false);
             }
         });
-    const bool ok = playlist_ ? analysePlaylist(*playlist_, this, reanalyse, false) : false;
+    const bool ok = playlist_ ? analysePlaylist(*playlist_, this, reanalyse, false, &report) : false;
     failed = !ok;
     if (application_) application_->setMuted(false);
 }

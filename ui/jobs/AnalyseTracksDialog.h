@@ -12,6 +12,7 @@
 #include "ui/src/ThreadedDialog.h"
 
 #include "collection/analysis/AnalyseListener.h"
+#include "collection/analysis/TrackAnalysis.h"
 
 #include "xgl/src/ControlListener.h"
 #include "xgl/src/Form.h"
@@ -41,6 +42,8 @@ public:
     // The outcome.
     std::atomic<bool> cancelled{false};
     bool failed = false;
+    // The tracks that failed and those whose tags could not be written, for the caller's summary.
+    AnalysisReport report;
     int32_t trackIndex = 0;
     int32_t trackCount = 0;
 

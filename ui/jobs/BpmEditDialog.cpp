@@ -70,15 +70,21 @@ int32_t BpmEditDialog::run(const WindowSpec& spec, int32_t mode) {
     showRange();
     timer_ = startTimer(tickMs, 0);
     const int32_t result = runModal(spec, mode);
+    // Any end but OK (the close box, a close request) puts back what the deck had, as Cancel does.
+    if (result != 1) restoreSaved();
     deck_.stopClicks();
     if (timer_) stopTimer(timer_);
     timer_ = nullptr;
     return result;
 }
 
-int32_t BpmEditDialog::onCancel() {
+void BpmEditDialog::restoreSaved() {
     deck_.setBpm(savedBpm, savedQuality);
     deck_.setBpmRange(savedRangeMode, savedRangeBase);
+}
+
+int32_t BpmEditDialog::onCancel() {
+    restoreSaved();
     return ModalDialog::onCancel();
 }
 

@@ -52,6 +52,8 @@ public:
     int32_t run(const WindowSpec& spec, int32_t mode);
 
     int32_t onCancel() override;
+    // The BPM, quality and range the deck had when the dialog opened, back on the deck.
+    void restoreSaved();
     bool handleEvent(int32_t id, void* data) override;
 
     // One tap on the deck: the labels, the lamps and the range follow the answer.

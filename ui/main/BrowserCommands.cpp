@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace browserCommands {
 
@@ -137,6 +139,7 @@ bool deleteSelection(DjApp& app, Playlist& shown, int32_t shownIndex, bool erase
     const bool alsoParent = shownIndex == ListBrowse || shownIndex == ListSearchResults;
     const bool files = deletesFiles(shownIndex, erase);
     int32_t stayed = 0;
+    std::vector<std::string> undeleted;
     std::unique_lock<std::recursive_mutex> held;
     if (lock) held = std::unique_lock<std::recursive_mutex>(*lock);
     int32_t row = shown.firstSelected();
@@ -144,8 +147,13 @@ bool deleteSelection(DjApp& app, Playlist& shown, int32_t shownIndex, bool erase
         Path location;
         const Track* track = shown.track(row);
         const bool located = track && track->getLocation(location);
+        // The file goes first: a row leaves the list only when its file is gone.
+        if (files && located && !deleteFile(location) && fileExists(location)) {
+            undeleted.push_back(location.fullPath());
+            row = shown.nextSelected(row);
+            continue;
+        }
         if (shown.removeEntry(row, force, alsoParent)) {
-            if (files && located) deleteFile(location);
             row = shown.nextSelected(row - 1);
         } else {
             ++stayed;
@@ -155,7 +163,19 @@ bool deleteSelection(DjApp& app, Playlist& shown, int32_t shownIndex, bool erase
     shown.setChanged(false);
     if (held.owns_lock()) held.unlock();
     if (stayed > 0) app.showMessageById(109, 0, false);
+    if (!undeleted.empty()) app.showMessage(undeletedFilesMessage(undeleted), 0, 0, false);
     return true;
+}
+
+std::string undeletedFilesMessage(const std::vector<std::string>& files) {
+    constexpr size_t namedFiles = 2;
+    std::string text = "Could not delete " + std::to_string(files.size()) +
+                       (files.size() == 1 ? " file" : " files") +
+                       " (write-protected or in use); the tracks stay in the list:";
+    for (size_t i = 0; i < files.size() && i < namedFiles; ++i)
+        text += "\n" + files[i];
+    if (files.size() > namedFiles) text += "\n... and " + std::to_string(files.size() - namedFiles) + " more";
+    return text;
 }
 
 int32_t readSelectedTags(Playlist& shown) {

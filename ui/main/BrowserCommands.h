@@ -34,9 +34,12 @@ void addSelectionAsNext(DjApp& app, Playlist& shown, int32_t shownIndex);
 int32_t deletePrompt(int32_t shownIndex, bool erase);
 bool deletesFiles(int32_t shownIndex, bool erase);
 // The whole delete: nothing in live mode for the collection, browse and search lists; the question (any
-// answer but Yes stops); the rows removed under lock (locked rows of the deck playlist stay), their files
-// deleted when deletesFiles; then the message that rows stayed. True when the rows were gone through.
+// answer but Yes stops); the rows removed under lock (locked rows of the deck playlist stay); when
+// deletesFiles each file is deleted first and its row leaves only when the file is gone; then the messages
+// that rows stayed and which files could not be deleted. True when the rows were gone through.
 bool deleteSelection(DjApp& app, Playlist& shown, int32_t shownIndex, bool erase, std::recursive_mutex* lock);
+// The message naming files that could not be deleted from the disk (the first ones, and how many more).
+std::string undeletedFilesMessage(const std::vector<std::string>& files);
 
 // Reads the tags of the selected MP3 files again; every list redraws them. The number read.
 int32_t readSelectedTags(Playlist& shown);

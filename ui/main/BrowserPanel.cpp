@@ -577,6 +577,13 @@ void BrowserPanel::loadColumns() {
     if (shown_) shown_->setChanged(true);
 }
 
+void BrowserPanel::setColumns(const BrowserColumns::Values& layout) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    columns_.setColumns(layout);
+    // Every row's cells go under the new headers at the next refresh.
+    if (shown_) shown_->setChanged(true);
+}
+
 void BrowserPanel::storeColumns() {
     columns_.storeColumns();
 }

@@ -88,7 +88,13 @@ public:
     void resetColumnWidths();
     void loadColumns();
     void storeColumns();
+    // A new column layout (the preferences page's), the shown rows written again under it.
+    void setColumns(const BrowserColumns::Values& layout);
     void focusSearch();
+    // Switches the key commands off while the search field takes the keys and on when it stops.
+    void holdKeysForSearch(bool hold);
+    // The form's events; a click into the search field starts its edit, which takes the keys.
+    bool handleEvent(int32_t id, void* data) override;
     // The first selected row's track into deck 0 (A) or 1 (B): the application's result, 0 when nothing
     // was handed to it.
     int32_t loadSelectedTrack(int32_t deck);
@@ -233,6 +239,11 @@ private:
     Path playlistFile_;
     std::vector<std::pair<int32_t, Track>> playlistFileRows_;
     int32_t playlistWrites_ = 0;
+    // The header position the left button went down on, -1 when the last press was not on the header:
+    // the sort comes with the release over the same column.
+    int32_t headerPress_ = -1;
+    // The search field switched the key commands off while it takes the keys.
+    bool searchHoldsKeys_ = false;
     AudioId previewAudioId_;
     int32_t previewColumns_ = -1;
     std::array<std::vector<int8_t>, 2> previewBuffers_;

@@ -7,6 +7,7 @@
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
 #include "ui/kinds/WaveDisplay.h"
+#include "ui/src/ModalDialog.h"
 
 #include "app/DjApp.h"
 #include "collection/Track.h"
@@ -75,7 +76,11 @@ void BrowserPanel::refresh(bool force) {
             const Track* track = shown_->track(row);
             if (track == nullptr) break;
             const uint32_t state = rowState(*shown_, row);
-            if (static_cast<uint32_t>(list_->row(row).userValue()) != state) {
+            // The list control selects rows itself on a press: where it shows another selection than the
+            // record's (rows moved under it by a drop, say), the record's wins.
+            const bool shownSelected = list_->row(row).isSelected();
+            if (static_cast<uint32_t>(list_->row(row).userValue()) != state ||
+                shownSelected != ((state & RowSelected) != 0)) {
                 list_->setRowData(row, static_cast<int32_t>(state));
                 const BrowserRowMarks marks = browserRowMarks(state);
                 list_->setRowHighlighted(row, marks.highlighted);
@@ -285,6 +290,33 @@ void BrowserPanel::showSearchText(const std::string& text) {
     }
 }
 
+void BrowserPanel::holdKeysForSearch(bool hold) {
+    if (!hold) {
+        // Between the press and the release of a click the field loses the form's focus and goes on
+        // editing with the keyboard grab: the keys stay off until the edit ends.
+        auto* field = dynamic_cast<TextEdit*>(findControl(browserForm::searchField));
+        if (!searchHoldsKeys_ || (field && field->mode() != TextEdit::Idle)) return;
+        searchHoldsKeys_ = false;
+        // A dialog that runs keeps them off; its end switches them on.
+        if (ModalDialog::running().empty()) app_.setKeysEnabled(true);
+        return;
+    }
+    if (searchHoldsKeys_ || !app_.keysEnabled()) return;
+    searchHoldsKeys_ = true;
+    app_.setKeysEnabled(false);
+}
+
+bool BrowserPanel::handleEvent(int32_t id, void* data) {
+    const bool handled = Form::handleEvent(id, data);
+    // The field tells when an edit it was asked for starts and when any edit ends, but not when a click
+    // starts one (its focus notification stays silent: it takes no keyboard focus of the form's).
+    if (id == EventMouseButton && !searchHoldsKeys_)
+        if (auto* field = dynamic_cast<TextEdit*>(findControl(browserForm::searchField));
+            field && field->mode() != TextEdit::Idle)
+            holdKeysForSearch(true);
+    return handled;
+}
+
 bool BrowserPanel::onControlEvent(int32_t controlId, int32_t notification, const void* data) {
     switch (controlId) {
     case browserForm::list:
@@ -292,8 +324,16 @@ bool BrowserPanel::onControlEvent(int32_t controlId, int32_t notification, const
     case browserForm::tree:
         return onTreeEvent(notification, data);
     case browserForm::searchField:
+        // While the field takes the keys, the key commands are off: Home, End and the arrows move the
+        // caret, and Space or Delete type instead of playing or deleting.
+        if (notification == NotifyFocusChanged || notification == NotifyEditStarted ||
+            notification == NotifyEditEnded)
+            holdKeysForSearch(notification == NotifyEditStarted ||
+                              (notification == NotifyFocusChanged && data &&
+                               static_cast<const ControlEventData*>(data)->value != 0));
         // Enter runs the search; leaving the field keeps the text for later.
         if (notification == NotifyActivated && data) {
+            holdKeysForSearch(false);
             const auto* edit = static_cast<const TextEditEventData*>(data);
             if (edit->sourceEvent == EventKeyDown) quickSearch_.runSearch(edit->text ? edit->text : "");
             return true;
@@ -325,8 +365,14 @@ bool BrowserPanel::onListEvent(int32_t notification, const void* data) {
     case NotifyItemMouse: {
         const MouseButtonEventData* button = mouseButton(record.event, record.eventData);
         if (!button || button->button != MouseButtonLeft) return false;
+        if (button->action != MouseActionUp) headerPress_ = record.onHeader ? record.column : -1;
         if (record.onHeader) {
-            if (button->action != MouseActionDown) return false;
+            // A press may grab a column border: only a release over the column pressed sorts (the list
+            // tells no release that ends a resize).
+            if (button->action != MouseActionUp) return false;
+            const bool pressedHere = headerPress_ >= 0 && headerPress_ == record.column;
+            headerPress_ = -1;
+            if (!pressedHere) return false;
             const int32_t column = columns_.columnAtPosition(record.column);
             if (column < 0) return false;
             // Sorting a list the user plays in order asks first.

@@ -240,8 +240,7 @@ void MainWindow::browserColumns(int32_t layout[23]) const {
 void MainWindow::setBrowserColumns(const int32_t layout[23]) {
     BrowserColumns::Values values;
     std::copy(layout, layout + values.size(), values.begin());
-    std::lock_guard<std::recursive_mutex> hold(browser_.lock());
-    browser_.columns().setColumns(values);
+    browser_.setColumns(values);
 }
 
 void MainWindow::setNeedlePosition(int32_t setting) {

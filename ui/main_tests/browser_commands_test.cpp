@@ -17,6 +17,7 @@
 #include "gp/src/Common/FileOps.h"
 #include "resources/forms/BrowserForm.h"
 #include "ui/src/DialogForms.h"
+#include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/TextInputDialog.h"
 #include "ui/src/ThreadedDialog.h"
@@ -442,6 +443,39 @@ TEST_F(BrowserCommandsTest, DeletingFromTheExplorerOrErasingRemovesOnlyTheChosen
     EXPECT_TRUE(tree.exists("music/c0.wav"));
 }
 
+// A file that cannot be deleted keeps its row, and the message names it; the others go. A folder in the
+// file's place stands for a file the user may not delete (root deletes from write-protected folders).
+TEST_F(BrowserCommandsTest, AFileThatStaysKeepsItsRowAndIsNamed) {
+    Playlist& collection = spy->collection();
+    for (const char* name : {"e0", "e1", "e2", "e3"})
+        addRow(collection, std::string("erase/") + name + ".wav", name);
+    for (const char* name : {"e1", "e3"}) {
+        std::filesystem::remove(tree.native(std::string("erase/") + name + ".wav"));
+        tree.put(std::string("erase/") + name + ".wav/inside", "x");
+    }
+    collection.selectAll();
+    std::string said;
+    answer(0); // "Really delete songs from Harddisk?" Yes
+    scripts->forTitle("Selvane Caldrix")
+        .advance(40)
+        .call([&](ModalDialog& d) { said = static_cast<MessageDialog&>(d).text(); })
+        .click(dialogforms::messageFirstButton);
+    EXPECT_TRUE(browserCommands::deleteSelection(*spy, collection, ListCollection, true, nullptr));
+    EXPECT_EQ(titles(collection), (std::vector<std::string>{"e1", "e3"}));
+    EXPECT_EQ(selection(collection), (std::vector<int32_t>{0, 1})) << "what stayed is still selected";
+    EXPECT_FALSE(tree.exists("erase/e0.wav"));
+    EXPECT_FALSE(tree.exists("erase/e2.wav"));
+    EXPECT_NE(said.find("Could not delete 2 files"), std::string::npos) << said;
+    EXPECT_NE(said.find(tree.path("erase/e1.wav").fullPath()), std::string::npos) << said;
+    EXPECT_NE(said.find(tree.path("erase/e3.wav").fullPath()), std::string::npos) << said;
+
+    // Many: the first two by name, the rest counted.
+    const std::vector<std::string> files{"a", "b", "c", "d", "e"};
+    const std::string text = browserCommands::undeletedFilesMessage(files);
+    EXPECT_NE(text.find("\na\nb\n... and 3 more"), std::string::npos) << text;
+    EXPECT_EQ(splitMessageLines(text + " ")[3], "... and 3 more") << "as the box shows it, with its blank";
+}
+
 TEST_F(BrowserCommandsTest, LiveModeKeepsTheCollectionAndTheQuestionsFollowTheList) {
     Playlist& collection = spy->collection();
     addRow(collection, "music/c0.wav", "c0");
@@ -759,6 +793,33 @@ TEST_F(MainBrowserPanelTest, RowsDroppedOnTheListMoveAsOneBlock) {
     EXPECT_TRUE(overList(DragTypeFiles, -1));
     spy->selectList(ListAudioCd0);
     EXPECT_FALSE(overList(DragTypeFiles, 0));
+}
+
+// The list control selects the pressed row itself; when the drop moves the rows before the browser drew
+// that selection, only the moved row stays selected, in the record and on the screen.
+TEST_F(MainBrowserPanelTest, AfterADropOnlyTheMovedRowIsSelected) {
+    Playlist& box = spy->caseList(0);
+    for (int32_t i = 0; i < 10; ++i)
+        addRow(box, "music/k" + std::to_string(i) + ".wav", std::to_string(i).c_str());
+    spy->selectList(ListCase1);
+    panel().refresh(true);
+    List& rows = *panel().list();
+    const Rect bounds = rows.bounds();
+    int32_t y = -1;
+    for (int32_t at = bounds.top; at < bounds.bottom && y < 0; ++at)
+        if (rows.hitTest(bounds.left + 80, at).row == 1) y = at + 3;
+    ASSERT_GE(y, 0);
+    MouseButtonEventData press{bounds.left + 80, y, 0, MouseButtonLeft, MouseActionDown};
+    rows.event(EventMouseButton, &press);
+    ASSERT_EQ(selection(box), (std::vector<int32_t>{1}));
+    ASSERT_TRUE(dropList(appDragTypes.browserList, 5));
+    EXPECT_EQ(titles(box), (std::vector<std::string>{"0", "2", "3", "4", "5", "1", "6", "7", "8", "9"}));
+    panel().refresh(false);
+    EXPECT_EQ(selection(box), (std::vector<int32_t>{5}));
+    std::vector<int32_t> shown;
+    for (int32_t row = 0; row < rows.rowCount(); ++row)
+        if (rows.row(row).isSelected()) shown.push_back(row);
+    EXPECT_EQ(shown, (std::vector<int32_t>{5})) << "the list shows the row now at the old place selected too";
 }
 
 TEST_F(MainBrowserPanelTest, NodesDroppedOnTheTree) {

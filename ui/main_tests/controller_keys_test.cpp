@@ -10,8 +10,10 @@
 #include "collection/Track.h"
 
 #include "engine/controls/ControlId.h"
+#include "resources/forms/BrowserForm.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/KeyCodes.h"
+#include "xgl/src/TextEdit.h"
 
 #include <cstdint>
 #include <string>
@@ -168,6 +170,13 @@ protected:
         e.tabLayer = tabLayer;
     }
     int32_t parameter(int32_t id, int32_t deck) { return spy->registry().get(id, deck); }
+    // The search field that "Enter Quick Search" opened takes the keys until its edit ends: it is ended.
+    void leaveSearchField() {
+        EXPECT_FALSE(spy->keysEnabled()) << "the search field edits with the key commands on";
+        if (auto* field = dynamic_cast<TextEdit*>(window->browser().findControl(browserForm::searchField)))
+            field->endEdit();
+        EXPECT_TRUE(spy->keysEnabled());
+    }
 
 private:
     int preferences_ = 0;
@@ -325,6 +334,7 @@ TEST_F(ControllerKeysTest, AssignedKeysRunTheirCommands) {
         e.key = keyP;
         EXPECT_EQ(run(c.steps), c.calls);
         run({release(keyP)});
+        if (c.command == CommandEnterQuickSearch) leaveSearchField();
         e.key = -1;
     }
 }
@@ -335,6 +345,7 @@ TEST_F(ControllerKeysTest, APressTakesTheFirstEntryAndTheReleaseEndsThemAll) {
     assignKey(CommandEnterQuickSearch, TargetGlobal, keyP);
     assignKey(CommandSelectPlaylist, TargetGlobal, keyP);
     EXPECT_EQ(run({press(keyP), release(keyP)}), (Calls{"focusSearch"}));
+    leaveSearchField();
 
     assignKey(CommandEnterQuickSearch, TargetGlobal, -1);
     assignKey(CommandSelectPlaylist, TargetGlobal, -1);

@@ -4,10 +4,14 @@
 
 #include "support/MainWindowFixture.h"
 
+#include "resources/forms/BrowserForm.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/MainWindowForms.h"
 
 #include "ui/kinds/WaveDisplay.h"
+
+#include "collection/Playlist.h"
+#include "collection/Track.h"
 
 #include "gp/src/Common/SettingsStore.h"
 #include "platform/video/HeadlessVideo.h"
@@ -19,6 +23,7 @@
 #include "uia/src/Window.h"
 #include "xgl/src/ControlEvents.h"
 #include "xgl/src/FontManager.h"
+#include "xgl/src/List.h"
 #include "xgl/src/ResourceProvider.h"
 #include "xgl/src/Switch.h"
 #include "xgl/src/TextStyle.h"
@@ -132,6 +137,34 @@ TEST_F(MainWindowTest, ThePreferencesColumnLayoutReachesTheBrowser) {
     for (int32_t c = 0; c < 23; ++c)
         EXPECT_EQ(layout[c], wanted[c]) << "column " << c;
     EXPECT_EQ(window->browser().columns().columnAtPosition(3), 5);
+}
+
+// A new layout from the preferences: at the next tick every shown row has its cells under the new headers,
+// not only the rows that changed meanwhile.
+TEST_F(MainWindowTest, ANewColumnLayoutRewritesTheShownRows) {
+    openWindow();
+    Playlist& list = spy->deckPlaylist();
+    for (int32_t row = 0; row < 3; ++row) {
+        Track t;
+        t.albumTrack = row + 1;
+        t.playtime = 65;
+        list.appendTrack(&t, false, false);
+    }
+    spy->selectList(ListDeckPlaylist);
+    window->update(true);
+    auto& rows = *dynamic_cast<List*>(window->browser().findControl(browserForm::list));
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.row(2).cell(3), "01:05") << "Time at its default place";
+    int32_t layout[23];
+    for (int32_t c = 0; c < 23; ++c)
+        layout[c] = c < 3 ? c : c - 2;
+    layout[3] = layout[4] = -1;
+    AppMainWindow& appWindow = *window;
+    appWindow.setBrowserColumns(layout);
+    window->update(false);
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_EQ(rows.row(row).cell(3), "0" + std::to_string(row + 1))
+            << "row " << row << ": A# at Time's place";
 }
 
 TEST_F(MainWindowTest, AutoSaveComesAfterItsIntervalAndWaitsForACapture) {

@@ -57,5 +57,7 @@ int32_t ThreadedDialog::runJob(const WindowSpec& spec, int32_t mode) {
     thread->closeHandle();
     stopTimer(timer_);
     timer_ = nullptr;
-    return result;
+    // A loop that ended before the work (the program asked to end meanwhile) has not seen the result the
+    // work left: the dialog's word holds it now.
+    return result == 0 ? this->result() : result;
 }

@@ -68,6 +68,7 @@ SystemWindow* DialogWindowImpl::createWindow(const WindowSpec& spec) {
     Window* parent = (spec.flags & SpecParent) ? spec.parent : nullptr;
     if (owner()) owner()->setParent(parent);
     desc.owner = parent ? topLevelOf(parent->hwnd()) : nullptr;
+    opener_ = desc.owner;
     dialogBeingCreated() = this;
     SystemWindow* window = createSystemWindow(desc);
     if (dialogBeingCreated() == this) dialogBeingCreated() = nullptr;
@@ -91,7 +92,7 @@ bool DialogWindowImpl::run(int32_t mode, const WindowSpec& spec, int32_t& result
     if (mode_ == DialogModeless) {
         currentModule()->messageLoop().addDialogWindow(window->handle);
         showSystemWindow(window, true);
-        setFocusWindow(keyboardTarget(window));
+        giveFocus(keyboardTarget(window));
         return true;
     }
     return runModal(result, previousFocus);
@@ -104,7 +105,7 @@ bool DialogWindowImpl::runModal(int32_t& result, SystemWindow* previousFocus) {
     std::vector<SystemWindow*> disabled = disableOtherWindows(window);
     showSystemWindow(window, true);
     bringSystemWindowToTop(window);
-    setFocusWindow(keyboardTarget(window));
+    giveFocus(keyboardTarget(window));
     Module* module = currentModule();
     bool ended = false;
     {
@@ -119,7 +120,12 @@ bool DialogWindowImpl::runModal(int32_t& result, SystemWindow* previousFocus) {
     else
         deleteImplWhenDone(this); // a handler destroyed the window while the loop held this
 
-    if (isSystemWindow(previousFocus)) setFocusWindow(previousFocus);
+    // The keys go back to the window that had them, else to the window that opened the dialog (which never
+    // had them where no window manager gave it the focus).
+    if (isSystemWindow(previousFocus))
+        giveFocus(previousFocus);
+    else if (isSystemWindow(opener_))
+        giveFocus(opener_);
     return ended;
 }
 

@@ -37,4 +37,6 @@ private:
 
     int32_t mode_ = 0;
     bool ended_ = false;
+    // The top-level window of the dialog's parent (the window that opened it), null without one.
+    SystemWindow* opener_ = nullptr;
 };

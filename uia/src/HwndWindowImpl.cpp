@@ -96,7 +96,7 @@ bool HwndWindowImpl::releaseMouse() {
 }
 
 void HwndWindowImpl::setFocus() {
-    setFocusWindow(window_);
+    giveFocus(window_);
 }
 
 void HwndWindowImpl::acceptDrops(uint32_t dragType) {

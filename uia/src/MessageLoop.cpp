@@ -5,6 +5,7 @@
 #include "uia/src/Module.h"
 #include "uia/src/WindowEventSink.h"
 
+#include "platform/signals/TermSignal.h"
 #include "platform/video/VideoBackend.h"
 
 #include <algorithm>
@@ -54,12 +55,20 @@ bool MessageLoop::pumpOnce() {
     if (!video) return false;
     // A loop that ran posted calls comes back to its caller first: a call may have ended what it waits for.
     if (runGuiCalls() > 0) return true;
+    if (platform::takeTermRequest()) {
+        module_.terminate();
+        return true;
+    }
     video->flushPaints();
     platform::VideoEvent event;
-    if (video->waitEvent(event, nextTickMs()) == platform::WaitResult::Event) {
+    uint64_t deadline = nextTickMs();
+    // The signal's flag is read between waits: while it is watched, no wait lasts long.
+    if (platform::termSignalWatched()) deadline = std::min(deadline, video->nowMs() + platform::termPollMs);
+    if (video->waitEvent(event, deadline) == platform::WaitResult::Event) {
         dispatch(event);
         return true;
     }
+    if (deadline < nextTickMs() && video->nowMs() < nextTickMs()) return true;
     // Like a system timer, a late loop gets one tick, not a burst of the ones it missed.
     uint64_t period = static_cast<uint64_t>(std::max(module_.timerPeriod(), 1));
     uint64_t now = video->nowMs();

@@ -31,6 +31,9 @@ public:
 
     // The message loop, until the quit flag is set.
     void run();
+    // The session asks the program to end (SIGTERM): the loop calls this from wherever it runs, modal loops
+    // included. The base sets the quit flag, which ends every loop.
+    virtual void terminate() { quit(); }
     int32_t timerPeriod() const { return tickPeriod_; }
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }

@@ -223,6 +223,14 @@ void setFocusWindow(SystemWindow* window) {
     if (isSystemWindow(old)) sendMessage(old, WindowMessageType::KillFocus);
 }
 
+void giveFocus(SystemWindow* window) {
+    if (!isSystemWindow(window)) return;
+    setFocusWindow(window);
+    SystemWindow* top = topLevelOf(window);
+    if (platform::VideoBackend* video = platform::videoBackend(); video && isSystemWindow(top))
+        video->focusWindow(top->handle);
+}
+
 SystemWindow* focusWindow() {
     return windowSystem().focus;
 }

@@ -72,6 +72,9 @@ void bringSystemWindowToTop(SystemWindow* window);
 
 // Focus, capture and the pointer; the window that loses one hears KillFocus or CaptureChanged.
 void setFocusWindow(SystemWindow* window);
+// The program's own focus change: the window takes the focus and its top-level window the system's
+// keyboard focus, which a window manager would otherwise hand out (without one nothing does).
+void giveFocus(SystemWindow* window);
 SystemWindow* focusWindow();
 void setCaptureWindow(SystemWindow* window);
 // True when some window held the capture.

@@ -68,6 +68,8 @@ void focusGained(SystemWindow* top) {
     WindowMessage activate{WindowMessageType::Activate};
     activate.flag = true;
     sendMessage(top, activate);
+    // A focus the program gave inside this window stays; else the one it had when it lost the focus.
+    if (isSystemWindow(s.focus) && topLevelOf(s.focus) == top) return;
     SystemWindow* focus = top->focusChild;
     setFocusWindow(isSystemWindow(focus) && topLevelOf(focus) == top ? focus : top);
 }

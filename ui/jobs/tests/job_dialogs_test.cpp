@@ -310,6 +310,34 @@ TEST_F(JobDialogsTest, CancelRestoresWhatTheDeckHadAndSpaceTaps) {
     EXPECT_FLOAT_EQ(deck.rangeBase, 75.0f);
 }
 
+// The close box ends the dialog without OK: what the deck had comes back as with Cancel.
+TEST_F(JobDialogsTest, TheCloseBoxRestoresLikeCancel) {
+    deck.bpm = 124.0f;
+    deck.quality = 0.8f;
+    deck.rangeMode = 3;
+    deck.rangeBase = 125.0f;
+    BpmEditDialog dialog(site.get(), deck, 1);
+    dialog.savedBpm = 124.0f;
+    dialog.savedQuality = 0.8f;
+    dialog.savedRangeMode = 3;
+    dialog.savedRangeBase = 125.0f;
+    DialogScripts scripts(*video);
+    scripts.forTitle("Edit BPM Deck B")
+        .advance(40)
+        .click(5) // "60-90"
+        .click(bpmEditForm::lock)
+        .call([&](ModalDialog&) {
+            EXPECT_EQ(deck.quality, 1.0f);
+            EXPECT_EQ(deck.rangeMode, 0);
+        })
+        .closeBox();
+    EXPECT_EQ(dialog.run(titled("Edit BPM Deck B"), 0), 0);
+    EXPECT_FLOAT_EQ(deck.bpm, 124.0f);
+    EXPECT_FLOAT_EQ(deck.quality, 0.8f);
+    EXPECT_EQ(deck.rangeMode, 3);
+    EXPECT_FLOAT_EQ(deck.rangeBase, 125.0f);
+}
+
 TEST_F(JobDialogsTest, TheImportOptionsGoToTheSwitchesAndBack) {
     ImportOptionsDialog dialog(site.get());
     dialog.overwrite = true;

@@ -1,0 +1,121 @@
+// Loads that fail in a running program: a load the user asked for says why in the program's message box
+// (missing, empty, not audio, no channels), one the program makes itself (the track advance) is logged and
+// its row marked without any box. The message is written to a PNG file (DECK_LOAD_PREVIEW_DIR) for review.
+
+#include "support/AppDialogRun.h"
+
+#include "collection/Playlist.h"
+#include "collection/Track.h"
+#include "engine/EngineCore.h"
+#include "engine/deck/DeckPlayer.h"
+#include "engine/testing/DeckFiles.h"
+#include "tools/form-render/PngFile.h"
+#include "ui/src/DialogForms.h"
+#include "ui/src/MessageDialog.h"
+#include "uia/src/MessageLoop.h"
+#include "uia/src/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class DeckLoads : public RunningProgram {
+protected:
+    // Waits (real time, at most ten seconds) until the engine's loader thread has served the deck, then
+    // looks at the loads as the application's tick does.
+    void serveAndLook(int32_t deck) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (app->engineCore().isLoading(deck) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(app->engineCore().isLoading(deck));
+        app->checkDeckLoads();
+    }
+
+    void snapshot(ModalDialog& dialog, const std::string& name) {
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(headlessVideo().readWindowPixels(dialog.handle(), pixels, width, height));
+        Picture picture;
+        ASSERT_TRUE(picture.setSize(uint32_t(width), uint32_t(height), true));
+        std::copy(pixels.begin(), pixels.end(), picture.pixels());
+        std::string error;
+        EXPECT_TRUE(writePng(picture, std::string(DECK_LOAD_PREVIEW_DIR) + "/" + name + ".png", error))
+            << error;
+    }
+
+    TempTree tree;
+};
+
+TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
+    tree.put("bad/empty.wav", "");
+    tree.put("bad/garbage.mp3", std::string(4000, 'g'));
+    // A WAV header that says no channels.
+    tree.put("bad/nochannels.wav",
+             std::string(
+                 "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xac\0\0\0\0\0\0\0\0\x10\0data\0\0\0\0", 44));
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bad/missing.wav", "The file is missing."},
+        {"bad/empty.wav", "The file is empty."},
+        {"bad/garbage.mp3", "The file is damaged or holds no playable audio."},
+        {"bad/nochannels.wav", "The file is damaged or holds no playable audio."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string said;
+        DialogScripts scripts(headlessVideo());
+        message(scripts)
+            .advance(40)
+            .call([&](ModalDialog& d) {
+                said = static_cast<MessageDialog&>(d).text();
+                if (std::string(c.file) == "bad/garbage.mp3") snapshot(d, "load-failure-message");
+            })
+            .click(dialogforms::messageFirstButton);
+        const Path location = tree.path(c.file);
+        ASSERT_EQ(app->loadTrack(1, location, 0), 1);
+        serveAndLook(1);
+        EXPECT_EQ(said.find("Could not load a track onto deck B.\n"), 0u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find(location.fullPath()), std::string::npos) << said;
+        EXPECT_FALSE(app->engineCore().deck(1).isLoaded());
+    }
+
+    // A good file loads without a word (a box here would have no script and fail the test).
+    std::vector<int16_t> samples(44100 * 2, 1000);
+    tree.makeFolder("good");
+    writeWav(tree.native("good/tone.wav"), samples);
+    DialogScripts quiet(headlessVideo());
+    ASSERT_EQ(app->loadTrack(0, tree.path("good/tone.wav"), 0), 1);
+    serveAndLook(0);
+    EXPECT_TRUE(app->engineCore().deck(0).isLoaded());
+}
+
+TEST_F(DeckLoads, TheTrackAdvanceLogsAndMarksTheRowWithoutABox) {
+    Playlist& list = app->deckPlaylist();
+    const int32_t row = list.addFile(tree.path("gone/next.wav"), false, nullptr, FixedDiskMedia, false);
+    ASSERT_GE(row, 0);
+    list.track(row)->present = 1;
+    DialogScripts none(headlessVideo());
+    ASSERT_TRUE(app->loadNextTrack(0));
+    serveAndLook(0);
+    EXPECT_FALSE(list.isTrackPresent(row)) << "the row shows its file as missing";
+    EXPECT_TRUE(none.opened().empty());
+    const std::vector<std::string> lines = profile.logLines();
+    const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("deck A: could not load " + tree.path("gone/next.wav").fullPath()) !=
+               std::string::npos;
+    });
+    EXPECT_TRUE(logged);
+}
+
+} // namespace
