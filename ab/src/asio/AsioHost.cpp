@@ -173,8 +173,16 @@ AsioError AsioHost::start(bool on) {
         AsioInputMonitor monitor;
         driver_->future(asioSetInputMonitor, &monitor);
     }
-    result = driver_->start();
     callbackActive_.store(true, std::memory_order_release);
+    result = driver_->start();
+    if (result != AseOk) {
+        // A driver that did not start leaves nothing streaming: no buffers and no running flag.
+        handler_.store(Handler::None, std::memory_order_release);
+        inputHalfBytes_ = outputHalfBytes_ = 0;
+        driver_->disposeBuffers();
+        used_ = 0;
+        return result;
+    }
     running_ = true;
     return result;
 }
