@@ -45,6 +45,7 @@ protected:
         system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec}, captures);
         device = std::make_unique<DirectSoundDevice>(system, spec.info, captures, nullptr);
         device->setCallback(&Recorder::callback, &recorder, nullptr);
+        recorder.blocks = 0;
     }
 
     int32_t getInt(const char* name) {
@@ -117,6 +118,76 @@ TEST_F(DirectSoundTest, LatencySetsTheBlockTheTimerPeriodAndTheLatencyBytes) {
     ASSERT_EQ(device->getProperty("SetInLatency", &range, &size), AbOk);
     EXPECT_EQ(range.minimumMs, 2);
     EXPECT_EQ(range.maximumMs, 92);
+}
+
+// Whatever is written, the latencies stay within the range the device announces (at 44100 Hz at most 92 ms
+// stored, 97 read back) and a stream primed with them exchanges whole blocks within the looping buffer.
+TEST_F(DirectSoundTest, LatenciesAreHeldToTheAnnouncedRange) {
+    struct Case {
+        const char* property;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"Latency", 1000}, {"Latency", 150}, {"Latency", 98}, {"BufferSize", 8192}, {"BufferSize", 4500},
+    };
+    for (const Case& c : cases) {
+        make();
+        ASSERT_EQ(device->acquire(true), AbOk);
+        ASSERT_EQ(setInt(c.property, c.value), AbOk);
+        EXPECT_LE(getInt("Latency"), 97) << c.property << " " << c.value;
+        EXPECT_LE(getInt("BufferSize"), 4096) << c.property << " " << c.value;
+        ASSERT_EQ(device->prime(true), AbOk);
+        ASSERT_EQ(device->latencyMs(), 92) << c.property << " " << c.value;
+        ASSERT_LT(device->latencyBytes(), system->outputBuffer()->bytes());
+        EXPECT_EQ(device->blockFrames(), 4096);
+        // One pass fills the latency and delivers the first block; a cursor a block further on, one more.
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 1);
+        system->outputBuffer()->setCursors(4096 * 4 - 4, 4096 * 4 - 4);
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 2) << c.property << " " << c.value;
+        device->prime(false);
+    }
+    // The input latency likewise: a capture whose latency fits in its buffer becomes ready.
+    for (const Case& c : {Case{"SetInLatency", 1000}, Case{"InBufferSize", 20000}}) {
+        make(stereoCard(), {{"mic", "Test Mic", ""}});
+        CaptureDeviceRecord record;
+        record.index = 0;
+        ASSERT_EQ(device->setProperty("AudioInDevice", &record, sizeof record), AbOk);
+        ASSERT_EQ(device->acquire(true), AbOk);
+        setPort("PortDescription", false, 0, true);
+        setPort("PortDescription", false, 1, true);
+        ASSERT_EQ(setInt(c.property, c.value), AbOk);
+        EXPECT_LE(getInt("SetInLatency"), 92) << c.property;
+        ASSERT_EQ(device->prime(true), AbOk);
+        EXPECT_LT(device->inputLatencyBytes(), system->captureBuffer()->bytes()) << c.property;
+        device->prime(false);
+    }
+}
+
+// A block size or latency written while the device streams takes effect at the next start: the running
+// stream keeps the block and the latency it started with.
+TEST_F(DirectSoundTest, ChangesWhileStreamingWaitForTheNextStart) {
+    for (const char* property : {"BufferSize", "Latency"}) {
+        make();
+        ASSERT_EQ(device->acquire(true), AbOk);
+        ASSERT_EQ(device->prime(true), AbOk); // 1408-frame blocks, 5292 latency bytes
+        system->fireTimers();
+        ASSERT_EQ(recorder.blocks, 1); // 1323 frames written, 85 left of the first block
+        ASSERT_EQ(setInt(property, property == std::string("Latency") ? 10 : 256), AbOk);
+        EXPECT_EQ(device->latencyBytes(), 5292u) << property;
+        // 1408 frames more: 85 finish the first block, 1323 go into the second.
+        system->outputBuffer()->setCursors(1408 * 4, 1408 * 4);
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 2) << property;
+        EXPECT_EQ(system->outputBuffer()->sample(1408 + 1323 - 1, 0), 16383) << property;
+        EXPECT_EQ(system->outputBuffer()->sample(1408 + 1323, 0), 0) << property;
+        // The next start takes the new value.
+        device->prime(false);
+        ASSERT_EQ(device->prime(true), AbOk);
+        EXPECT_EQ(device->blockFrames(), 256) << property;
+        device->prime(false);
+    }
 }
 
 TEST_F(DirectSoundTest, TimerPassesMoveWhatTheCursorsAllowAndDeliverWholeBlocks) {
@@ -361,6 +432,32 @@ TEST(DirectSoundThreads, TimerThreadPassesEndBeforeTheBuffersAreReleased) {
         EXPECT_EQ(system->liveTimers(), 0);
         ASSERT_EQ(device.acquire(false), AbOk);
     }
+}
+
+// Latency and block size written on the control thread while the timer thread runs its passes: the passes
+// keep the values of their start (run under ThreadSanitizer).
+TEST(DirectSoundThreads, LatencyWritesWhileStreamingDoNotReachTheRunningPasses) {
+    SimDsDeviceSpec spec;
+    spec.info = {"card", "Threaded", ""};
+    auto system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec});
+    system->setManualTimers(false);
+    DirectSoundDevice device(system, spec.info, {}, nullptr);
+    Recorder recorder;
+    device.setCallback(&Recorder::callback, &recorder, nullptr);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    SimDsBuffer* buffer = system->outputBuffer();
+    ASSERT_NE(buffer, nullptr);
+    for (int32_t i = 0; i < 500; ++i) {
+        const int32_t latency = 10 + i % 80;
+        const int32_t frames = 128 * (1 + i % 30);
+        EXPECT_EQ(device.setProperty("Latency", &latency, 4), AbOk);
+        EXPECT_EQ(device.setProperty("BufferSize", &frames, 4), AbOk);
+        buffer->setCursors(static_cast<uint32_t>(i) * 400, static_cast<uint32_t>(i) * 400);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(device.prime(false), AbOk);
+    ASSERT_EQ(device.acquire(false), AbOk);
 }
 
 } // namespace

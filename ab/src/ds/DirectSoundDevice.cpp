@@ -85,16 +85,31 @@ std::string DirectSoundDevice::captureName() const {
     return "DS " + captures_[static_cast<size_t>(captureIndex_)].description;
 }
 
+// The latencies are what the next prime streams with; a running stream keeps those it started with.
 void DirectSoundDevice::setLatency(int32_t ms) {
-    latency_ = ms;
-    latencyBytes_ = static_cast<uint32_t>(ms * (sampleRate_ * 0.001) * activeOutputs_ * 2);
+    latency_ = std::clamp(ms, 0, maximumLatencyMs());
 }
 
-// The input latency is a stretch of the capture buffer: counted in capture frames.
 void DirectSoundDevice::setInputLatency(int32_t ms) {
-    inputLatency_ = ms;
-    inputLatencyBytes_ =
-        static_cast<uint32_t>(std::max(ms, 0) * (sampleRate_ * 0.001) * captureChannels_ * 2);
+    inputLatency_ = std::clamp(ms, 0, maximumLatencyMs());
+}
+
+// The sizes the timer passes work with, fixed for the stream being started (the control thread, before the
+// timer runs). The input latency is a stretch of the capture buffer: counted in capture frames.
+void DirectSoundDevice::computeStreamSizes() {
+    latency_ = std::min(latency_, maximumLatencyMs());
+    inputLatency_ = std::min(inputLatency_, maximumLatencyMs());
+    computeBlockFrames();
+    block_.frames = blockFrames_;
+    block_.output.frames = blockFrames_;
+    block_.input.frames = blockFrames_;
+    block_.sampleRate = sampleRate_;
+    const auto outputFrameBytes = static_cast<uint32_t>(activeOutputs_) * 2;
+    latencyBytes_ = static_cast<uint32_t>(latency_ * (sampleRate_ * 0.001) * activeOutputs_ * 2);
+    // Never the whole loop: the write must stay behind the play cursor.
+    if (bufferBytes_ > outputFrameBytes && latencyBytes_ >= bufferBytes_)
+        latencyBytes_ = bufferBytes_ - outputFrameBytes;
+    inputLatencyBytes_ = static_cast<uint32_t>(inputLatency_ * (sampleRate_ * 0.001) * captureChannels_ * 2);
 }
 
 uint32_t DirectSoundDevice::speakerMask() const {
@@ -228,13 +243,7 @@ AbStatus DirectSoundDevice::prime(bool on) {
     bufferFrames_ = static_cast<int32_t>(bufferBytes_ / (2u * static_cast<uint32_t>(activeOutputs_)));
     captureBytes_ = captureBuffer_ ? captureBuffer_->bytes() : 0;
 
-    computeBlockFrames();
-    block_.frames = blockFrames_;
-    block_.output.frames = blockFrames_;
-    block_.input.frames = blockFrames_;
-    block_.sampleRate = sampleRate_;
-    setLatency(latency_);
-    setInputLatency(inputLatency_);
+    computeStreamSizes();
 
     remaining_ = 0;
     writePosition_ = 0;
@@ -283,7 +292,9 @@ uint32_t DirectSoundDevice::writableOutputBytes(uint32_t writePos) {
     uint32_t write = 0;
     if (errorText(buffer_->getCurrentPosition(&play, &write)) != DsOk) return 0;
     uint32_t target = write + latencyBytes_;
-    if (target > bufferBytes_) target -= bufferBytes_;
+    // A target on the buffer's end is its start: otherwise a pass that wraps there would find a whole
+    // buffer writable again, and again.
+    if (target >= bufferBytes_) target -= bufferBytes_;
     return target >= writePos ? target - writePos : target + bufferBytes_ - writePos;
 }
 
@@ -329,7 +340,7 @@ void DirectSoundDevice::onTimer() {
             more = true;
         }
         if (inputReady_) {
-            const uint32_t offset = static_cast<uint32_t>(blockFrames_) - remaining_;
+            const uint32_t offset = static_cast<uint32_t>(block_.frames) - remaining_;
             writeOutput(writePosition_, frames, offset);
             readInput(readPosition_, frames, offset);
             if (captureBytes_ > 0) {
@@ -339,7 +350,7 @@ void DirectSoundDevice::onTimer() {
             remaining_ -= frames;
             if (remaining_ == 0) {
                 deliverBlock(now);
-                remaining_ = static_cast<uint32_t>(blockFrames_);
+                remaining_ = static_cast<uint32_t>(block_.frames);
             }
         }
         writePosition_ += frames * outputFrameBytes;

@@ -11,7 +11,9 @@
 // Threads. The control thread acquires, primes and changes properties. The timer thread runs onTimer, which
 // holds the device lock for the whole pass, the callback included; nothing else takes that lock while the
 // timer lives. Stopping writes silence for one buffer length and then kills the timer, which returns only
-// when no pass runs, before the buffers are let go. The passes allocate nothing.
+// when no pass runs, before the buffers are let go. The passes allocate nothing. What a pass works with (the
+// block, the latency bytes) is fixed by prime before the timer starts; latency and block size written while
+// streaming take effect at the next prime.
 
 #include "ab/src/BackendDevice.h"
 #include "ab/src/DeviceProperties.h"
@@ -29,6 +31,8 @@ class DirectSoundDevice : public BackendDevice {
 public:
     static constexpr int maxPorts = 16;
     static constexpr int32_t channelFrames = 8192;
+    // The frames the latency range reaches to: the looping buffer's length.
+    static constexpr int32_t rangeFrames = 4096;
 
     // The devices of one system share it; captures are the capture devices the device offers.
     DirectSoundDevice(std::shared_ptr<platform::ds::DsSystem> system, platform::ds::DsDeviceInfo output,
@@ -46,6 +50,7 @@ public:
     void setCaptureIndex(int32_t index);
     // One timer pass.
     void onTimer();
+    // The output and input latencies (ms) the next prime streams with, held to 0 .. maximumLatencyMs.
     void setLatency(int32_t ms);
     void setInputLatency(int32_t ms);
 
@@ -89,10 +94,12 @@ private:
     bool createCaptureBuffer(std::unique_ptr<platform::ds::DsCaptureBuffer>& out);
     int32_t errorText(int32_t result) const;
     void computeBlockFrames();
+    void computeStreamSizes();
     void releaseStream();
     std::string captureName() const;
     int32_t minimumLatencyMs() const { return 128 * 1000 / sampleRate_; }
-    int32_t maximumLatencyMs() const { return 4096 * 1000 / sampleRate_; }
+    // The top of the announced range: the looping buffer's length, beyond which a pass could never catch up.
+    int32_t maximumLatencyMs() const { return rangeFrames * 1000 / sampleRate_; }
 
     std::shared_ptr<platform::ds::DsSystem> systemOwner_;
     platform::ds::DsSystem& system_;
