@@ -118,8 +118,14 @@ AbStatus BackendDevice::reopenAround(const std::function<AbStatus()>& change) {
     const bool wasAcquired = isAcquired();
     if (wasPrimed) prime(false);
     acquire(false);
-    const AbStatus status = change();
-    if (wasAcquired) acquire(true);
-    if (wasPrimed) prime(true);
+    AbStatus status = change();
+    if (wasAcquired) {
+        const AbStatus opened = acquire(true);
+        if (status == AbOk) status = opened;
+        if (wasPrimed && opened == AbOk) {
+            const AbStatus started = prime(true);
+            if (status == AbOk) status = started;
+        }
+    }
     return status;
 }

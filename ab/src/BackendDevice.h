@@ -103,8 +103,9 @@ protected:
     // The listener registered for the name, when there is one, with this device's handle.
     void callListener(const char* name);
     // Stops a primed device, closes it, makes the change and opens and restarts the device as it was: the
-    // rule of the setters that reshape the stream. Only a device that was open is opened again. The change's
-    // status is returned.
+    // rule of the setters that reshape the stream. Only a device that was open is opened again. The first
+    // failure is returned: the change's, else the reopening's or the restart's (the device is then left
+    // closed or stopped).
     AbStatus reopenAround(const std::function<AbStatus()>& change);
 
     AudioIoBlock block_;
