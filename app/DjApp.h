@@ -214,8 +214,10 @@ public:
     virtual bool startAudio(bool useA, bool useB) = 0;
     virtual void setLatencyMode(int32_t mode) = 0;
     virtual int32_t latencyMode() = 0;
-    // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again.
+    // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again (GUI thread).
     void onDeviceChange();
+    // From any thread: onDeviceChange on the GUI thread, while the device listeners are registered.
+    void postDeviceChange();
     // The audio client that plays the preview deck to the pre-listen device; null until one is made.
     AudioClient* prelistenOutput() const { return prelisten_.get(); }
     AudioClient* previewClient() const override { return prelisten_.get(); }
@@ -384,4 +386,7 @@ private:
     // Files found at start that could not be read: they are not written over with what was loaded.
     bool collectionUnreadable_ = false;
     bool lastPlaylistUnreadable_ = false;
+    // Alive while the device listeners are registered: a device change posted from a device thread is
+    // dropped once the pre-listen output has been closed.
+    std::shared_ptr<bool> deviceListening_;
 };

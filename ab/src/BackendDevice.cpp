@@ -113,6 +113,15 @@ void BackendDevice::callListener(const char* name) {
     ::callListener(listeners_, name, handle_);
 }
 
+void BackendDevice::reportRemoved() {
+    if (!listenerLock_) {
+        ::callListener(listeners_, "DeviceRemoved", handle_);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(*listenerLock_);
+    ::callListener(listeners_, "DeviceRemoved", handle_);
+}
+
 AbStatus BackendDevice::reopenAround(const std::function<AbStatus()>& change) {
     const bool wasPrimed = isPrimed();
     const bool wasAcquired = isAcquired();

@@ -1,6 +1,7 @@
 // The looping-buffer back-end over the simulated sound system: latency and block arithmetic, the timer pass's
 // cursor walk and conversions, stopping, failed starts, channel choice and capture.
 
+#include "ab/src/PropertyListeners.h"
 #include "ab/src/PropertyRecords.h"
 #include "ab/src/ds/DirectSoundDevice.h"
 #include "platform/audio/SimDirectSound.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace platform::ds;
@@ -30,6 +32,19 @@ struct Recorder {
                 block->output.buffers[c][i] = self->value + static_cast<float>(c);
         if (block->input.count > 0)
             self->firstInputs.assign(block->input.buffers[0], block->input.buffers[0] + block->frames);
+    }
+};
+
+// Counts the "DeviceRemoved" reports of a device, from whatever thread they come.
+struct RemovalCounter {
+    std::atomic<int> reports{0};
+    std::atomic<int> handle{-1};
+
+    static void listener(const char* name, DeviceHandle device, int, void* object) {
+        auto* self = static_cast<RemovalCounter*>(object);
+        if (std::string(name) != "DeviceRemoved") return;
+        self->handle.store(device);
+        self->reports.fetch_add(1);
     }
 };
 
@@ -188,6 +203,50 @@ TEST_F(DirectSoundTest, ChangesWhileStreamingWaitForTheNextStart) {
         EXPECT_EQ(device->blockFrames(), 256) << property;
         device->prime(false);
     }
+}
+
+// A sound card unplugged while streaming: the device stops exchanging, says it is not primed any more and
+// tells the "DeviceRemoved" listener once; stopping it needs no silence, and it can be started again.
+TEST_F(DirectSoundTest, ADeviceThatIsGoneIsReportedOnceAndNotPrimed) {
+    make();
+    PropertyTable listeners;
+    RemovalCounter removals;
+    setListener(listeners, &RemovalCounter::listener, "DeviceRemoved", 0, &removals);
+    device->setListenerTable(&listeners);
+    device->setHandle(7);
+    ASSERT_EQ(device->acquire(true), AbOk);
+    ASSERT_EQ(device->prime(true), AbOk);
+    system->fireTimers();
+    ASSERT_EQ(recorder.blocks, 1);
+
+    system->outputBuffer()->setGone(true);
+    system->outputBuffer()->setCursors(8000, 8000);
+    for (int pass = 0; pass < 5; ++pass)
+        system->fireTimers();
+    EXPECT_EQ(removals.reports.load(), 1);
+    EXPECT_EQ(removals.handle.load(), 7);
+    EXPECT_EQ(recorder.blocks, 1);
+    EXPECT_FALSE(device->isPrimed());
+    EXPECT_EQ(system->liveTimers(), 1); // until the owner stops it
+
+    const uint32_t slept = system->sleptMs();
+    EXPECT_EQ(device->prime(false), AbOk);
+    EXPECT_EQ(system->sleptMs(), slept);
+    EXPECT_EQ(system->liveTimers(), 0);
+    ASSERT_EQ(device->prime(true), AbOk);
+    EXPECT_TRUE(device->isPrimed());
+    system->fireTimers();
+    EXPECT_EQ(recorder.blocks, 2);
+    // Starting again over a device that is still gone: the old stream is let go first.
+    system->outputBuffer()->setGone(true);
+    system->fireTimers();
+    EXPECT_EQ(removals.reports.load(), 2);
+    ASSERT_EQ(device->prime(true), AbOk);
+    EXPECT_EQ(system->liveTimers(), 1);
+    EXPECT_TRUE(device->isPrimed());
+    ASSERT_EQ(device->acquire(false), AbOk);
+    EXPECT_EQ(system->liveTimers(), 0);
+    clearListeners(listeners);
 }
 
 TEST_F(DirectSoundTest, TimerPassesMoveWhatTheCursorsAllowAndDeliverWholeBlocks) {
@@ -458,6 +517,46 @@ TEST(DirectSoundThreads, LatencyWritesWhileStreamingDoNotReachTheRunningPasses) 
     }
     ASSERT_EQ(device.prime(false), AbOk);
     ASSERT_EQ(device.acquire(false), AbOk);
+}
+
+// The loss found on the timer thread while the control thread changes listeners, as the device manager
+// does, under the manager's listener lock (run under ThreadSanitizer).
+TEST(DirectSoundThreads, ALossFoundOnTheTimerThreadReachesTheListener) {
+    SimDsDeviceSpec spec;
+    spec.info = {"card", "Threaded", ""};
+    auto system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec});
+    system->setManualTimers(false);
+    DirectSoundDevice device(system, spec.info, {}, nullptr);
+    PropertyTable listeners;
+    std::mutex lock;
+    RemovalCounter removals;
+    device.setListenerTable(&listeners);
+    device.setListenerLock(&lock);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    SimDsBuffer* buffer = system->outputBuffer();
+    ASSERT_NE(buffer, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        setListener(listeners, &RemovalCounter::listener, "DeviceRemoved", 0, &removals);
+    }
+    buffer->setGone(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (removals.reports.load() == 0 && std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            setListener(listeners, &RemovalCounter::listener, "Other", 0, &removals);
+            setListener(listeners, nullptr, "Other", 0, nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    EXPECT_EQ(removals.reports.load(), 1);
+    EXPECT_FALSE(device.isPrimed());
+    ASSERT_EQ(device.prime(false), AbOk);
+    EXPECT_EQ(removals.reports.load(), 1);
+    ASSERT_EQ(device.acquire(false), AbOk);
+    std::lock_guard<std::mutex> hold(lock);
+    clearListeners(listeners);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* play, uint32_t* write) override {
         service();
+        if (gone_) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         uint64_t played = pushed_;
         if (running_) {
@@ -150,7 +151,7 @@ private:
     // The timer thread's part: hands ALSA the frames that follow what it holds, as far as its queue has room,
     // and starts the PCM on the first pass after play.
     void service() {
-        if (!playing_.load(std::memory_order_acquire)) return;
+        if (!playing_.load(std::memory_order_acquire) || gone_) return;
         if (!running_) {
             snd_pcm_prepare(pcm_);
             running_ = true;
@@ -158,7 +159,7 @@ private:
         }
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
         if (room < 0) {
-            if (snd_pcm_recover(pcm_, static_cast<int>(room), 1) < 0) return;
+            if (!recovered(static_cast<int>(room))) return;
             started_ = false;
             room = snd_pcm_avail_update(pcm_);
             if (room < 0) return;
@@ -171,7 +172,7 @@ private:
             const snd_pcm_sframes_t written =
                 snd_pcm_writei(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (written <= 0) {
-                if (written < 0 && written != -EAGAIN) snd_pcm_recover(pcm_, static_cast<int>(written), 1);
+                if (written < 0 && written != -EAGAIN) recovered(static_cast<int>(written));
                 break;
             }
             pushed_ += static_cast<uint64_t>(written);
@@ -179,6 +180,14 @@ private:
         }
         if (!started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) started_ = snd_pcm_start(pcm_) == 0;
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) started_ = true;
+    }
+
+    // An underrun or a suspend is recovered; a PCM that cannot be (its device unplugged) is gone for good.
+    bool recovered(int code) {
+        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
+            return true;
+        gone_ = true;
+        return false;
     }
 
     snd_pcm_t* pcm_;
@@ -190,6 +199,7 @@ private:
     // The servicing thread's own.
     bool running_ = false;
     bool started_ = false;
+    bool gone_ = false;
     uint64_t pushed_ = 0; // frames handed to ALSA since the buffer was made
 };
 
@@ -204,6 +214,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* capture, uint32_t* read) override {
         service();
+        if (gone_) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         const auto at = static_cast<uint32_t>((captured_ % frames) * frameBytes_);
         if (capture) *capture = at;
@@ -233,7 +244,7 @@ public:
 
 private:
     void service() {
-        if (!capturing_.load(std::memory_order_acquire)) return;
+        if (!capturing_.load(std::memory_order_acquire) || gone_) return;
         if (!running_) {
             snd_pcm_prepare(pcm_);
             snd_pcm_start(pcm_);
@@ -241,8 +252,7 @@ private:
         }
         snd_pcm_sframes_t ready = snd_pcm_avail_update(pcm_);
         if (ready < 0) {
-            if (snd_pcm_recover(pcm_, static_cast<int>(ready), 1) < 0) return;
-            snd_pcm_start(pcm_);
+            if (recovered(static_cast<int>(ready))) snd_pcm_start(pcm_);
             return;
         }
         const uint64_t frames = ring_.size() / frameBytes_;
@@ -253,8 +263,7 @@ private:
             const snd_pcm_sframes_t got =
                 snd_pcm_readi(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (got <= 0) {
-                if (got < 0 && got != -EAGAIN && snd_pcm_recover(pcm_, static_cast<int>(got), 1) == 0)
-                    snd_pcm_start(pcm_);
+                if (got < 0 && got != -EAGAIN && recovered(static_cast<int>(got))) snd_pcm_start(pcm_);
                 break;
             }
             captured_ += static_cast<uint64_t>(got);
@@ -262,11 +271,19 @@ private:
         }
     }
 
+    bool recovered(int code) {
+        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
+            return true;
+        gone_ = true;
+        return false;
+    }
+
     snd_pcm_t* pcm_;
     uint32_t frameBytes_;
     std::vector<uint8_t> ring_;
     std::atomic<bool> capturing_{false};
     bool running_ = false;
+    bool gone_ = false;
     uint64_t captured_ = 0;
 };
 

@@ -4,7 +4,8 @@
 // are read or a region is unlocked, the frames that follow what ALSA already holds are handed to it, as far
 // as its queue has room. The write cursor is the end of what ALSA holds; the play cursor trails it by ALSA's
 // delay. Capture is the mirror image: whatever ALSA has captured is read into the ring, and the capture and
-// read cursors both stand at its end. An underrun or overrun is recovered on the next pass.
+// read cursors both stand at its end. An underrun, overrun or suspend is recovered on the next pass; a PCM
+// that cannot be recovered (its device disconnected) is gone, and its cursors answer DsErrNoDriver.
 //
 // Timers are PeriodicTimer threads. Threads as in DirectSoundApi.h: play and start only mark the buffer as
 // running; the timer thread that services the buffer starts the PCM, so every ALSA call on a running buffer

@@ -67,7 +67,7 @@ DirectSoundDevice::DirectSoundDevice(std::shared_ptr<DsSystem> system, DsDeviceI
 }
 
 DirectSoundDevice::~DirectSoundDevice() {
-    if (isPrimed()) prime(false);
+    if (primed_.load(std::memory_order_acquire)) prime(false);
     if (acquired_) acquire(false);
 }
 
@@ -210,15 +210,20 @@ void DirectSoundDevice::computeBlockFrames() {
 
 AbStatus DirectSoundDevice::prime(bool on) {
     if (!on) {
-        if (!isPrimed()) return AbOk;
-        // Every pass from now on writes silence; the sleep lets the timer write it through the whole buffer.
+        if (!primed_.load(std::memory_order_acquire)) return AbOk;
+        // Every pass from now on writes silence; the sleep lets the timer write it through the whole buffer
+        // (a device that is gone plays nothing more).
         stopping_.store(true, std::memory_order_release);
         const int32_t perMs = sampleRate_ / 1000;
-        system_.sleepMilliseconds(static_cast<uint32_t>((perMs > 0 ? bufferFrames_ / perMs : 0) + 10));
+        if (!lost_.load(std::memory_order_acquire))
+            system_.sleepMilliseconds(static_cast<uint32_t>((perMs > 0 ? bufferFrames_ / perMs : 0) + 10));
         releaseStream();
         return AbOk;
     }
     if (isPrimed()) return AbOk;
+    // A stream whose device went away still holds its timer and buffers.
+    if (primed_.load(std::memory_order_acquire)) releaseStream();
+    lost_.store(false, std::memory_order_release);
 
     activeOutputs_ = 0;
     activeInputs_ = 0;
@@ -290,7 +295,11 @@ uint32_t DirectSoundDevice::writableOutputBytes(uint32_t writePos) {
     if (!buffer_) return 0;
     uint32_t play = 0;
     uint32_t write = 0;
-    if (errorText(buffer_->getCurrentPosition(&play, &write)) != DsOk) return 0;
+    const int32_t result = errorText(buffer_->getCurrentPosition(&play, &write));
+    if (result != DsOk) {
+        if (result == DsErrNoDriver) lost_.store(true, std::memory_order_release);
+        return 0;
+    }
     uint32_t target = write + latencyBytes_;
     // A target on the buffer's end is its start: otherwise a pass that wraps there would find a whole
     // buffer writable again, and again.
@@ -304,7 +313,11 @@ uint32_t DirectSoundDevice::readableCaptureBytes(uint32_t readPos) {
     if (!captureBuffer_) return 0;
     uint32_t capture = 0;
     uint32_t read = 0;
-    if (errorText(captureBuffer_->getCurrentPosition(&capture, &read)) != DsOk) return 0;
+    const int32_t position = errorText(captureBuffer_->getCurrentPosition(&capture, &read));
+    if (position != DsOk) {
+        if (position == DsErrNoDriver) lost_.store(true, std::memory_order_release);
+        return 0;
+    }
     if (read > inputLatencyBytes_) inputReady_ = true;
     if (!inputReady_) return 0;
     const auto bytes = static_cast<int64_t>(captureBytes_);
@@ -318,6 +331,12 @@ uint32_t DirectSoundDevice::readableCaptureBytes(uint32_t readPos) {
 
 void DirectSoundDevice::onTimer() {
     if (!isPrimed()) return;
+    exchange();
+    // Told outside the device lock, by the one pass that found the device gone: later passes end at once.
+    if (lost_.load(std::memory_order_acquire)) reportRemoved();
+}
+
+void DirectSoundDevice::exchange() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!buffer_) return;
     const auto outputFrameBytes = static_cast<uint32_t>(activeOutputs_) * 2;
@@ -330,6 +349,7 @@ void DirectSoundDevice::onTimer() {
         const uint32_t now = system_.timeGetTime();
         if (activeOutputs_ > 0) r = w;
         if (w == 0 && r == 0) break;
+        if (lost_.load(std::memory_order_relaxed)) break;
         // Until the capture has run past its latency nothing moves; the next pass looks again rather than
         // this one spinning on the cursors.
         if (!inputReady_) break;

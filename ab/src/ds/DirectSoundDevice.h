@@ -42,13 +42,17 @@ public:
     AbStatus acquire(bool on) override;
     bool isAcquired() const override { return acquired_; }
     AbStatus prime(bool on) override;
-    bool isPrimed() const override { return primed_.load(std::memory_order_acquire); }
+    // False also once the device has gone away while streaming (until it is stopped or started again).
+    bool isPrimed() const override {
+        return primed_.load(std::memory_order_acquire) && !lost_.load(std::memory_order_acquire);
+    }
 
     const std::string& name() const { return name_; }
 
     // The capture device the next acquire opens (-1: none).
     void setCaptureIndex(int32_t index);
-    // One timer pass.
+    // One timer pass. A buffer that answers DsErrNoDriver is a device gone for good: the stream stops
+    // exchanging, reports itself not primed and tells the manager's "DeviceRemoved" listener, once.
     void onTimer();
     // The output and input latencies (ms) the next prime streams with, held to 0 .. maximumLatencyMs.
     void setLatency(int32_t ms);
@@ -85,6 +89,7 @@ private:
     };
 
     static void timerProc(void* self);
+    void exchange();
     void registerProperties();
     void deliverBlock(uint32_t timeMs);
     void clearOutputBuffer();
@@ -117,6 +122,7 @@ private:
     bool acquired_ = false;
     std::atomic<bool> primed_{false};
     std::atomic<bool> stopping_{false}; // the output is written as silence
+    std::atomic<bool> lost_{false};     // a buffer said the device is gone
 
     int32_t outputChannels_ = 0;
     int32_t captureChannels_ = 0;
