@@ -129,6 +129,8 @@ AsioError AsioHost::start(bool on) {
         running_ = false;
         return result;
     }
+    // A stream whose driver went away is let go before it is made again.
+    if (running_ && driver_->lost()) start(false);
     if (running_) return AseOk;
     if (!loaded_) return AbNotReady;
     used_ = 0;
