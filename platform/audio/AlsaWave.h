@@ -3,7 +3,9 @@
 // written buffer goes to ALSA at once (non-blocking) and is done when ALSA's delay shows that its last frame
 // has been played; an input buffer is filled from the capture PCM and done when full. The stop request is an
 // eventfd; the stream thread polls it together with the PCMs' descriptors, the stop request first. An
-// underrun or overrun marks the buffers in flight done and the stream goes on.
+// underrun or overrun marks the buffers in flight done and the stream goes on; so does a suspend the PCM
+// resumes from. A PCM that fails for good (its device disconnected) is never polled again: an output ends
+// the wait with OutputFailed, an input is left out of it.
 
 #include "platform/audio/AlsaDevices.h"
 #include "platform/audio/WaveApi.h"
