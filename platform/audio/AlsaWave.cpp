@@ -39,10 +39,15 @@ WaveResult resultOf(int code) {
     }
 }
 
-int testFormat(const std::string& name, bool capture, const WaveFormat& format) {
+int openByName(snd_pcm_t** pcm, const std::string& name, bool capture) {
+    return snd_pcm_open(pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                        SND_PCM_NONBLOCK);
+}
+
+int testFormat(AlsaWaveSystem::PcmOpener opener, const std::string& name, bool capture,
+               const WaveFormat& format) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, name, capture);
     if (code < 0) return code;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -54,11 +59,10 @@ int testFormat(const std::string& name, bool capture, const WaveFormat& format) 
     return code < 0 ? code : 0;
 }
 
-int openPcm(const std::string& name, bool capture, const WaveFormat& format, uint32_t period,
-            snd_pcm_t** out) {
+int openPcm(AlsaWaveSystem::PcmOpener opener, const std::string& name, bool capture, const WaveFormat& format,
+            uint32_t period, snd_pcm_t** out) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, name, capture);
     if (code < 0) return code;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -426,7 +430,7 @@ private:
 } // namespace
 
 AlsaWaveSystem::AlsaWaveSystem(std::vector<alsa::PcmName> outputs, std::vector<alsa::PcmName> inputs)
-    : outputs_(std::move(outputs)), inputs_(std::move(inputs)) {}
+    : outputs_(std::move(outputs)), inputs_(std::move(inputs)), opener_(&openByName) {}
 
 std::unique_ptr<AlsaWaveSystem> AlsaWaveSystem::machine() {
     return std::make_unique<AlsaWaveSystem>(alsa::hardwarePcms(false), alsa::hardwarePcms(true));
@@ -446,19 +450,20 @@ bool AlsaWaveSystem::inName(int index, std::string& name) {
 
 WaveResult AlsaWaveSystem::queryOut(int index, const WaveFormat& format) {
     if (index < 0 || index >= outCount()) return WaveErrBadDevice;
-    return resultOf(testFormat(outputs_[static_cast<size_t>(index)].pcm, false, format));
+    return resultOf(testFormat(opener_, outputs_[static_cast<size_t>(index)].pcm, false, format));
 }
 
 WaveResult AlsaWaveSystem::queryIn(int index, const WaveFormat& format) {
     if (index < 0 || index >= inCount()) return WaveErrBadDevice;
-    return resultOf(testFormat(inputs_[static_cast<size_t>(index)].pcm, true, format));
+    return resultOf(testFormat(opener_, inputs_[static_cast<size_t>(index)].pcm, true, format));
 }
 
 WaveResult AlsaWaveSystem::openOut(int index, const WaveFormat& format, uint32_t bufferFrames, WaveSignals&,
                                    std::unique_ptr<WaveOut>& out) {
     if (index < 0 || index >= outCount()) return WaveErrBadDevice;
     snd_pcm_t* pcm = nullptr;
-    lastError_ = openPcm(outputs_[static_cast<size_t>(index)].pcm, false, format, bufferFrames, &pcm);
+    lastError_ =
+        openPcm(opener_, outputs_[static_cast<size_t>(index)].pcm, false, format, bufferFrames, &pcm);
     if (lastError_ < 0) return resultOf(lastError_);
     out = std::make_unique<AlsaWaveOut>(pcm, format);
     return WaveOk;
@@ -468,7 +473,7 @@ WaveResult AlsaWaveSystem::openIn(int index, const WaveFormat& format, uint32_t 
                                   std::unique_ptr<WaveIn>& out) {
     if (index < 0 || index >= inCount()) return WaveErrBadDevice;
     snd_pcm_t* pcm = nullptr;
-    lastError_ = openPcm(inputs_[static_cast<size_t>(index)].pcm, true, format, bufferFrames, &pcm);
+    lastError_ = openPcm(opener_, inputs_[static_cast<size_t>(index)].pcm, true, format, bufferFrames, &pcm);
     if (lastError_ < 0) return resultOf(lastError_);
     out = std::make_unique<AlsaWaveIn>(pcm, format);
     return WaveOk;

@@ -10,7 +10,10 @@
 #include "platform/audio/AlsaDevices.h"
 #include "platform/audio/WaveApi.h"
 
+#include <string>
 #include <vector>
+
+typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform::wave {
 
@@ -36,10 +39,15 @@ public:
     uint32_t timeGetTime() override;
     void sleepMilliseconds(uint32_t ms) override;
 
+    // How a PCM is opened by name, non-blocking (snd_pcm_open); tests put PCMs of their own in its place.
+    using PcmOpener = int (*)(snd_pcm_t** pcm, const std::string& name, bool capture);
+    void setPcmOpener(PcmOpener opener) { opener_ = opener; }
+
 private:
     std::vector<alsa::PcmName> outputs_;
     std::vector<alsa::PcmName> inputs_;
     int lastError_ = 0;
+    PcmOpener opener_;
 };
 
 } // namespace platform::wave
