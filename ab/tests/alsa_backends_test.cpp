@@ -3,6 +3,7 @@
 // fifty callbacks, stop, close) and no rates. A PCM of the test's own (an ALSA I/O plugin) stands in for a
 // card that is suspended or unplugged while the wave device streams.
 
+#include "ab/src/PropertyListeners.h"
 #include "ab/src/ds/DirectSoundDevice.h"
 #include "ab/src/mme/MmeDevice.h"
 #include "platform/audio/AlsaDirectSound.h"
@@ -21,6 +22,7 @@ extern "C" {
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -182,15 +184,20 @@ private:
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
 
+    // A state asked for is entered on the stream's thread, at its next look at the PCM.
+    void enterWanted(snd_pcm_ioplug_t* io) {
+        const int wanted = wanted_.exchange(-1);
+        if (wanted >= 0) snd_pcm_ioplug_set_state(io, static_cast<snd_pcm_state_t>(wanted));
+    }
+
     snd_pcm_sframes_t pointer(snd_pcm_ioplug_t* io) {
+        enterWanted(io);
         return static_cast<snd_pcm_sframes_t>((played_.load() - base_) % io->buffer_size);
     }
 
-    // The stream thread's look at the PCM: a state asked for is entered here.
     int revents(snd_pcm_ioplug_t* io, unsigned short* revents) {
         looks_.fetch_add(1);
-        const int wanted = wanted_.exchange(-1);
-        if (wanted >= 0) snd_pcm_ioplug_set_state(io, static_cast<snd_pcm_state_t>(wanted));
+        enterWanted(io);
         const snd_pcm_state_t state = io->state;
         if (state == SND_PCM_STATE_SUSPENDED || state == SND_PCM_STATE_DISCONNECTED ||
             state == SND_PCM_STATE_XRUN) {
@@ -218,6 +225,44 @@ bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// A looping-buffer device whose card is unplugged while it streams tells the "DeviceRemoved" listener and
+// stops counting as primed.
+TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
+    auto system = std::make_shared<platform::ds::AlsaDsSystem>(
+        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
+    system->setPcmOpener(&FakePcm::open);
+    const auto outputs = system->outputDevices();
+    ASSERT_EQ(outputs.size(), 1u);
+    DirectSoundDevice device(system, outputs[0], {}, nullptr);
+    Counter counter;
+    device.setCallback(&Counter::callback, &counter, nullptr);
+    PropertyTable listeners;
+    std::mutex lock;
+    std::atomic<int> removals{0};
+    setListener(
+        listeners,
+        [](const char*, DeviceHandle, int, void* object) {
+            static_cast<std::atomic<int>*>(object)->fetch_add(1);
+        },
+        "DeviceRemoved", 0, &removals);
+    device.setListenerTable(&listeners);
+    device.setListenerLock(&lock);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    FakePcm* pcm = FakePcm::stream.load();
+    ASSERT_NE(pcm, nullptr);
+    ASSERT_TRUE(counter.waitFor(1));
+
+    pcm->enter(SND_PCM_STATE_DISCONNECTED);
+    EXPECT_TRUE(eventually([&] { return removals.load() > 0; }));
+    EXPECT_FALSE(device.isPrimed());
+    EXPECT_EQ(device.prime(false), AbOk);
+    EXPECT_EQ(removals.load(), 1);
+    EXPECT_EQ(device.acquire(false), AbOk);
+    std::lock_guard<std::mutex> hold(lock);
+    clearListeners(listeners);
 }
 
 // A suspended card is resumed and the stream goes on; an unplugged one ends the stream thread, which no

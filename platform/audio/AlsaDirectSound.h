@@ -17,6 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+
+typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform {
 class PeriodicTimer;
@@ -41,12 +44,17 @@ public:
     void sleepMilliseconds(uint32_t ms) override;
     uint32_t timeGetTime() override;
 
+    // How a PCM is opened by name, non-blocking (snd_pcm_open); tests put PCMs of their own in its place.
+    using PcmOpener = int (*)(snd_pcm_t** pcm, const std::string& name, bool capture);
+    void setPcmOpener(PcmOpener opener) { opener_ = opener; }
+
 private:
     std::vector<alsa::PcmName> outputs_;
     std::vector<alsa::PcmName> captures_;
     std::mutex timersLock_;
     std::map<uint32_t, std::unique_ptr<PeriodicTimer>> timers_;
     uint32_t nextTimer_ = 1;
+    PcmOpener opener_;
 };
 
 } // namespace platform::ds
