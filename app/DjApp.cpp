@@ -21,6 +21,7 @@
 #include "gp/src/Common/VolumePoller.h"
 #include "ui/kinds/ProgramKinds.h"
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/GuiCalls.h"
 #include "uia/src/Window.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/ResourceProvider.h"
@@ -36,8 +37,9 @@ constexpr int32_t pictureMapId = 1;
 constexpr int32_t fontMapId = 1;
 
 // The device layer's notice of a device that came or went, on the control thread.
+// A device reports its removal from its own thread: the change is handed to the GUI thread.
 void deviceListChanged(const char*, DeviceHandle, int, void* object) {
-    static_cast<DjApp*>(object)->onDeviceChange();
+    static_cast<DjApp*>(object)->postDeviceChange();
 }
 
 } // namespace
@@ -139,6 +141,7 @@ bool DjApp::open() {
 void DjApp::openPrelistenOutput() {
     if (!prelisten_) return;
     prelisten_->open(mainWindow_ ? &mainWindow_->frame() : nullptr);
+    deviceListening_ = std::make_shared<bool>(true);
     abSetListener(deviceListChanged, "DeviceRemoved", 0, this);
     abSetListener(deviceListChanged, "DeviceAdd", 0, this);
 }
@@ -147,6 +150,7 @@ void DjApp::closePrelistenOutput() {
     if (!prelisten_) return;
     abSetListener(nullptr, "DeviceRemoved", 0, nullptr);
     abSetListener(nullptr, "DeviceAdd", 0, nullptr);
+    deviceListening_.reset();
     prelisten_->close();
     prelistenOpen = false;
 }
@@ -308,6 +312,15 @@ void DjApp::setOutputVolume(int32_t volume) {
 
 void DjApp::onDeviceChange() {
     startAudio(true, true);
+}
+
+// Called under the device layer's listener lock, which closePrelistenOutput's abSetListener waits for: the
+// token is read before it can be reset.
+void DjApp::postDeviceChange() {
+    std::weak_ptr<bool> listening = deviceListening_;
+    postGuiCall([this, listening] {
+        if (listening.lock()) onDeviceChange();
+    });
 }
 
 double DjApp::deckSpeed(int32_t deck) {

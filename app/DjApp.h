@@ -219,8 +219,10 @@ public:
     virtual bool startAudio(bool useA, bool useB) = 0;
     virtual void setLatencyMode(int32_t mode) = 0;
     virtual int32_t latencyMode() = 0;
-    // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again.
+    // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again (GUI thread).
     void onDeviceChange();
+    // From any thread: onDeviceChange on the GUI thread, while the device listeners are registered.
+    void postDeviceChange();
     // The audio client that plays the preview deck to the pre-listen device; null until one is made.
     AudioClient* prelistenOutput() const { return prelisten_.get(); }
     AudioClient* previewClient() const override { return prelisten_.get(); }
@@ -404,6 +406,9 @@ private:
     };
     DeckLoadWatch loadWatch_[2];
     bool programLoad_ = false;
+    // Alive while the device listeners are registered: a device change posted from a device thread is
+    // dropped once the pre-listen output has been closed.
+    std::shared_ptr<bool> deviceListening_;
 };
 
 // The one message at the end of an analysis: the tracks that could not be analysed and those whose tags

@@ -20,6 +20,15 @@ AudioClient::~AudioClient() {
     }
 }
 
+// The derived client's destructor runs before this class's: only here can the stream be suspended while
+// the whole client still stands.
+void AudioClient::operator delete(AudioClient* client, std::destroying_delete_t) {
+    client->suspend(true);
+    void* whole = dynamic_cast<void*>(client);
+    client->~AudioClient();
+    ::operator delete(whole);
+}
+
 void AudioClient::forgetEngine() {
     ownedEngine_ = nullptr;
     engine_ = nullptr;

@@ -10,11 +10,14 @@
 //
 // Threads: the control thread (GUI) constructs, opens, configures, closes and destroys; process, the buffer
 // mapping and onOverload run on the device's thread, onShortMessage and onSysex on the MIDI input thread.
-// Close the client (or stop its device) before a derived client is destroyed: the device thread may call
-// process until then.
+// Deleting a client suspends its stream before any destructor runs, so the device thread no longer calls
+// into a client whose own parts are going. A client that is not deleted (one on the stack) is closed or
+// suspended by its owner before it goes out of scope.
 
 #include "ab/src/AudioClientBase.h"
 #include "ab/src/AudioEngine.h"
+
+#include <new>
 
 class AudioClient : public AudioClientBase {
 public:
@@ -22,6 +25,8 @@ public:
     explicit AudioClient(AudioEngine* engine = nullptr);
     // Suspends the stream, then deletes the engine (which closes it when it is open).
     ~AudioClient() override;
+    // delete of any client: the stream is suspended first, then the whole client is destroyed and freed.
+    static void operator delete(AudioClient* client, std::destroying_delete_t);
 
     // Opens the engine on the window; the first successful call of the process also makes the audio
     // layer's control kinds known to the widget toolkit (AudioControlKinds.h). True.

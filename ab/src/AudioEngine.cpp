@@ -150,9 +150,13 @@ int AudioEngine::setSampleRate(DeviceHandle device, int rate) {
     for (DeviceHandle streaming : {currentAudioDevice_, device})
         if (streaming != noDevice && abIsPrimed(streaming) == 1 && abPrime(streaming, false) == AbOk)
             paused.push_back(streaming);
+    writeInt("SampleRate", device, rate);
+    // A device may keep a rate of its own (a JACK server runs at the rate it was started with): the stream
+    // is negotiated for the rate the device really runs at.
+    int32_t running = 0;
+    if (readInt("SampleRate", device, &running) == AbOk && running > 0) rate = running;
     setDeviceSampleRate(rate);
     pendingClockRate_.store(rate, std::memory_order_release);
-    writeInt("SampleRate", device, rate);
     for (DeviceHandle streaming : paused)
         abPrime(streaming, true);
     return rate;

@@ -75,8 +75,9 @@ public:
     // The clock follower's output latency from the current device, the frame counter to 0, and the device
     // started or stopped; true when the device answers AbOk.
     bool primeDevice(DeviceHandle device, bool on);
-    // The stream negotiates the rate, the clock follower takes it, and the device is set to it; a streaming
-    // device is stopped meanwhile and started again. rate.
+    // The device is set to the rate, and the stream negotiates and the clock follower takes the rate the
+    // device then reports (the one asked for when it reports none); a streaming device is stopped meanwhile
+    // and started again. The rate negotiated for.
     int setSampleRate(DeviceHandle device, int rate);
 
     // Routing. count entries of ports (client channel n goes to device port ports[n], -1 none) into the

@@ -113,13 +113,28 @@ void BackendDevice::callListener(const char* name) {
     ::callListener(listeners_, name, handle_);
 }
 
+void BackendDevice::reportRemoved() {
+    if (!listenerLock_) {
+        ::callListener(listeners_, "DeviceRemoved", handle_);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(*listenerLock_);
+    ::callListener(listeners_, "DeviceRemoved", handle_);
+}
+
 AbStatus BackendDevice::reopenAround(const std::function<AbStatus()>& change) {
     const bool wasPrimed = isPrimed();
     const bool wasAcquired = isAcquired();
     if (wasPrimed) prime(false);
     acquire(false);
-    const AbStatus status = change();
-    if (wasAcquired) acquire(true);
-    if (wasPrimed) prime(true);
+    AbStatus status = change();
+    if (wasAcquired) {
+        const AbStatus opened = acquire(true);
+        if (status == AbOk) status = opened;
+        if (wasPrimed && opened == AbOk) {
+            const AbStatus started = prime(true);
+            if (status == AbOk) status = started;
+        }
+    }
     return status;
 }

@@ -15,7 +15,8 @@
 //
 // Threads. The control thread (the device functions' caller) constructs, acquires, primes, sets callbacks
 // and properties and destroys; the device's own thread runs the block path and reads the callback words; the
-// MIDI device's input thread writes the ring and calls the MIDI input function. The callback words are
+// MIDI device's input thread writes the ring and calls the MIDI input function; a device thread reports a
+// device that is gone (reportRemoved) through the listener table. The callback words are
 // published with release stores, so a callback set before prime is seen complete by the device thread. The
 // device owns its block and buffers and its handler tables; ring and listener table are the manager's.
 // A derived class's destructor stops and closes the device (the base cannot call down into it).
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class MidiEventRing;
@@ -65,6 +67,9 @@ public:
 
     // The manager's wiring.
     int setListenerTable(PropertyTable* listeners);
+    // The lock under which the manager changes its listener table, so that a device thread may report
+    // through it (null: none).
+    void setListenerLock(std::mutex* lock) { listenerLock_ = lock; }
     void setHandle(DeviceHandle handle) { handle_ = handle; }
     void setRing(MidiEventRing* ring) { ring_ = ring; }
     // The block callback and its two words; called on the control thread, seen by the device thread.
@@ -102,9 +107,13 @@ protected:
     void passMidiInput(const MidiEventRecord* record);
     // The listener registered for the name, when there is one, with this device's handle.
     void callListener(const char* name);
+    // From the device's own thread, once: the device is gone for good (unplugged). The "DeviceRemoved"
+    // listener is called with this device's handle, on this thread, under the manager's listener lock.
+    void reportRemoved();
     // Stops a primed device, closes it, makes the change and opens and restarts the device as it was: the
-    // rule of the setters that reshape the stream. Only a device that was open is opened again. The change's
-    // status is returned.
+    // rule of the setters that reshape the stream. Only a device that was open is opened again. The first
+    // failure is returned: the change's, else the reopening's or the restart's (the device is then left
+    // closed or stopped).
     AbStatus reopenAround(const std::function<AbStatus()>& change);
 
     AudioIoBlock block_;
@@ -128,6 +137,7 @@ private:
     std::atomic<void*> callbackData_{nullptr};
     std::atomic<BlockWatcher*> watcher_{nullptr};
     PropertyTable* listeners_ = nullptr;
+    std::mutex* listenerLock_ = nullptr;
     const int32_t kind_;
     const std::atomic<MidiInputFn>* midiInput_ = nullptr;
 

@@ -102,6 +102,7 @@ AbStatus abSendMidi(const MidiEventRecord* record) {
 
 AbStatus abSetListener(PropertyListenerFn fn, const char* name, int value, void* object) {
     if (!manager) return AbOk;
+    std::lock_guard<std::mutex> hold(manager->listenerLock());
     setListener(manager->listeners(), fn, name, value, object);
     return AbOk;
 }

@@ -7,8 +7,10 @@
 // callers that need to know ask for a device list first. A handle that names no device gives AbNoSuchDevice,
 // except abSetProperty (0) and abSetDeviceCallback (AbOk).
 //
-// Threads: the control thread (the GUI thread) calls them all; listeners run on it. The callbacks stored
-// here run on the devices' threads (block callback) and the MIDI input thread (MIDI input function).
+// Threads: the control thread (the GUI thread) calls them all; listeners run on it, but for "DeviceRemoved",
+// which a device that finds itself gone for good (a "DS " device whose sound card was unplugged) calls from
+// its own thread: its listener hands the news on to its own thread and returns. The callbacks stored here
+// run on the devices' threads (block callback) and the MIDI input thread (MIDI input function).
 
 #include "ab/src/AbStatus.h"
 #include "ab/src/DeviceCallbacks.h"

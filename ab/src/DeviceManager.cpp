@@ -31,6 +31,7 @@ DeviceManager::DeviceManager(void* window, BackendFamilies families)
         device.setHandle(static_cast<DeviceHandle>(i));
         device.setRing(ring_.get());
         device.setListenerTable(listeners_.get());
+        device.setListenerLock(&listenerLock_);
         if (!midiDevice_ && device.kind() == DeviceKindMidi) {
             midiDevice_ = &device;
             device.setMidiInputFunction(&midiInputFn_);

@@ -6,8 +6,10 @@
 // Devices are created when the manager is (enumeration, in the families' order) and destroyed with it;
 // none comes or goes in between. Handles are the devices' places in the enumeration (0, 1, ...).
 //
-// Threads. The control thread (the GUI thread) creates, uses and destroys the manager; listeners run on it.
-// The tables are not locked. The ring is written by the MIDI device's input thread and read by the audio
+// Threads. The control thread (the GUI thread) creates, uses and destroys the manager; listeners run on it,
+// except "DeviceRemoved", which a device calls from its own thread when it finds itself gone for good. The
+// listener table changes only under the listener lock, which such a report holds; the other tables are not
+// locked. The ring is written by the MIDI device's input thread and read by the audio
 // device threads (MidiEventRing); the MIDI input function is read by the MIDI input thread at every message.
 
 #include "ab/src/AbStatus.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BackendDevice;
@@ -43,6 +46,8 @@ public:
     AbStatus getPropertyInfo(const char* name, unsigned* size, int* flags);
 
     PropertyTable& listeners() { return *listeners_; }
+    // Held while the listener table changes: devices report from their own threads through it.
+    std::mutex& listenerLock() { return listenerLock_; }
     void setMidiInputFunction(MidiInputFn fn) { midiInputFn_.store(fn, std::memory_order_release); }
     MidiEventRing& ring() { return *ring_; }
     void* window() const { return window_; }
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<PropertyTable> managerInfo_;
     std::unique_ptr<PropertyTable> managerGet_;
     std::unique_ptr<PropertyTable> listeners_;
+    std::mutex listenerLock_;
     std::vector<std::unique_ptr<Handler>> handlers_;
     std::unique_ptr<MidiEventRing> ring_;
     BackendDevice* midiDevice_ = nullptr;

@@ -1,16 +1,28 @@
 // The looping-buffer and wave-device back-ends over real ALSA PCMs. Without a sound card only the "null"
 // PCM exists: it takes and gives samples at once, unpaced, so these tests check the whole road (open, prime,
-// fifty callbacks, stop, close) and no rates.
+// fifty callbacks, stop, close) and no rates. A PCM of the test's own (an ALSA I/O plugin) stands in for a
+// card that is suspended or unplugged while the wave device streams.
 
+#include "ab/src/PropertyListeners.h"
 #include "ab/src/ds/DirectSoundDevice.h"
 #include "ab/src/mme/MmeDevice.h"
 #include "platform/audio/AlsaDirectSound.h"
 #include "platform/audio/AlsaWave.h"
 
+#include <alsa/asoundlib.h>
+extern "C" {
+#include <alsa/pcm_ioplug.h>
+}
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -76,6 +88,227 @@ TEST(AlsaBackends, WaveDeviceStreamsFiftyBlocksThroughTheNullPcmWithInput) {
     EXPECT_TRUE(counter.waitFor(50));
     EXPECT_EQ(device.prime(false), AbOk);
     EXPECT_EQ(counter.badFrames.load(), 0);
+    EXPECT_EQ(device.acquire(false), AbOk);
+}
+
+// A playback PCM whose hardware moves only when the test says: it takes every frame handed to it, its
+// position advances by what the test lets it play, and its poll wakes then. A state the test asks for (a
+// suspend, an unplugged card) is taken on the stream's own thread at its next look, and then, as with a
+// real card, every poll reports an error until something deals with it.
+class FakePcm {
+public:
+    // The opener the wave system is given.
+    static int open(snd_pcm_t** pcm, const std::string& name, bool capture) {
+        if (capture) return -ENOENT;
+        auto* fake = new FakePcm;
+        const int code = fake->create(name);
+        if (code < 0) {
+            delete fake;
+            return code;
+        }
+        *pcm = fake->io_.pcm;
+        return 0;
+    }
+    // The PCM the stream runs on: the last one set up, until it is closed.
+    static inline std::atomic<FakePcm*> stream{nullptr};
+
+    void play(snd_pcm_uframes_t frames) {
+        played_.fetch_add(frames);
+        wake();
+    }
+    void enter(snd_pcm_state_t state) {
+        wanted_.store(state);
+        wake();
+    }
+    int looks() const { return looks_.load(); }
+
+private:
+    int create(const std::string& name) {
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        static const snd_pcm_ioplug_callback_t callbacks = [] {
+            snd_pcm_ioplug_callback_t c{};
+            c.start = [](snd_pcm_ioplug_t*) { return 0; };
+            c.stop = [](snd_pcm_ioplug_t*) { return 0; };
+            c.pointer = [](snd_pcm_ioplug_t* io) { return self(io).pointer(io); };
+            c.transfer = [](snd_pcm_ioplug_t*, const snd_pcm_channel_area_t*, snd_pcm_uframes_t,
+                            snd_pcm_uframes_t size) { return static_cast<snd_pcm_sframes_t>(size); };
+            c.close = [](snd_pcm_ioplug_t* io) {
+                FakePcm* fake = &self(io);
+                FakePcm* expected = fake;
+                stream.compare_exchange_strong(expected, nullptr);
+                delete fake;
+                return 0;
+            };
+            c.hw_params = [](snd_pcm_ioplug_t* io, snd_pcm_hw_params_t*) {
+                stream.store(&self(io));
+                return 0;
+            };
+            c.prepare = [](snd_pcm_ioplug_t* io) {
+                self(io).base_ = self(io).played_.load();
+                return 0;
+            };
+            c.poll_revents = [](snd_pcm_ioplug_t* io, struct pollfd*, unsigned int, unsigned short* revents) {
+                return self(io).revents(io, revents);
+            };
+            return c;
+        }();
+        io_.version = SND_PCM_IOPLUG_VERSION;
+        io_.name = "selvanecx-test";
+        io_.poll_fd = wakeFd_;
+        io_.poll_events = POLLIN;
+        io_.callback = &callbacks;
+        io_.private_data = this;
+        int code = snd_pcm_ioplug_create(&io_, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (code < 0) return code;
+        static const unsigned int access[] = {SND_PCM_ACCESS_RW_INTERLEAVED};
+        static const unsigned int format[] = {SND_PCM_FORMAT_S16_LE};
+        if ((code = snd_pcm_ioplug_set_param_list(&io_, SND_PCM_IOPLUG_HW_ACCESS, 1, access)) < 0 ||
+            (code = snd_pcm_ioplug_set_param_list(&io_, SND_PCM_IOPLUG_HW_FORMAT, 1, format)) < 0 ||
+            (code = snd_pcm_ioplug_set_param_minmax(&io_, SND_PCM_IOPLUG_HW_CHANNELS, 1, 2)) < 0 ||
+            (code = snd_pcm_ioplug_set_param_minmax(&io_, SND_PCM_IOPLUG_HW_RATE, 8000, 192000)) < 0 ||
+            (code = snd_pcm_ioplug_set_param_minmax(&io_, SND_PCM_IOPLUG_HW_PERIOD_BYTES, 64, 1 << 20)) < 0 ||
+            (code = snd_pcm_ioplug_set_param_minmax(&io_, SND_PCM_IOPLUG_HW_PERIODS, 2, 64)) < 0) {
+            snd_pcm_ioplug_delete(&io_);
+            return code;
+        }
+        return 0;
+    }
+    ~FakePcm() {
+        if (wakeFd_ >= 0) ::close(wakeFd_);
+    }
+
+    static FakePcm& self(snd_pcm_ioplug_t* io) { return *static_cast<FakePcm*>(io->private_data); }
+
+    void wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+
+    // A state asked for is entered on the stream's thread, at its next look at the PCM.
+    void enterWanted(snd_pcm_ioplug_t* io) {
+        const int wanted = wanted_.exchange(-1);
+        if (wanted >= 0) snd_pcm_ioplug_set_state(io, static_cast<snd_pcm_state_t>(wanted));
+    }
+
+    snd_pcm_sframes_t pointer(snd_pcm_ioplug_t* io) {
+        enterWanted(io);
+        return static_cast<snd_pcm_sframes_t>((played_.load() - base_) % io->buffer_size);
+    }
+
+    int revents(snd_pcm_ioplug_t* io, unsigned short* revents) {
+        looks_.fetch_add(1);
+        enterWanted(io);
+        const snd_pcm_state_t state = io->state;
+        if (state == SND_PCM_STATE_SUSPENDED || state == SND_PCM_STATE_DISCONNECTED ||
+            state == SND_PCM_STATE_XRUN) {
+            *revents = POLLERR; // the wake stays pending: every poll says so again
+            return 0;
+        }
+        uint64_t count = 0;
+        *revents = ::read(wakeFd_, &count, sizeof count) == sizeof count ? POLLOUT : 0;
+        return 0;
+    }
+
+    snd_pcm_ioplug_t io_{};
+    int wakeFd_ = -1;
+    std::atomic<uint64_t> played_{0};
+    uint64_t base_ = 0; // played when the PCM was last prepared (the stream thread's)
+    std::atomic<int> wanted_{-1};
+    std::atomic<int> looks_{0};
+};
+
+// Waits up to ten seconds for the condition; whether it came.
+bool eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A looping-buffer device whose card is unplugged while it streams tells the "DeviceRemoved" listener and
+// stops counting as primed.
+TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
+    auto system = std::make_shared<platform::ds::AlsaDsSystem>(
+        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
+    system->setPcmOpener(&FakePcm::open);
+    const auto outputs = system->outputDevices();
+    ASSERT_EQ(outputs.size(), 1u);
+    DirectSoundDevice device(system, outputs[0], {}, nullptr);
+    Counter counter;
+    device.setCallback(&Counter::callback, &counter, nullptr);
+    PropertyTable listeners;
+    std::mutex lock;
+    std::atomic<int> removals{0};
+    setListener(
+        listeners,
+        [](const char*, DeviceHandle, int, void* object) {
+            static_cast<std::atomic<int>*>(object)->fetch_add(1);
+        },
+        "DeviceRemoved", 0, &removals);
+    device.setListenerTable(&listeners);
+    device.setListenerLock(&lock);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    FakePcm* pcm = FakePcm::stream.load();
+    ASSERT_NE(pcm, nullptr);
+    ASSERT_TRUE(counter.waitFor(1));
+
+    pcm->enter(SND_PCM_STATE_DISCONNECTED);
+    EXPECT_TRUE(eventually([&] { return removals.load() > 0; }));
+    EXPECT_FALSE(device.isPrimed());
+    EXPECT_EQ(device.prime(false), AbOk);
+    EXPECT_EQ(removals.load(), 1);
+    EXPECT_EQ(device.acquire(false), AbOk);
+    std::lock_guard<std::mutex> hold(lock);
+    clearListeners(listeners);
+}
+
+// A suspended card is resumed and the stream goes on; an unplugged one ends the stream thread, which no
+// longer polls, and the device stops counting as primed. Neither makes the stream thread go round without
+// end.
+TEST(AlsaBackends, WaveDeviceRecoversASuspendAndStopsOnAnUnpluggedCard) {
+    auto system = std::make_shared<platform::wave::AlsaWaveSystem>(
+        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
+    system->setPcmOpener(&FakePcm::open);
+    MmeDevice device(system, 0);
+    Counter counter;
+    device.setCallback(&Counter::callback, &counter, nullptr);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    int32_t frames = 256;
+    ASSERT_EQ(device.setProperty("BufferSize", &frames, 4), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    FakePcm* pcm = FakePcm::stream.load();
+    ASSERT_NE(pcm, nullptr);
+    for (int block = 1; block <= 4; ++block) {
+        pcm->play(256);
+        ASSERT_TRUE(counter.waitFor(block)) << block;
+    }
+
+    pcm->enter(SND_PCM_STATE_SUSPENDED);
+    const int before = counter.blocks.load();
+    EXPECT_TRUE(eventually([&] {
+        pcm->play(256);
+        return counter.blocks.load() >= before + 4;
+    }));
+    EXPECT_TRUE(device.isPrimed());
+
+    pcm->enter(SND_PCM_STATE_DISCONNECTED);
+    EXPECT_TRUE(eventually([&] { return !device.isPrimed(); }));
+    const int looks = pcm->looks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pcm->looks(), looks);
+    EXPECT_EQ(device.prime(false), AbOk);
+
+    // A new stream on a card that is back plays again.
+    ASSERT_EQ(device.prime(true), AbOk);
+    pcm = FakePcm::stream.load();
+    ASSERT_NE(pcm, nullptr);
+    const int restarted = counter.blocks.load();
+    pcm->play(256);
+    EXPECT_TRUE(counter.waitFor(restarted + 1));
+    EXPECT_EQ(device.prime(false), AbOk);
     EXPECT_EQ(device.acquire(false), AbOk);
 }
 

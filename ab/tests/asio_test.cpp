@@ -257,4 +257,18 @@ TEST_F(AsioTest, AFailedLoadLeavesTheDeviceClosed) {
     EXPECT_EQ(missing.acquire(true), AseNotPresent);
 }
 
+TEST_F(AsioTest, ADriverThatDoesNotStartLeavesTheDeviceStoppedWithoutBuffers) {
+    SimAsioSpec spec;
+    spec.refuseStart = true;
+    make(spec);
+    ASSERT_EQ(device->acquire(true), AbOk);
+    EXPECT_EQ(device->prime(true), AseHwMalfunction);
+    EXPECT_FALSE(device->isPrimed());
+    EXPECT_EQ(driver().createdCount(), 0);
+    EXPECT_EQ(device->host().createdBuffers(), 0);
+    // Stopping a stream that never ran is no error, and closing works.
+    EXPECT_EQ(device->prime(false), AbOk);
+    EXPECT_EQ(device->acquire(false), AbOk);
+}
+
 } // namespace

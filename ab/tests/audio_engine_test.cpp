@@ -172,6 +172,24 @@ TEST_F(AudioEngineTest, ClientGetsBlocksOfItsSizeAtTheRateItChose) {
     }
 }
 
+// A device that keeps its own rate (the simulated ASIO driver takes 44100 and 48000 only) decides the rate
+// the stream negotiates with, whatever was asked.
+TEST_F(AudioEngineTest, TheRateIsNegotiatedWithWhatTheDeviceRuns) {
+    AudioEngine& engine = open({22050, 44100, 48000});
+    client->setResamplingEnabled(true);
+    const DeviceHandle asio = handleOf("Simulated ASIO");
+    ASSERT_TRUE(engine.acquireDevice(asio, true));
+    EXPECT_EQ(engine.setSampleRate(asio, 22050), 44100);
+    EXPECT_EQ(engine.getSampleRate(asio), 44100);
+    EXPECT_EQ(engine.deviceSampleRate(), 44100);
+    EXPECT_EQ(engine.engineSampleRate(), 44100);
+    ASSERT_FALSE(client->toldRates.empty());
+    EXPECT_EQ(client->toldRates.back(), 44100);
+    EXPECT_EQ(engine.setSampleRate(asio, 48000), 48000);
+    EXPECT_EQ(engine.deviceSampleRate(), 48000);
+    engine.acquireDevice(asio, false);
+}
+
 TEST_F(AudioEngineTest, RoutingPicksPortsAndMuteSilencesAWholePort) {
     AudioEngine& engine = open({44100}, 2);
     const DeviceHandle device = handleOf(mme);
@@ -434,6 +452,47 @@ TEST_F(AudioEngineTest, EngineDeletedBeforeItsClientIsForgotten) {
     EXPECT_EQ(owner.outputPortList(), nullptr);
     EXPECT_TRUE(owner.open(nullptr));
     owner.close();
+}
+
+// A client that is deleted while its device still streams: the device's next block comes while the
+// client's own destructor runs.
+class ClientDeletedWhileStreaming : public RecordingClient {
+public:
+    ~ClientDeletedWhileStreaming() override {
+        dying_ = true;
+        if (card_) blocksWhileDying = card_->runBlocks(1);
+    }
+    void process(float* const* inputs, float* const* outputs, int inCount, int outCount,
+                 int frames) override {
+        if (dying_) ++callsWhileDying;
+        RecordingClient::process(inputs, outputs, inCount, outCount, frames);
+    }
+    void watch(SimAudioDevice* card) { card_ = card; }
+
+    static inline int callsWhileDying = 0;
+    static inline int blocksWhileDying = 0;
+
+private:
+    SimAudioDevice* card_ = nullptr;
+    bool dying_ = false;
+};
+
+TEST_F(AudioEngineTest, AClientIsSuspendedBeforeItsOwnDestructorRuns) {
+    auto owned = std::make_unique<ClientDeletedWhileStreaming>();
+    ASSERT_TRUE(owned->open(nullptr));
+    AudioEngine& engine = *owned->engine();
+    const DeviceHandle device = handleOf(mme);
+    ASSERT_TRUE(engine.acquireDevice(device, true));
+    const int ports[] = {0, 1};
+    engine.setChannelPorts(device, ports, 2, true);
+    ASSERT_TRUE(engine.primeDevice(device, true));
+    ASSERT_EQ(simDevice(mme).runBlocks(2), 2);
+    EXPECT_EQ(owned->calls.size(), 2u);
+    owned->watch(&simDevice(mme));
+    std::unique_ptr<AudioClient> deleted = std::move(owned);
+    deleted.reset();
+    EXPECT_EQ(ClientDeletedWhileStreaming::blocksWhileDying, 1);
+    EXPECT_EQ(ClientDeletedWhileStreaming::callsWhileDying, 0);
 }
 
 class AudioEngineSettingsTest : public AudioEngineTest {

@@ -361,6 +361,34 @@ TEST_F(DeviceManagerTest, ReopeningSetterStopsClosesChangesAndRestoresTheState) 
     EXPECT_FALSE(device->isAcquired());
 }
 
+// A device that does not open or start again after the change says so; the change itself stays made.
+TEST_F(DeviceManagerTest, ReopeningSetterReportsADeviceThatDoesNotComeBack) {
+    const DeviceHandle card = list("AudioDeviceList", 12)[1];
+    FakeDevice* device = static_cast<FakeDevice*>(abDeviceManager()->device(card));
+    int32_t value = 9;
+    abAcquire(card, true);
+    abPrime(card, true);
+    device->startResult = AbNoSuchProperty;
+    EXPECT_EQ(abSetProperty("Reshape", card, &value, 4), AbNoSuchProperty);
+    EXPECT_TRUE(device->isAcquired());
+    EXPECT_FALSE(device->isPrimed());
+    EXPECT_EQ(device->value, 9);
+
+    device->startResult = AbOk;
+    abPrime(card, true);
+    device->openResult = AbNoSuchDevice;
+    value = 10;
+    EXPECT_EQ(abSetProperty("Reshape", card, &value, 4), AbNoSuchDevice);
+    EXPECT_FALSE(device->isAcquired());
+    EXPECT_FALSE(device->isPrimed());
+    EXPECT_EQ(device->value, 10);
+    // A refused change is reported first.
+    device->openResult = AbOk;
+    abAcquire(card, true);
+    EXPECT_EQ(abSetProperty("Reshape", card, &value, 2), AbNotReady);
+    EXPECT_TRUE(device->isAcquired());
+}
+
 TEST_F(DeviceManagerTest, DestroyingTheManagerDestroysEveryDevice) {
     log.clear();
     abDestroyDeviceManager();

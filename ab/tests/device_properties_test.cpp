@@ -424,11 +424,13 @@ TEST_F(PropertiesTest, DirectSoundLatencyReadsFiveMillisecondsMore) {
     // Below one 128-frame block (2 ms at 44100) plus 5 is raised to it.
     setInt(dsHandle, "Latency", 3);
     EXPECT_EQ(getInt(dsHandle, "Latency"), 7);
-    // Input latency is taken as it is; its buffer size is the latency in frames.
+    // Input latency is taken as it is within its range; its buffer size is the latency in frames.
     setInt(dsHandle, "SetInLatency", 20);
     EXPECT_EQ(getInt(dsHandle, "InBufferSize"), 882);
+    setInt(dsHandle, "InBufferSize", 2205);
+    EXPECT_EQ(getInt(dsHandle, "SetInLatency"), 50);
     setInt(dsHandle, "InBufferSize", 4410);
-    EXPECT_EQ(getInt(dsHandle, "SetInLatency"), 100);
+    EXPECT_EQ(getInt(dsHandle, "SetInLatency"), 92);
 
     // A latency of exactly a multiple of 128 frames still adds a block: 8 ms at 32000 Hz is 256 frames.
     ASSERT_EQ(setInt(dsHandle, "SampleRate", 32000), AbOk);

@@ -1,6 +1,7 @@
 // The looping-buffer back-end over the simulated sound system: latency and block arithmetic, the timer pass's
 // cursor walk and conversions, stopping, failed starts, channel choice and capture.
 
+#include "ab/src/PropertyListeners.h"
 #include "ab/src/PropertyRecords.h"
 #include "ab/src/ds/DirectSoundDevice.h"
 #include "platform/audio/SimDirectSound.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace platform::ds;
@@ -33,6 +35,19 @@ struct Recorder {
     }
 };
 
+// Counts the "DeviceRemoved" reports of a device, from whatever thread they come.
+struct RemovalCounter {
+    std::atomic<int> reports{0};
+    std::atomic<int> handle{-1};
+
+    static void listener(const char* name, DeviceHandle device, int, void* object) {
+        auto* self = static_cast<RemovalCounter*>(object);
+        if (std::string(name) != "DeviceRemoved") return;
+        self->handle.store(device);
+        self->reports.fetch_add(1);
+    }
+};
+
 SimDsDeviceSpec stereoCard(const std::string& module = "") {
     SimDsDeviceSpec spec;
     spec.info = {"card", "Test Card", module};
@@ -45,6 +60,7 @@ protected:
         system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec}, captures);
         device = std::make_unique<DirectSoundDevice>(system, spec.info, captures, nullptr);
         device->setCallback(&Recorder::callback, &recorder, nullptr);
+        recorder.blocks = 0;
     }
 
     int32_t getInt(const char* name) {
@@ -117,6 +133,120 @@ TEST_F(DirectSoundTest, LatencySetsTheBlockTheTimerPeriodAndTheLatencyBytes) {
     ASSERT_EQ(device->getProperty("SetInLatency", &range, &size), AbOk);
     EXPECT_EQ(range.minimumMs, 2);
     EXPECT_EQ(range.maximumMs, 92);
+}
+
+// Whatever is written, the latencies stay within the range the device announces (at 44100 Hz at most 92 ms
+// stored, 97 read back) and a stream primed with them exchanges whole blocks within the looping buffer.
+TEST_F(DirectSoundTest, LatenciesAreHeldToTheAnnouncedRange) {
+    struct Case {
+        const char* property;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"Latency", 1000}, {"Latency", 150}, {"Latency", 98}, {"BufferSize", 8192}, {"BufferSize", 4500},
+    };
+    for (const Case& c : cases) {
+        make();
+        ASSERT_EQ(device->acquire(true), AbOk);
+        ASSERT_EQ(setInt(c.property, c.value), AbOk);
+        EXPECT_LE(getInt("Latency"), 97) << c.property << " " << c.value;
+        EXPECT_LE(getInt("BufferSize"), 4096) << c.property << " " << c.value;
+        ASSERT_EQ(device->prime(true), AbOk);
+        ASSERT_EQ(device->latencyMs(), 92) << c.property << " " << c.value;
+        ASSERT_LT(device->latencyBytes(), system->outputBuffer()->bytes());
+        EXPECT_EQ(device->blockFrames(), 4096);
+        // One pass fills the latency and delivers the first block; a cursor a block further on, one more.
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 1);
+        system->outputBuffer()->setCursors(4096 * 4 - 4, 4096 * 4 - 4);
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 2) << c.property << " " << c.value;
+        device->prime(false);
+    }
+    // The input latency likewise: a capture whose latency fits in its buffer becomes ready.
+    for (const Case& c : {Case{"SetInLatency", 1000}, Case{"InBufferSize", 20000}}) {
+        make(stereoCard(), {{"mic", "Test Mic", ""}});
+        CaptureDeviceRecord record;
+        record.index = 0;
+        ASSERT_EQ(device->setProperty("AudioInDevice", &record, sizeof record), AbOk);
+        ASSERT_EQ(device->acquire(true), AbOk);
+        setPort("PortDescription", false, 0, true);
+        setPort("PortDescription", false, 1, true);
+        ASSERT_EQ(setInt(c.property, c.value), AbOk);
+        EXPECT_LE(getInt("SetInLatency"), 92) << c.property;
+        ASSERT_EQ(device->prime(true), AbOk);
+        EXPECT_LT(device->inputLatencyBytes(), system->captureBuffer()->bytes()) << c.property;
+        device->prime(false);
+    }
+}
+
+// A block size or latency written while the device streams takes effect at the next start: the running
+// stream keeps the block and the latency it started with.
+TEST_F(DirectSoundTest, ChangesWhileStreamingWaitForTheNextStart) {
+    for (const char* property : {"BufferSize", "Latency"}) {
+        make();
+        ASSERT_EQ(device->acquire(true), AbOk);
+        ASSERT_EQ(device->prime(true), AbOk); // 1408-frame blocks, 5292 latency bytes
+        system->fireTimers();
+        ASSERT_EQ(recorder.blocks, 1); // 1323 frames written, 85 left of the first block
+        ASSERT_EQ(setInt(property, property == std::string("Latency") ? 10 : 256), AbOk);
+        EXPECT_EQ(device->latencyBytes(), 5292u) << property;
+        // 1408 frames more: 85 finish the first block, 1323 go into the second.
+        system->outputBuffer()->setCursors(1408 * 4, 1408 * 4);
+        system->fireTimers();
+        EXPECT_EQ(recorder.blocks, 2) << property;
+        EXPECT_EQ(system->outputBuffer()->sample(1408 + 1323 - 1, 0), 16383) << property;
+        EXPECT_EQ(system->outputBuffer()->sample(1408 + 1323, 0), 0) << property;
+        // The next start takes the new value.
+        device->prime(false);
+        ASSERT_EQ(device->prime(true), AbOk);
+        EXPECT_EQ(device->blockFrames(), 256) << property;
+        device->prime(false);
+    }
+}
+
+// A sound card unplugged while streaming: the device stops exchanging, says it is not primed any more and
+// tells the "DeviceRemoved" listener once; stopping it needs no silence, and it can be started again.
+TEST_F(DirectSoundTest, ADeviceThatIsGoneIsReportedOnceAndNotPrimed) {
+    make();
+    PropertyTable listeners;
+    RemovalCounter removals;
+    setListener(listeners, &RemovalCounter::listener, "DeviceRemoved", 0, &removals);
+    device->setListenerTable(&listeners);
+    device->setHandle(7);
+    ASSERT_EQ(device->acquire(true), AbOk);
+    ASSERT_EQ(device->prime(true), AbOk);
+    system->fireTimers();
+    ASSERT_EQ(recorder.blocks, 1);
+
+    system->outputBuffer()->setGone(true);
+    system->outputBuffer()->setCursors(8000, 8000);
+    for (int pass = 0; pass < 5; ++pass)
+        system->fireTimers();
+    EXPECT_EQ(removals.reports.load(), 1);
+    EXPECT_EQ(removals.handle.load(), 7);
+    EXPECT_EQ(recorder.blocks, 1);
+    EXPECT_FALSE(device->isPrimed());
+    EXPECT_EQ(system->liveTimers(), 1); // until the owner stops it
+
+    const uint32_t slept = system->sleptMs();
+    EXPECT_EQ(device->prime(false), AbOk);
+    EXPECT_EQ(system->sleptMs(), slept);
+    EXPECT_EQ(system->liveTimers(), 0);
+    ASSERT_EQ(device->prime(true), AbOk);
+    EXPECT_TRUE(device->isPrimed());
+    system->fireTimers();
+    EXPECT_EQ(recorder.blocks, 2);
+    // Starting again over a device that is still gone: the old stream is let go first.
+    system->outputBuffer()->setGone(true);
+    system->fireTimers();
+    EXPECT_EQ(removals.reports.load(), 2);
+    ASSERT_EQ(device->prime(true), AbOk);
+    EXPECT_EQ(system->liveTimers(), 1);
+    EXPECT_TRUE(device->isPrimed());
+    ASSERT_EQ(device->acquire(false), AbOk);
+    EXPECT_EQ(system->liveTimers(), 0);
+    clearListeners(listeners);
 }
 
 TEST_F(DirectSoundTest, TimerPassesMoveWhatTheCursorsAllowAndDeliverWholeBlocks) {
@@ -361,6 +491,72 @@ TEST(DirectSoundThreads, TimerThreadPassesEndBeforeTheBuffersAreReleased) {
         EXPECT_EQ(system->liveTimers(), 0);
         ASSERT_EQ(device.acquire(false), AbOk);
     }
+}
+
+// Latency and block size written on the control thread while the timer thread runs its passes: the passes
+// keep the values of their start (run under ThreadSanitizer).
+TEST(DirectSoundThreads, LatencyWritesWhileStreamingDoNotReachTheRunningPasses) {
+    SimDsDeviceSpec spec;
+    spec.info = {"card", "Threaded", ""};
+    auto system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec});
+    system->setManualTimers(false);
+    DirectSoundDevice device(system, spec.info, {}, nullptr);
+    Recorder recorder;
+    device.setCallback(&Recorder::callback, &recorder, nullptr);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    SimDsBuffer* buffer = system->outputBuffer();
+    ASSERT_NE(buffer, nullptr);
+    for (int32_t i = 0; i < 500; ++i) {
+        const int32_t latency = 10 + i % 80;
+        const int32_t frames = 128 * (1 + i % 30);
+        EXPECT_EQ(device.setProperty("Latency", &latency, 4), AbOk);
+        EXPECT_EQ(device.setProperty("BufferSize", &frames, 4), AbOk);
+        buffer->setCursors(static_cast<uint32_t>(i) * 400, static_cast<uint32_t>(i) * 400);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(device.prime(false), AbOk);
+    ASSERT_EQ(device.acquire(false), AbOk);
+}
+
+// The loss found on the timer thread while the control thread changes listeners, as the device manager
+// does, under the manager's listener lock (run under ThreadSanitizer).
+TEST(DirectSoundThreads, ALossFoundOnTheTimerThreadReachesTheListener) {
+    SimDsDeviceSpec spec;
+    spec.info = {"card", "Threaded", ""};
+    auto system = std::make_shared<SimDsSystem>(std::vector<SimDsDeviceSpec>{spec});
+    system->setManualTimers(false);
+    DirectSoundDevice device(system, spec.info, {}, nullptr);
+    PropertyTable listeners;
+    std::mutex lock;
+    RemovalCounter removals;
+    device.setListenerTable(&listeners);
+    device.setListenerLock(&lock);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(device.prime(true), AbOk);
+    SimDsBuffer* buffer = system->outputBuffer();
+    ASSERT_NE(buffer, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        setListener(listeners, &RemovalCounter::listener, "DeviceRemoved", 0, &removals);
+    }
+    buffer->setGone(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (removals.reports.load() == 0 && std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            setListener(listeners, &RemovalCounter::listener, "Other", 0, &removals);
+            setListener(listeners, nullptr, "Other", 0, nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    EXPECT_EQ(removals.reports.load(), 1);
+    EXPECT_FALSE(device.isPrimed());
+    ASSERT_EQ(device.prime(false), AbOk);
+    EXPECT_EQ(removals.reports.load(), 1);
+    ASSERT_EQ(device.acquire(false), AbOk);
+    std::lock_guard<std::mutex> hold(lock);
+    clearListeners(listeners);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "ab/src/AudioClient.h"
 #include "ab/src/DeviceFunctions.h"
+#include "ab/src/DeviceManager.h"
+#include "ab/src/PropertyListeners.h"
 #include "ab/src/sim/SimAudioDevice.h"
 #include "ab/src/sim/SimAudioSystem.h"
 #include "gp/src/Common/Init_GP.h"
@@ -16,6 +18,7 @@
 #include "resources/forms/CaldrixMonitorForm.h"
 #include "ui/src/CaldrixMonitorDialog.h"
 #include "ui/testing/DialogScript.h"
+#include "uia/src/GuiCalls.h"
 #include "uia/src/Window.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
@@ -30,6 +33,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -581,6 +585,45 @@ TEST_F(PrelistenRun, ALaterAudioStartLeavesThePlayingDeviceAlone) {
     EXPECT_TRUE(openPrelistenDevice(engine, false));
     EXPECT_TRUE(device->isAcquired());
     EXPECT_FALSE(device->isPrimed());
+    run.closeWindowAndFinish();
+}
+
+// Counts the audio starts, and those that did not come on the GUI thread.
+class AudioStartsApp : public PrelistenApp {
+public:
+    bool startAudio(bool useA, bool useB) override {
+        starts.fetch_add(1);
+        if (!isGuiThread()) offGuiThread.fetch_add(1);
+        return PrelistenApp::startAudio(useA, useB);
+    }
+    std::atomic<int> starts{0};
+    std::atomic<int> offGuiThread{0};
+};
+
+class AudioStartsEntry : public AppEntry {
+protected:
+    CxApp* makeApplication() override { return new AudioStartsApp; }
+};
+
+// A device reports its removal from its own thread: the application starts its audio again on the GUI
+// thread, not on the device's.
+TEST_F(PrelistenRun, ARemovedDeviceIsHandledOnTheGuiThread) {
+    SimAudioSystem::instance().setDevices({card("DS Card", DriverTypeDirectSound)});
+    AppProfile profile;
+    AppRun run(std::make_unique<AudioStartsEntry>());
+    ASSERT_TRUE(run.start());
+    auto* app = static_cast<AudioStartsApp*>(theApp());
+    const int starts = app->starts.load();
+    std::thread device([] {
+        DeviceManager* manager = abDeviceManager();
+        std::lock_guard<std::mutex> hold(manager->listenerLock());
+        callListener(&manager->listeners(), "DeviceRemoved", 0);
+    });
+    device.join();
+    EXPECT_EQ(app->starts.load(), starts);
+    runGuiCalls();
+    EXPECT_EQ(app->starts.load(), starts + 1);
+    EXPECT_EQ(app->offGuiThread.load(), 0);
     run.closeWindowAndFinish();
 }
 

@@ -43,11 +43,15 @@ DsResult resultOf(int code) {
 }
 
 // Opens a PCM non-blocking and fixes its format; the queue is asked of ALSA and its real size returned.
-int openPcm(const std::string& name, bool capture, const DsFormat& format, snd_pcm_uframes_t queue,
-            snd_pcm_t** out, snd_pcm_uframes_t* bufferFrames) {
+int openByName(snd_pcm_t** pcm, const std::string& name, bool capture) {
+    return snd_pcm_open(pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                        SND_PCM_NONBLOCK);
+}
+
+int openPcm(AlsaDsSystem::PcmOpener opener, const std::string& name, bool capture, const DsFormat& format,
+            snd_pcm_uframes_t queue, snd_pcm_t** out, snd_pcm_uframes_t* bufferFrames) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, name, capture);
     if (code < 0) return code;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -111,6 +115,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* play, uint32_t* write) override {
         service();
+        if (gone_) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         uint64_t played = pushed_;
         if (running_) {
@@ -150,7 +155,11 @@ private:
     // The timer thread's part: hands ALSA the frames that follow what it holds, as far as its queue has room,
     // and starts the PCM on the first pass after play.
     void service() {
-        if (!playing_.load(std::memory_order_acquire)) return;
+        if (!playing_.load(std::memory_order_acquire) || gone_) return;
+        if (snd_pcm_state(pcm_) == SND_PCM_STATE_DISCONNECTED) {
+            gone_ = true;
+            return;
+        }
         if (!running_) {
             snd_pcm_prepare(pcm_);
             running_ = true;
@@ -158,7 +167,7 @@ private:
         }
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
         if (room < 0) {
-            if (snd_pcm_recover(pcm_, static_cast<int>(room), 1) < 0) return;
+            if (!recovered(static_cast<int>(room))) return;
             started_ = false;
             room = snd_pcm_avail_update(pcm_);
             if (room < 0) return;
@@ -171,7 +180,7 @@ private:
             const snd_pcm_sframes_t written =
                 snd_pcm_writei(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (written <= 0) {
-                if (written < 0 && written != -EAGAIN) snd_pcm_recover(pcm_, static_cast<int>(written), 1);
+                if (written < 0 && written != -EAGAIN) recovered(static_cast<int>(written));
                 break;
             }
             pushed_ += static_cast<uint64_t>(written);
@@ -179,6 +188,14 @@ private:
         }
         if (!started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) started_ = snd_pcm_start(pcm_) == 0;
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) started_ = true;
+    }
+
+    // An underrun or a suspend is recovered; a PCM that cannot be (its device unplugged) is gone for good.
+    bool recovered(int code) {
+        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
+            return true;
+        gone_ = true;
+        return false;
     }
 
     snd_pcm_t* pcm_;
@@ -190,6 +207,7 @@ private:
     // The servicing thread's own.
     bool running_ = false;
     bool started_ = false;
+    bool gone_ = false;
     uint64_t pushed_ = 0; // frames handed to ALSA since the buffer was made
 };
 
@@ -204,6 +222,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* capture, uint32_t* read) override {
         service();
+        if (gone_) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         const auto at = static_cast<uint32_t>((captured_ % frames) * frameBytes_);
         if (capture) *capture = at;
@@ -233,7 +252,11 @@ public:
 
 private:
     void service() {
-        if (!capturing_.load(std::memory_order_acquire)) return;
+        if (!capturing_.load(std::memory_order_acquire) || gone_) return;
+        if (snd_pcm_state(pcm_) == SND_PCM_STATE_DISCONNECTED) {
+            gone_ = true;
+            return;
+        }
         if (!running_) {
             snd_pcm_prepare(pcm_);
             snd_pcm_start(pcm_);
@@ -241,8 +264,7 @@ private:
         }
         snd_pcm_sframes_t ready = snd_pcm_avail_update(pcm_);
         if (ready < 0) {
-            if (snd_pcm_recover(pcm_, static_cast<int>(ready), 1) < 0) return;
-            snd_pcm_start(pcm_);
+            if (recovered(static_cast<int>(ready))) snd_pcm_start(pcm_);
             return;
         }
         const uint64_t frames = ring_.size() / frameBytes_;
@@ -253,8 +275,7 @@ private:
             const snd_pcm_sframes_t got =
                 snd_pcm_readi(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (got <= 0) {
-                if (got < 0 && got != -EAGAIN && snd_pcm_recover(pcm_, static_cast<int>(got), 1) == 0)
-                    snd_pcm_start(pcm_);
+                if (got < 0 && got != -EAGAIN && recovered(static_cast<int>(got))) snd_pcm_start(pcm_);
                 break;
             }
             captured_ += static_cast<uint64_t>(got);
@@ -262,19 +283,27 @@ private:
         }
     }
 
+    bool recovered(int code) {
+        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
+            return true;
+        gone_ = true;
+        return false;
+    }
+
     snd_pcm_t* pcm_;
     uint32_t frameBytes_;
     std::vector<uint8_t> ring_;
     std::atomic<bool> capturing_{false};
     bool running_ = false;
+    bool gone_ = false;
     uint64_t captured_ = 0;
 };
 
 // What an output PCM offers, asked of its configuration space without starting it.
-DsResult probe(const std::string& pcmName, bool capture, DsCaps* caps, int* channels) {
+DsResult probe(AlsaDsSystem::PcmOpener opener, const std::string& pcmName, bool capture, DsCaps* caps,
+               int* channels) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, pcmName.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, pcmName, capture);
     if (code < 0) return resultOf(code);
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -300,10 +329,10 @@ DsResult probe(const std::string& pcmName, bool capture, DsCaps* caps, int* chan
 
 class AlsaDevice : public DsDevice {
 public:
-    explicit AlsaDevice(std::string pcm) : pcm_(std::move(pcm)) {}
+    AlsaDevice(AlsaDsSystem::PcmOpener opener, std::string pcm) : opener_(opener), pcm_(std::move(pcm)) {}
 
     DsResult setCooperativeLevel(void*) override { return DsOk; }
-    DsResult getCaps(DsCaps& caps) override { return probe(pcm_, false, &caps, nullptr); }
+    DsResult getCaps(DsCaps& caps) override { return probe(opener_, pcm_, false, &caps, nullptr); }
     DsResult compact() override { return DsOk; }
     // ALSA has no primary buffer whose format could be set apart from the stream's: the format travels with
     // the secondary buffer.
@@ -316,7 +345,7 @@ public:
         if (format.channels <= 0 || bytes < frameBytes * 2) return DsErrInvalidParam;
         snd_pcm_t* pcm = nullptr;
         snd_pcm_uframes_t queue = 0;
-        const int code = openPcm(pcm_, false, format, queueFrames(bytes / frameBytes), &pcm, &queue);
+        const int code = openPcm(opener_, pcm_, false, format, queueFrames(bytes / frameBytes), &pcm, &queue);
         if (code < 0) return resultOf(code);
         out = std::make_unique<AlsaBuffer>(pcm, format, bytes,
                                            std::min<snd_pcm_uframes_t>(queue, bytes / frameBytes));
@@ -324,14 +353,16 @@ public:
     }
 
 private:
+    AlsaDsSystem::PcmOpener opener_;
     std::string pcm_;
 };
 
 class AlsaCaptureDevice : public DsCaptureDevice {
 public:
-    explicit AlsaCaptureDevice(std::string pcm) : pcm_(std::move(pcm)) {}
+    AlsaCaptureDevice(AlsaDsSystem::PcmOpener opener, std::string pcm)
+        : opener_(opener), pcm_(std::move(pcm)) {}
 
-    DsResult getCaps(int& channels) override { return probe(pcm_, true, nullptr, &channels); }
+    DsResult getCaps(int& channels) override { return probe(opener_, pcm_, true, nullptr, &channels); }
 
     DsResult createBuffer(const DsFormat& format, uint32_t bytes,
                           std::unique_ptr<DsCaptureBuffer>& out) override {
@@ -340,13 +371,14 @@ public:
         snd_pcm_t* pcm = nullptr;
         snd_pcm_uframes_t queue = 0;
         // ALSA's capture queue may hold as much as the ring: it is emptied on every pass.
-        const int code = openPcm(pcm_, true, format, bytes / frameBytes, &pcm, &queue);
+        const int code = openPcm(opener_, pcm_, true, format, bytes / frameBytes, &pcm, &queue);
         if (code < 0) return resultOf(code);
         out = std::make_unique<AlsaCaptureBuffer>(pcm, format.channels, bytes);
         return DsOk;
     }
 
 private:
+    AlsaDsSystem::PcmOpener opener_;
     std::string pcm_;
 };
 
@@ -364,7 +396,7 @@ bool listed(const std::vector<alsa::PcmName>& names, const std::string& id) {
 } // namespace
 
 AlsaDsSystem::AlsaDsSystem(std::vector<alsa::PcmName> outputs, std::vector<alsa::PcmName> captures)
-    : outputs_(std::move(outputs)), captures_(std::move(captures)) {}
+    : outputs_(std::move(outputs)), captures_(std::move(captures)), opener_(&openByName) {}
 
 AlsaDsSystem::~AlsaDsSystem() {
     std::lock_guard<std::mutex> hold(timersLock_);
@@ -385,17 +417,17 @@ std::vector<DsDeviceInfo> AlsaDsSystem::captureDevices() {
 
 DsResult AlsaDsSystem::create(const std::string& id, std::unique_ptr<DsDevice>& out) {
     if (!listed(outputs_, id)) return DsErrNoDriver;
-    const DsResult result = probe(id, false, nullptr, nullptr);
+    const DsResult result = probe(opener_, id, false, nullptr, nullptr);
     if (result != DsOk) return result;
-    out = std::make_unique<AlsaDevice>(id);
+    out = std::make_unique<AlsaDevice>(opener_, id);
     return DsOk;
 }
 
 DsResult AlsaDsSystem::createCapture(const std::string& id, std::unique_ptr<DsCaptureDevice>& out) {
     if (!listed(captures_, id)) return DsErrNoDriver;
-    const DsResult result = probe(id, true, nullptr, nullptr);
+    const DsResult result = probe(opener_, id, true, nullptr, nullptr);
     if (result != DsOk) return result;
-    out = std::make_unique<AlsaCaptureDevice>(id);
+    out = std::make_unique<AlsaCaptureDevice>(opener_, id);
     return DsOk;
 }
 

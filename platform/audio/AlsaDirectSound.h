@@ -4,7 +4,8 @@
 // are read or a region is unlocked, the frames that follow what ALSA already holds are handed to it, as far
 // as its queue has room. The write cursor is the end of what ALSA holds; the play cursor trails it by ALSA's
 // delay. Capture is the mirror image: whatever ALSA has captured is read into the ring, and the capture and
-// read cursors both stand at its end. An underrun or overrun is recovered on the next pass.
+// read cursors both stand at its end. An underrun, overrun or suspend is recovered on the next pass; a PCM
+// that cannot be recovered (its device disconnected) is gone, and its cursors answer DsErrNoDriver.
 //
 // Timers are PeriodicTimer threads. Threads as in DirectSoundApi.h: play and start only mark the buffer as
 // running; the timer thread that services the buffer starts the PCM, so every ALSA call on a running buffer
@@ -16,6 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+
+typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform {
 class PeriodicTimer;
@@ -40,12 +44,17 @@ public:
     void sleepMilliseconds(uint32_t ms) override;
     uint32_t timeGetTime() override;
 
+    // How a PCM is opened by name, non-blocking (snd_pcm_open); tests put PCMs of their own in its place.
+    using PcmOpener = int (*)(snd_pcm_t** pcm, const std::string& name, bool capture);
+    void setPcmOpener(PcmOpener opener) { opener_ = opener; }
+
 private:
     std::vector<alsa::PcmName> outputs_;
     std::vector<alsa::PcmName> captures_;
     std::mutex timersLock_;
     std::map<uint32_t, std::unique_ptr<PeriodicTimer>> timers_;
     uint32_t nextTimer_ = 1;
+    PcmOpener opener_;
 };
 
 } // namespace platform::ds

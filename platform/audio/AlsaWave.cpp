@@ -17,6 +17,8 @@ namespace {
 
 constexpr size_t maxQueued = 8;
 constexpr int maxDescriptors = 8;
+// How long a device that is still waking up is left before it is looked at again.
+constexpr int laterMs = 10;
 
 WaveResult resultOf(int code) {
     switch (code) {
@@ -37,10 +39,15 @@ WaveResult resultOf(int code) {
     }
 }
 
-int testFormat(const std::string& name, bool capture, const WaveFormat& format) {
+int openByName(snd_pcm_t** pcm, const std::string& name, bool capture) {
+    return snd_pcm_open(pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                        SND_PCM_NONBLOCK);
+}
+
+int testFormat(AlsaWaveSystem::PcmOpener opener, const std::string& name, bool capture,
+               const WaveFormat& format) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, name, capture);
     if (code < 0) return code;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -52,11 +59,10 @@ int testFormat(const std::string& name, bool capture, const WaveFormat& format) 
     return code < 0 ? code : 0;
 }
 
-int openPcm(const std::string& name, bool capture, const WaveFormat& format, uint32_t period,
-            snd_pcm_t** out) {
+int openPcm(AlsaWaveSystem::PcmOpener opener, const std::string& name, bool capture, const WaveFormat& format,
+            uint32_t period, snd_pcm_t** out) {
     snd_pcm_t* pcm = nullptr;
-    int code = snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+    int code = opener(&pcm, name, capture);
     if (code < 0) return code;
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
@@ -122,6 +128,30 @@ private:
     size_t count_ = 0;
 };
 
+enum class PcmRecovery { Fine, Restarted, Later, Failed };
+enum class PcmService { Nothing, Done, Later, Failed };
+
+// A PCM in an error state is brought back where it can be: an underrun or overrun is prepared again, a
+// suspended one resumed (or prepared where it cannot resume; Later while the system is still waking up). A
+// disconnected device, or one that cannot be prepared, has failed for good. Either way its poll no longer
+// reports an error that nothing clears.
+PcmRecovery recoverState(snd_pcm_t* pcm) {
+    switch (snd_pcm_state(pcm)) {
+    case SND_PCM_STATE_XRUN:
+        return snd_pcm_prepare(pcm) == 0 ? PcmRecovery::Restarted : PcmRecovery::Failed;
+    case SND_PCM_STATE_SUSPENDED: {
+        const int resumed = snd_pcm_resume(pcm);
+        if (resumed == -EAGAIN) return PcmRecovery::Later;
+        if (resumed == 0 && snd_pcm_state(pcm) != SND_PCM_STATE_SUSPENDED) return PcmRecovery::Fine;
+        return snd_pcm_prepare(pcm) == 0 ? PcmRecovery::Restarted : PcmRecovery::Failed;
+    }
+    case SND_PCM_STATE_DISCONNECTED:
+        return PcmRecovery::Failed;
+    default:
+        return PcmRecovery::Fine;
+    }
+}
+
 class AlsaWaveOut : public WaveOut {
 public:
     AlsaWaveOut(snd_pcm_t* pcm, const WaveFormat& format)
@@ -184,15 +214,24 @@ public:
         return events & (POLLOUT | POLLERR);
     }
 
-    // Marks what has been played done and hands ALSA what is waiting; true when a buffer became done.
-    bool service() {
-        if (snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) {
-            snd_pcm_prepare(pcm_);
+    // Marks what has been played done and hands ALSA what is waiting.
+    PcmService service() {
+        switch (recoverState(pcm_)) {
+        case PcmRecovery::Failed:
+            queue_.finishAll();
+            return PcmService::Failed;
+        case PcmRecovery::Later:
+            return PcmService::Later;
+        case PcmRecovery::Restarted: {
+            // What was in flight is lost; the stream goes on with the buffers written next.
             const bool any = queue_.size() > 0;
             queue_.finishAll();
             written_ = queued_;
             playedBase_ = written_;
-            return any;
+            return any ? PcmService::Done : PcmService::Nothing;
+        }
+        case PcmRecovery::Fine:
+            break;
         }
         const uint64_t now = played();
         bool any = false;
@@ -203,7 +242,7 @@ public:
         }
         push();
         startIfDue();
-        return any;
+        return any ? PcmService::Done : PcmService::Nothing;
     }
 
 private:
@@ -300,11 +339,19 @@ public:
         return events & (POLLIN | POLLERR);
     }
 
-    // Fills the oldest buffers from what ALSA has captured; true when one became full.
-    bool service() {
-        if (snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) {
-            snd_pcm_prepare(pcm_);
+    // Fills the oldest buffers from what ALSA has captured.
+    PcmService service() {
+        switch (recoverState(pcm_)) {
+        case PcmRecovery::Failed:
+            failed_ = true;
+            return PcmService::Failed;
+        case PcmRecovery::Later:
+            return PcmService::Later;
+        case PcmRecovery::Restarted:
             snd_pcm_start(pcm_);
+            break;
+        case PcmRecovery::Fine:
+            break;
         }
         bool any = false;
         while (queue_.size() > 0) {
@@ -320,13 +367,16 @@ public:
             queue_.pop();
             any = true;
         }
-        return any;
+        return any ? PcmService::Done : PcmService::Nothing;
     }
+    // Failed for good: no longer polled.
+    bool failed() const { return failed_; }
 
 private:
     snd_pcm_t* pcm_;
     uint32_t frameBytes_;
     HeaderQueue queue_;
+    bool failed_ = false;
 };
 
 class AlsaSignals : public WaveSignals {
@@ -344,17 +394,31 @@ public:
     WaveWake wait(WaveOut* out, WaveIn* in) override {
         auto* alsaOut = static_cast<AlsaWaveOut*>(out);
         auto* alsaIn = static_cast<AlsaWaveIn*>(in);
+        // A device that is waking up from a suspend is looked at again after a pause, not polled at once.
+        int timeoutMs = -1;
         for (;;) {
+            if (alsaIn && alsaIn->failed()) alsaIn = nullptr;
             fds_[0] = {stop_, POLLIN, 0};
             int outCount = alsaOut ? std::max(alsaOut->descriptors(fds_.data() + 1, maxDescriptors), 0) : 0;
             int inCount =
                 alsaIn ? std::max(alsaIn->descriptors(fds_.data() + 1 + outCount, maxDescriptors), 0) : 0;
-            if (poll(fds_.data(), static_cast<nfds_t>(1 + outCount + inCount), -1) < 0) continue;
+            const bool pausing = timeoutMs >= 0;
+            const int ready =
+                poll(fds_.data(), static_cast<nfds_t>(pausing ? 1 : 1 + outCount + inCount), timeoutMs);
+            if (ready < 0) continue;
             if (fds_[0].revents & POLLIN) return WaveWake::Stop;
-            if (alsaOut && alsaOut->ready(fds_.data() + 1, outCount) && alsaOut->service())
-                return WaveWake::OutputDone;
-            if (alsaIn && alsaIn->ready(fds_.data() + 1 + outCount, inCount) && alsaIn->service())
-                return WaveWake::InputDone;
+            timeoutMs = -1;
+            if (alsaOut && (pausing || alsaOut->ready(fds_.data() + 1, outCount))) {
+                const PcmService served = alsaOut->service();
+                if (served == PcmService::Failed) return WaveWake::OutputFailed;
+                if (served == PcmService::Done) return WaveWake::OutputDone;
+                if (served == PcmService::Later) timeoutMs = laterMs;
+            }
+            if (alsaIn && (pausing || alsaIn->ready(fds_.data() + 1 + outCount, inCount))) {
+                const PcmService served = alsaIn->service();
+                if (served == PcmService::Done) return WaveWake::InputDone;
+                if (served == PcmService::Later) timeoutMs = laterMs;
+            }
         }
     }
 
@@ -366,7 +430,7 @@ private:
 } // namespace
 
 AlsaWaveSystem::AlsaWaveSystem(std::vector<alsa::PcmName> outputs, std::vector<alsa::PcmName> inputs)
-    : outputs_(std::move(outputs)), inputs_(std::move(inputs)) {}
+    : outputs_(std::move(outputs)), inputs_(std::move(inputs)), opener_(&openByName) {}
 
 std::unique_ptr<AlsaWaveSystem> AlsaWaveSystem::machine() {
     return std::make_unique<AlsaWaveSystem>(alsa::hardwarePcms(false), alsa::hardwarePcms(true));
@@ -386,19 +450,20 @@ bool AlsaWaveSystem::inName(int index, std::string& name) {
 
 WaveResult AlsaWaveSystem::queryOut(int index, const WaveFormat& format) {
     if (index < 0 || index >= outCount()) return WaveErrBadDevice;
-    return resultOf(testFormat(outputs_[static_cast<size_t>(index)].pcm, false, format));
+    return resultOf(testFormat(opener_, outputs_[static_cast<size_t>(index)].pcm, false, format));
 }
 
 WaveResult AlsaWaveSystem::queryIn(int index, const WaveFormat& format) {
     if (index < 0 || index >= inCount()) return WaveErrBadDevice;
-    return resultOf(testFormat(inputs_[static_cast<size_t>(index)].pcm, true, format));
+    return resultOf(testFormat(opener_, inputs_[static_cast<size_t>(index)].pcm, true, format));
 }
 
 WaveResult AlsaWaveSystem::openOut(int index, const WaveFormat& format, uint32_t bufferFrames, WaveSignals&,
                                    std::unique_ptr<WaveOut>& out) {
     if (index < 0 || index >= outCount()) return WaveErrBadDevice;
     snd_pcm_t* pcm = nullptr;
-    lastError_ = openPcm(outputs_[static_cast<size_t>(index)].pcm, false, format, bufferFrames, &pcm);
+    lastError_ =
+        openPcm(opener_, outputs_[static_cast<size_t>(index)].pcm, false, format, bufferFrames, &pcm);
     if (lastError_ < 0) return resultOf(lastError_);
     out = std::make_unique<AlsaWaveOut>(pcm, format);
     return WaveOk;
@@ -408,7 +473,7 @@ WaveResult AlsaWaveSystem::openIn(int index, const WaveFormat& format, uint32_t 
                                   std::unique_ptr<WaveIn>& out) {
     if (index < 0 || index >= inCount()) return WaveErrBadDevice;
     snd_pcm_t* pcm = nullptr;
-    lastError_ = openPcm(inputs_[static_cast<size_t>(index)].pcm, true, format, bufferFrames, &pcm);
+    lastError_ = openPcm(opener_, inputs_[static_cast<size_t>(index)].pcm, true, format, bufferFrames, &pcm);
     if (lastError_ < 0) return resultOf(lastError_);
     out = std::make_unique<AlsaWaveIn>(pcm, format);
     return WaveOk;

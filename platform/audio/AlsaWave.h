@@ -3,12 +3,17 @@
 // written buffer goes to ALSA at once (non-blocking) and is done when ALSA's delay shows that its last frame
 // has been played; an input buffer is filled from the capture PCM and done when full. The stop request is an
 // eventfd; the stream thread polls it together with the PCMs' descriptors, the stop request first. An
-// underrun or overrun marks the buffers in flight done and the stream goes on.
+// underrun or overrun marks the buffers in flight done and the stream goes on; so does a suspend the PCM
+// resumes from. A PCM that fails for good (its device disconnected) is never polled again: an output ends
+// the wait with OutputFailed, an input is left out of it.
 
 #include "platform/audio/AlsaDevices.h"
 #include "platform/audio/WaveApi.h"
 
+#include <string>
 #include <vector>
+
+typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform::wave {
 
@@ -34,10 +39,15 @@ public:
     uint32_t timeGetTime() override;
     void sleepMilliseconds(uint32_t ms) override;
 
+    // How a PCM is opened by name, non-blocking (snd_pcm_open); tests put PCMs of their own in its place.
+    using PcmOpener = int (*)(snd_pcm_t** pcm, const std::string& name, bool capture);
+    void setPcmOpener(PcmOpener opener) { opener_ = opener; }
+
 private:
     std::vector<alsa::PcmName> outputs_;
     std::vector<alsa::PcmName> inputs_;
     int lastError_ = 0;
+    PcmOpener opener_;
 };
 
 } // namespace platform::wave

@@ -136,6 +136,8 @@ public:
     virtual AsioError controlPanel() = 0;
     virtual AsioError future(int32_t selector, void* options) = 0;
     virtual AsioError outputReady() = 0;
+    // True once the driver can no longer stream at all (the server behind it went away); any thread.
+    virtual bool lost() const { return false; }
 };
 
 class AsioDriverList {

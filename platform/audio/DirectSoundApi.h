@@ -20,7 +20,8 @@
 
 namespace platform::ds {
 
-// Results: 0 is success; the rest name the failure (the back-end prints their texts).
+// Results: 0 is success; the rest name the failure (the back-end prints their texts). A buffer that answers
+// DsErrNoDriver has lost its device for good (unplugged): nothing it does will play again.
 enum DsResult : int32_t {
     DsOk = 0,
     DsErrGeneric = 1,

@@ -47,6 +47,7 @@ public:
         playbacks_ =
             jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
         jack_set_process_callback(client_, &JackDriver::processEntry, this);
+        jack_on_info_shutdown(client_, &JackDriver::shutdownEntry, this);
         return true;
     }
 
@@ -63,9 +64,12 @@ public:
         return AseOk;
     }
 
+    // The server's period; while buffers exist, the length of their halves, which the host streams with
+    // whatever the server's period became since.
     AsioError getBufferSize(int32_t* minimum, int32_t* maximum, int32_t* preferred,
                             int32_t* granularity) override {
-        const auto frames = static_cast<int32_t>(jack_get_buffer_size(client_));
+        const auto frames = channels_.empty() ? static_cast<int32_t>(jack_get_buffer_size(client_))
+                                              : static_cast<int32_t>(frames_);
         *minimum = *maximum = *preferred = frames;
         *granularity = 0;
         return AseOk;
@@ -111,6 +115,9 @@ public:
         frames_ = static_cast<jack_nframes_t>(frames);
         channels_.assign(static_cast<size_t>(count), Channel{});
         memory_.assign(static_cast<size_t>(count) * 2 * frames_, 0.0f);
+        queues_.assign(static_cast<size_t>(count) * queueFrames(), 0.0f);
+        queued_ = 0;
+        reblocking_ = false;
         for (int32_t i = 0; i < count; ++i) {
             Channel& channel = channels_[static_cast<size_t>(i)];
             channel.input = infos[i].isInput;
@@ -124,6 +131,7 @@ public:
             }
             channel.halves[0] = memory_.data() + static_cast<size_t>(2 * i) * frames_;
             channel.halves[1] = memory_.data() + static_cast<size_t>(2 * i + 1) * frames_;
+            channel.queue = queues_.data() + static_cast<size_t>(i) * queueFrames();
             infos[i].buffers[0] = channel.halves[0];
             infos[i].buffers[1] = channel.halves[1];
         }
@@ -137,6 +145,7 @@ public:
             if (channel.port) jack_port_unregister(client_, channel.port);
         channels_.clear();
         memory_.clear();
+        queues_.clear();
         return AseOk;
     }
 
@@ -166,14 +175,21 @@ public:
     AsioError controlPanel() override { return AseNotPresent; }
     AsioError future(int32_t, void*) override { return AseInvalidParameter; }
     AsioError outputReady() override { return AseOk; }
+    bool lost() const override { return gone_.load(std::memory_order_acquire); }
 
 private:
+    // The longest period a JACK server runs with.
+    static constexpr jack_nframes_t maxPeriod = 8192;
+
     struct Channel {
         bool input = false;
         int32_t index = 0;
         jack_port_t* port = nullptr;
         float* halves[2] = {nullptr, nullptr};
+        float* queue = nullptr; // queueFrames() frames: inputs waiting for a half, or outputs for a period
     };
+
+    size_t queueFrames() const { return static_cast<size_t>(frames_) + maxPeriod; }
 
     static int count(const char** ports) {
         int n = 0;
@@ -202,17 +218,71 @@ private:
         return 0;
     }
 
-    // JACK's process thread: inputs into the current half, the switch, the half out, the other half next.
+    // JACK's thread, as a signal handler would: only a flag.
+    static void shutdownEntry(jack_status_t, const char*, void* self) {
+        static_cast<JackDriver*>(self)->gone_.store(true, std::memory_order_release);
+    }
+
+    // JACK's process thread. A period of the halves' length goes straight through them; any other (the
+    // server's period changed while streaming) is re-cut into halves through the channels' queues.
     void process(jack_nframes_t frames) {
-        if (frames != frames_) {
-            // The server's period changed under the buffers: silence, and ask the host to start over.
+        if (frames_ == 0) return;
+        if (frames == frames_) {
+            reblocking_ = false;
+            switchPeriod(frames);
+            return;
+        }
+        if (frames > maxPeriod) {
             for (const Channel& channel : channels_)
                 if (!channel.input)
                     std::memset(jack_port_get_buffer(channel.port, frames), 0, frames * sizeof(float));
-            if (!resetAsked_.exchange(true) && callbacks_.asioMessage)
-                callbacks_.asioMessage(AsioResetRequest, 0, nullptr, nullptr);
             return;
         }
+        if (!reblocking_) startReblocking();
+        reblock(frames);
+    }
+
+    // The output queues start a whole half ahead, so that every period finds its frames there.
+    void startReblocking() {
+        reblocking_ = true;
+        queued_ = 0;
+        for (const Channel& channel : channels_)
+            if (!channel.input) std::memset(channel.queue, 0, frames_ * sizeof(float));
+        outputQueued_ = frames_;
+    }
+
+    void reblock(jack_nframes_t frames) {
+        for (const Channel& channel : channels_)
+            if (channel.input)
+                std::memcpy(channel.queue + queued_, jack_port_get_buffer(channel.port, frames),
+                            frames * sizeof(float));
+        queued_ += frames;
+        while (queued_ >= frames_) {
+            for (const Channel& channel : channels_)
+                if (channel.input) {
+                    std::memcpy(channel.halves[index_], channel.queue, frames_ * sizeof(float));
+                    std::memmove(channel.queue, channel.queue + frames_, (queued_ - frames_) * sizeof(float));
+                }
+            queued_ -= frames_;
+            if (callbacks_.bufferSwitch) callbacks_.bufferSwitch(index_, true);
+            for (const Channel& channel : channels_)
+                if (!channel.input)
+                    std::memcpy(channel.queue + outputQueued_, channel.halves[index_],
+                                frames_ * sizeof(float));
+            outputQueued_ += frames_;
+            index_ ^= 1;
+        }
+        for (const Channel& channel : channels_)
+            if (!channel.input) {
+                std::memcpy(jack_port_get_buffer(channel.port, frames), channel.queue,
+                            frames * sizeof(float));
+                std::memmove(channel.queue, channel.queue + frames, (outputQueued_ - frames) * sizeof(float));
+            }
+        outputQueued_ -= frames;
+    }
+
+    // Inputs into the current half, the switch, the half out, the other half next.
+    void switchPeriod(jack_nframes_t frames) {
         for (const Channel& channel : channels_)
             if (channel.input)
                 std::memcpy(channel.halves[index_], jack_port_get_buffer(channel.port, frames),
@@ -235,7 +305,12 @@ private:
     AsioCallbacks callbacks_{};
     int32_t index_ = 0;
     bool running_ = false;
-    std::atomic<bool> resetAsked_{false};
+    std::atomic<bool> gone_{false};
+    // The process thread's own, once the buffers exist.
+    std::vector<float> queues_;
+    bool reblocking_ = false;
+    jack_nframes_t queued_ = 0;       // input frames waiting in the queues
+    jack_nframes_t outputQueued_ = 0; // output frames waiting in the queues
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 // buffer size the server's period, its only rate the server's rate, its sample type 32-bit float. JACK's
 // process thread plays the driver's thread: it copies the JACK inputs into the current half, calls the
 // buffer switch for that half, copies the half to the JACK outputs and flips the half, so the double buffer
-// adds no latency.
+// adds no latency. Should the server's period change while streaming, the periods are re-cut into halves of
+// the length the buffers were made with (one half more latency) and the stream goes on; a server that goes
+// away leaves the driver lost.
 
 #include "platform/audio/AsioDriver.h"
 

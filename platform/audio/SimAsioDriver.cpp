@@ -114,6 +114,7 @@ void SimAsioDriver::switchOnce() {
 }
 
 AsioError SimAsioDriver::start() {
+    if (spec_.refuseStart) return AseHwMalfunction;
     if (started_.exchange(true)) return AseOk;
     index_ = 0;
     if (spec_.threaded) {

@@ -25,6 +25,7 @@ struct SimAsioSpec {
     bool threaded = false;
     bool realClock = false; // threaded switches a buffer length apart
     bool refuseInit = false;
+    bool refuseStart = false; // start answers AseHwMalfunction
     bool requestResetOnPanel = false;
 };
 

@@ -247,6 +247,7 @@ int16_t SimDsBuffer::sample(uint32_t frame, int channel) const {
 
 DsResult SimDsBuffer::getCurrentPosition(uint32_t* play, uint32_t* write) {
     if (positionFails_) return DsErrBufferLost;
+    if (gone_.load()) return DsErrNoDriver;
     if (clocked_) {
         // The write cursor a hundredth of a second ahead of what is heard, as a sound card's would be.
         const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;

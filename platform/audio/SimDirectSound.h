@@ -130,6 +130,8 @@ public:
         write_.store(write % bytes());
     }
     void setPositionFails(bool fails) { positionFails_ = fails; }
+    // The sound card is unplugged: the cursors answer DsErrNoDriver from now on.
+    void setGone(bool gone) { gone_.store(gone); }
     bool playing() const { return playing_.load(); }
     // The ring as the back-end left it.
     const std::vector<uint8_t>& data() const { return ring_; }
@@ -153,6 +155,7 @@ private:
     std::atomic<uint32_t> play_{0};
     std::atomic<uint32_t> write_{0};
     bool positionFails_ = false;
+    std::atomic<bool> gone_{false};
     std::atomic<bool> playing_{false};
     const bool clocked_;
     std::atomic<int64_t> playStart_{0}; // monotonic ns at play, for clocked cursors

@@ -42,7 +42,8 @@ struct WaveHeader {
     std::atomic<bool> done{false};
 };
 
-enum class WaveWake { Stop, OutputDone, InputDone };
+// OutputFailed: the output device failed for good (unplugged): nothing it is given will play again.
+enum class WaveWake { Stop, OutputDone, InputDone, OutputFailed };
 
 class WaveOut;
 class WaveIn;
@@ -52,7 +53,8 @@ class WaveSignals {
 public:
     virtual ~WaveSignals() = default;
     virtual void requestStop() = 0;
-    // Waits for any of them, the stop request first; output and input are those of the open devices.
+    // Waits for any of them, the stop request first; output and input are those of the open devices. An
+    // input that fails for good is no longer waited on.
     virtual WaveWake wait(WaveOut* out, WaveIn* in) = 0;
 };
 

@@ -129,6 +129,8 @@ AsioError AsioHost::start(bool on) {
         running_ = false;
         return result;
     }
+    // A stream whose driver went away is let go before it is made again.
+    if (running_ && driver_->lost()) start(false);
     if (running_) return AseOk;
     if (!loaded_) return AbNotReady;
     used_ = 0;
@@ -173,8 +175,16 @@ AsioError AsioHost::start(bool on) {
         AsioInputMonitor monitor;
         driver_->future(asioSetInputMonitor, &monitor);
     }
-    result = driver_->start();
     callbackActive_.store(true, std::memory_order_release);
+    result = driver_->start();
+    if (result != AseOk) {
+        // A driver that did not start leaves nothing streaming: no buffers and no running flag.
+        handler_.store(Handler::None, std::memory_order_release);
+        inputHalfBytes_ = outputHalfBytes_ = 0;
+        driver_->disposeBuffers();
+        used_ = 0;
+        return result;
+    }
     running_ = true;
     return result;
 }

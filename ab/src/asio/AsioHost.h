@@ -44,7 +44,8 @@ public:
     platform::asio::AsioError load(bool on);
     platform::asio::AsioError start(bool on);
     bool isLoaded() const { return loaded_; }
-    bool isRunning() const { return running_; }
+    // Started, and the driver still able to stream (a driver whose server went away is not).
+    bool isRunning() const { return running_ && !(driver_ && driver_->lost()); }
     const std::string& name() const { return name_; }
 
     platform::asio::AsioError sampleBytes(int32_t* bytes, bool input);

@@ -67,7 +67,7 @@ DirectSoundDevice::DirectSoundDevice(std::shared_ptr<DsSystem> system, DsDeviceI
 }
 
 DirectSoundDevice::~DirectSoundDevice() {
-    if (isPrimed()) prime(false);
+    if (primed_.load(std::memory_order_acquire)) prime(false);
     if (acquired_) acquire(false);
 }
 
@@ -85,16 +85,31 @@ std::string DirectSoundDevice::captureName() const {
     return "DS " + captures_[static_cast<size_t>(captureIndex_)].description;
 }
 
+// The latencies are what the next prime streams with; a running stream keeps those it started with.
 void DirectSoundDevice::setLatency(int32_t ms) {
-    latency_ = ms;
-    latencyBytes_ = static_cast<uint32_t>(ms * (sampleRate_ * 0.001) * activeOutputs_ * 2);
+    latency_ = std::clamp(ms, 0, maximumLatencyMs());
 }
 
-// The input latency is a stretch of the capture buffer: counted in capture frames.
 void DirectSoundDevice::setInputLatency(int32_t ms) {
-    inputLatency_ = ms;
-    inputLatencyBytes_ =
-        static_cast<uint32_t>(std::max(ms, 0) * (sampleRate_ * 0.001) * captureChannels_ * 2);
+    inputLatency_ = std::clamp(ms, 0, maximumLatencyMs());
+}
+
+// The sizes the timer passes work with, fixed for the stream being started (the control thread, before the
+// timer runs). The input latency is a stretch of the capture buffer: counted in capture frames.
+void DirectSoundDevice::computeStreamSizes() {
+    latency_ = std::min(latency_, maximumLatencyMs());
+    inputLatency_ = std::min(inputLatency_, maximumLatencyMs());
+    computeBlockFrames();
+    block_.frames = blockFrames_;
+    block_.output.frames = blockFrames_;
+    block_.input.frames = blockFrames_;
+    block_.sampleRate = sampleRate_;
+    const auto outputFrameBytes = static_cast<uint32_t>(activeOutputs_) * 2;
+    latencyBytes_ = static_cast<uint32_t>(latency_ * (sampleRate_ * 0.001) * activeOutputs_ * 2);
+    // Never the whole loop: the write must stay behind the play cursor.
+    if (bufferBytes_ > outputFrameBytes && latencyBytes_ >= bufferBytes_)
+        latencyBytes_ = bufferBytes_ - outputFrameBytes;
+    inputLatencyBytes_ = static_cast<uint32_t>(inputLatency_ * (sampleRate_ * 0.001) * captureChannels_ * 2);
 }
 
 uint32_t DirectSoundDevice::speakerMask() const {
@@ -195,15 +210,20 @@ void DirectSoundDevice::computeBlockFrames() {
 
 AbStatus DirectSoundDevice::prime(bool on) {
     if (!on) {
-        if (!isPrimed()) return AbOk;
-        // Every pass from now on writes silence; the sleep lets the timer write it through the whole buffer.
+        if (!primed_.load(std::memory_order_acquire)) return AbOk;
+        // Every pass from now on writes silence; the sleep lets the timer write it through the whole buffer
+        // (a device that is gone plays nothing more).
         stopping_.store(true, std::memory_order_release);
         const int32_t perMs = sampleRate_ / 1000;
-        system_.sleepMilliseconds(static_cast<uint32_t>((perMs > 0 ? bufferFrames_ / perMs : 0) + 10));
+        if (!lost_.load(std::memory_order_acquire))
+            system_.sleepMilliseconds(static_cast<uint32_t>((perMs > 0 ? bufferFrames_ / perMs : 0) + 10));
         releaseStream();
         return AbOk;
     }
     if (isPrimed()) return AbOk;
+    // A stream whose device went away still holds its timer and buffers.
+    if (primed_.load(std::memory_order_acquire)) releaseStream();
+    lost_.store(false, std::memory_order_release);
 
     activeOutputs_ = 0;
     activeInputs_ = 0;
@@ -228,13 +248,7 @@ AbStatus DirectSoundDevice::prime(bool on) {
     bufferFrames_ = static_cast<int32_t>(bufferBytes_ / (2u * static_cast<uint32_t>(activeOutputs_)));
     captureBytes_ = captureBuffer_ ? captureBuffer_->bytes() : 0;
 
-    computeBlockFrames();
-    block_.frames = blockFrames_;
-    block_.output.frames = blockFrames_;
-    block_.input.frames = blockFrames_;
-    block_.sampleRate = sampleRate_;
-    setLatency(latency_);
-    setInputLatency(inputLatency_);
+    computeStreamSizes();
 
     remaining_ = 0;
     writePosition_ = 0;
@@ -281,9 +295,15 @@ uint32_t DirectSoundDevice::writableOutputBytes(uint32_t writePos) {
     if (!buffer_) return 0;
     uint32_t play = 0;
     uint32_t write = 0;
-    if (errorText(buffer_->getCurrentPosition(&play, &write)) != DsOk) return 0;
+    const int32_t result = errorText(buffer_->getCurrentPosition(&play, &write));
+    if (result != DsOk) {
+        if (result == DsErrNoDriver) lost_.store(true, std::memory_order_release);
+        return 0;
+    }
     uint32_t target = write + latencyBytes_;
-    if (target > bufferBytes_) target -= bufferBytes_;
+    // A target on the buffer's end is its start: otherwise a pass that wraps there would find a whole
+    // buffer writable again, and again.
+    if (target >= bufferBytes_) target -= bufferBytes_;
     return target >= writePos ? target - writePos : target + bufferBytes_ - writePos;
 }
 
@@ -293,7 +313,11 @@ uint32_t DirectSoundDevice::readableCaptureBytes(uint32_t readPos) {
     if (!captureBuffer_) return 0;
     uint32_t capture = 0;
     uint32_t read = 0;
-    if (errorText(captureBuffer_->getCurrentPosition(&capture, &read)) != DsOk) return 0;
+    const int32_t position = errorText(captureBuffer_->getCurrentPosition(&capture, &read));
+    if (position != DsOk) {
+        if (position == DsErrNoDriver) lost_.store(true, std::memory_order_release);
+        return 0;
+    }
     if (read > inputLatencyBytes_) inputReady_ = true;
     if (!inputReady_) return 0;
     const auto bytes = static_cast<int64_t>(captureBytes_);
@@ -307,6 +331,12 @@ uint32_t DirectSoundDevice::readableCaptureBytes(uint32_t readPos) {
 
 void DirectSoundDevice::onTimer() {
     if (!isPrimed()) return;
+    exchange();
+    // Told outside the device lock, by the one pass that found the device gone: later passes end at once.
+    if (lost_.load(std::memory_order_acquire)) reportRemoved();
+}
+
+void DirectSoundDevice::exchange() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!buffer_) return;
     const auto outputFrameBytes = static_cast<uint32_t>(activeOutputs_) * 2;
@@ -319,6 +349,7 @@ void DirectSoundDevice::onTimer() {
         const uint32_t now = system_.timeGetTime();
         if (activeOutputs_ > 0) r = w;
         if (w == 0 && r == 0) break;
+        if (lost_.load(std::memory_order_relaxed)) break;
         // Until the capture has run past its latency nothing moves; the next pass looks again rather than
         // this one spinning on the cursors.
         if (!inputReady_) break;
@@ -329,7 +360,7 @@ void DirectSoundDevice::onTimer() {
             more = true;
         }
         if (inputReady_) {
-            const uint32_t offset = static_cast<uint32_t>(blockFrames_) - remaining_;
+            const uint32_t offset = static_cast<uint32_t>(block_.frames) - remaining_;
             writeOutput(writePosition_, frames, offset);
             readInput(readPosition_, frames, offset);
             if (captureBytes_ > 0) {
@@ -339,7 +370,7 @@ void DirectSoundDevice::onTimer() {
             remaining_ -= frames;
             if (remaining_ == 0) {
                 deliverBlock(now);
-                remaining_ = static_cast<uint32_t>(blockFrames_);
+                remaining_ = static_cast<uint32_t>(block_.frames);
             }
         }
         writePosition_ += frames * outputFrameBytes;

@@ -11,7 +11,9 @@
 // Threads. The control thread acquires, primes and changes properties. The timer thread runs onTimer, which
 // holds the device lock for the whole pass, the callback included; nothing else takes that lock while the
 // timer lives. Stopping writes silence for one buffer length and then kills the timer, which returns only
-// when no pass runs, before the buffers are let go. The passes allocate nothing.
+// when no pass runs, before the buffers are let go. The passes allocate nothing. What a pass works with (the
+// block, the latency bytes) is fixed by prime before the timer starts; latency and block size written while
+// streaming take effect at the next prime.
 
 #include "ab/src/BackendDevice.h"
 #include "ab/src/DeviceProperties.h"
@@ -29,6 +31,8 @@ class DirectSoundDevice : public BackendDevice {
 public:
     static constexpr int maxPorts = 16;
     static constexpr int32_t channelFrames = 8192;
+    // The frames the latency range reaches to: the looping buffer's length.
+    static constexpr int32_t rangeFrames = 4096;
 
     // The devices of one system share it; captures are the capture devices the device offers.
     DirectSoundDevice(std::shared_ptr<platform::ds::DsSystem> system, platform::ds::DsDeviceInfo output,
@@ -38,14 +42,19 @@ public:
     AbStatus acquire(bool on) override;
     bool isAcquired() const override { return acquired_; }
     AbStatus prime(bool on) override;
-    bool isPrimed() const override { return primed_.load(std::memory_order_acquire); }
+    // False also once the device has gone away while streaming (until it is stopped or started again).
+    bool isPrimed() const override {
+        return primed_.load(std::memory_order_acquire) && !lost_.load(std::memory_order_acquire);
+    }
 
     const std::string& name() const { return name_; }
 
     // The capture device the next acquire opens (-1: none).
     void setCaptureIndex(int32_t index);
-    // One timer pass.
+    // One timer pass. A buffer that answers DsErrNoDriver is a device gone for good: the stream stops
+    // exchanging, reports itself not primed and tells the manager's "DeviceRemoved" listener, once.
     void onTimer();
+    // The output and input latencies (ms) the next prime streams with, held to 0 .. maximumLatencyMs.
     void setLatency(int32_t ms);
     void setInputLatency(int32_t ms);
 
@@ -80,6 +89,7 @@ private:
     };
 
     static void timerProc(void* self);
+    void exchange();
     void registerProperties();
     void deliverBlock(uint32_t timeMs);
     void clearOutputBuffer();
@@ -89,10 +99,12 @@ private:
     bool createCaptureBuffer(std::unique_ptr<platform::ds::DsCaptureBuffer>& out);
     int32_t errorText(int32_t result) const;
     void computeBlockFrames();
+    void computeStreamSizes();
     void releaseStream();
     std::string captureName() const;
     int32_t minimumLatencyMs() const { return 128 * 1000 / sampleRate_; }
-    int32_t maximumLatencyMs() const { return 4096 * 1000 / sampleRate_; }
+    // The top of the announced range: the looping buffer's length, beyond which a pass could never catch up.
+    int32_t maximumLatencyMs() const { return rangeFrames * 1000 / sampleRate_; }
 
     std::shared_ptr<platform::ds::DsSystem> systemOwner_;
     platform::ds::DsSystem& system_;
@@ -110,6 +122,7 @@ private:
     bool acquired_ = false;
     std::atomic<bool> primed_{false};
     std::atomic<bool> stopping_{false}; // the output is written as silence
+    std::atomic<bool> lost_{false};     // a buffer said the device is gone
 
     int32_t outputChannels_ = 0;
     int32_t captureChannels_ = 0;

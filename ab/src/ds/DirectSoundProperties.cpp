@@ -103,7 +103,8 @@ void DirectSoundDevice::registerProperties() {
     addSet("Latency", [this](const void* b, unsigned s) {
         int32_t ms = 0;
         if (dp::setScalar(b, s, &ms) != AbOk) return AbNotReady;
-        setLatency(std::max(ms - 5, minimumLatencyMs()));
+        setLatency(static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{ms} - 5, minimumLatencyMs(), maximumLatencyMs())));
         return AbOk;
     });
     addInfo("SetInLatency", [](unsigned* s, int* f) { return rangeInfo(s, f, 0); });
@@ -125,9 +126,9 @@ void DirectSoundDevice::registerProperties() {
     addSet("BufferSize", [this](const void* b, unsigned s) {
         int32_t frames = 0;
         if (dp::setScalar(b, s, &frames) != AbOk) return AbNotReady;
-        frames = std::clamp(frames, 0, channelFrames);
+        frames = std::clamp(frames, 0, rangeFrames);
         blockFrames_ = frames;
-        latency_ = static_cast<int32_t>(frames / (sampleRate_ * 0.001));
+        setLatency(static_cast<int32_t>(frames / (sampleRate_ * 0.001)));
         return AbOk;
     });
     addInfo("InBufferSize", [](unsigned* s, int* f) { return dp::scalarInfo(s, f, 0); });
@@ -137,7 +138,7 @@ void DirectSoundDevice::registerProperties() {
     addSet("InBufferSize", [this](const void* b, unsigned s) {
         int32_t frames = 0;
         if (dp::setScalar(b, s, &frames) != AbOk) return AbNotReady;
-        inputLatency_ = static_cast<int32_t>(std::max(frames, 0) / (sampleRate_ * 0.001));
+        setInputLatency(static_cast<int32_t>(std::clamp(frames, 0, rangeFrames) / (sampleRate_ * 0.001)));
         return AbOk;
     });
 

@@ -145,7 +145,10 @@ AbStatus MmeDevice::prime(bool on) {
         return AbOk;
     }
     if (!acquired_) return AbNotReady;
+    // A stream whose device failed is let go before a new one is opened.
+    if (primed_ && lost_.load(std::memory_order_acquire)) stopStream();
     if (primed_) return AbOk;
+    lost_.store(false, std::memory_order_release);
 
     signals_ = system_->makeSignals();
     switches_.store(0, std::memory_order_relaxed);
@@ -250,6 +253,10 @@ void MmeDevice::run() {
     for (;;) {
         switch (signals_->wait(out_.get(), in_.get())) {
         case WaveWake::Stop:
+            return;
+        case WaveWake::OutputFailed:
+            // The device is gone: the thread ends and the device no longer counts as streaming.
+            lost_.store(true, std::memory_order_release);
             return;
         case WaveWake::InputDone:
             break; // input is taken when the output asks for a block

@@ -34,7 +34,8 @@ public:
     AbStatus acquire(bool on) override;
     bool isAcquired() const override { return acquired_; }
     AbStatus prime(bool on) override;
-    bool isPrimed() const override { return primed_; }
+    // False also once the output device has failed for good while streaming (until stopped or restarted).
+    bool isPrimed() const override { return primed_ && !lost_.load(std::memory_order_acquire); }
 
     const std::string& name() const { return name_; }
     int32_t outputChannels() const { return outputChannels_; }
@@ -69,6 +70,7 @@ private:
 
     bool acquired_ = false;
     bool primed_ = false;
+    std::atomic<bool> lost_{false}; // the stream thread found the output gone
     int32_t sampleRate_ = 44100;
     int32_t outputFrames_ = 4096;
     int32_t inputFrames_ = 4096;

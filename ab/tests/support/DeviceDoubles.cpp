@@ -41,6 +41,7 @@ int FakeDevice::sendMidi(const MidiEventRecord* record) {
 AbStatus FakeDevice::acquire(bool on) {
     note(on ? "acquire on" : "acquire off");
     if (acquireResult != AbOk) return acquireResult;
+    if (on && openResult != AbOk) return openResult;
     acquired_ = on;
     if (!on) primed_ = false;
     return AbOk;
@@ -49,6 +50,7 @@ AbStatus FakeDevice::acquire(bool on) {
 AbStatus FakeDevice::prime(bool on) {
     note(on ? "prime on" : "prime off");
     if (!acquired_) return AbNotReady;
+    if (on && startResult != AbOk) return startResult;
     primed_ = on;
     return AbOk;
 }

@@ -32,6 +32,8 @@ public:
     bool isPrimed() const override { return primed_; }
 
     AbStatus acquireResult = AbOk;
+    AbStatus openResult = AbOk;  // acquire (true) only: the device stays closed
+    AbStatus startResult = AbOk; // prime (true) only: the device stays stopped
     int32_t value = 0;
     std::vector<MidiEventRecord> sent;
 
