@@ -18,8 +18,8 @@ namespace {
 
 constexpr int32_t scope = settingsUserThenMachineScope;
 
-// The ranges the Preferences page offers ("Record Lead-In Time", "Track End Indicator Time", "Position
-// Smoothness"); the modes of "Auto Gain Control", "Stripe View" and "Time Stretching Quality".
+// The ranges the preferences pages offer: "Record Lead-In Time", "Track End Indicator Time" and "Position
+// Smoothness", and the choices of "Auto Gain Control", "Stripe View" and "Time Stretching Quality".
 constexpr uint32_t maxLeadInSeconds = 600;
 constexpr uint32_t maxEndIndicatorSeconds = 60;
 constexpr int32_t minTimecodeError = 16;
