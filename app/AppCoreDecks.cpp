@@ -85,8 +85,9 @@ void AppCore::updatePreviewDeck(float) {
             deck.pause();
             start->clearFlags(0, ControlParameter::kEngineFlag);
         } else if (deck.isLoaded()) {
-            int32_t cue = deck.findCueByType(EngineCore::loadCueType);
-            if (cue >= 0) deck.jumpToCue(cue, 0.0);
+            // Device thread: the cue points' lock is the GUI's; their load point is published for this.
+            const double loadPoint = deck.loadPointMs();
+            if (loadPoint >= 0.0) deck.seekMs(loadPoint);
             deck.play();
             start->clearFlags(0, ControlParameter::kEngineFlag);
         }

@@ -294,16 +294,17 @@ public:
     float autoFadeTime() { return controlState().fadeTimeSeconds; }
     void setAutoFadeTime(float seconds) { controlState().fadeTimeSeconds = seconds; }
 
-    // Preferences (DjApp::readPreferences names their keys).
+    // Preferences (DjApp::readPreferences names their keys). The atomic ones are read by the Platterbox
+    // workers every chunk while the preferences dialog may change them.
     int32_t runCount = 0;
     uint32_t fontSize = 1;
-    bool resetPitchOnPause = true;
+    std::atomic<bool> resetPitchOnPause{true};
     bool cueDeckOnLoad = false;
     uint32_t scratchMouseTransmission = 1;
-    uint32_t leadInTime = 5;
+    std::atomic<uint32_t> leadInTime{5};
     uint32_t endIndicatorTime = 10;
-    uint32_t autoGainMode = 0;
-    uint32_t stripeMode = 2;
+    std::atomic<uint32_t> autoGainMode{0};
+    std::atomic<uint32_t> stripeMode{2};
     bool hidePitch = true;
     uint32_t waveMode = 2;
     bool waveBeatHighlight = false;
@@ -320,8 +321,8 @@ public:
     bool disableMp3TagReadingInExplorer = false;
     uint32_t outputVolume = 255;
     uint32_t fullscreenMode = 255;
-    int32_t timecodeMaxError = 112;
-    bool timecodeErrorAdjust = true;
+    std::atomic<int32_t> timecodeMaxError{112};
+    std::atomic<bool> timecodeErrorAdjust{true};
 
 protected:
     bool handleEvent(int32_t id, void* data) override;

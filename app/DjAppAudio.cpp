@@ -235,7 +235,8 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
     const int32_t deckFrames = player.msToFrames(player.positionMs(false, 0));
     if (position >= 0.0) {
         state.positionSeen.store(true, std::memory_order_relaxed);
-        state.timecodeFrame = static_cast<int32_t>(position - static_cast<double>(leadInTime) * recordRate);
+        const double leadIn = static_cast<double>(leadInTime.load(std::memory_order_relaxed));
+        state.timecodeFrame = static_cast<int32_t>(position - leadIn * recordRate);
     } else {
         state.timecodeFrame = static_cast<int32_t>(state.timecodeFrame + state.lastSpeed * chunkFrames);
     }
@@ -253,9 +254,9 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
         state.trackFrame.store(p, std::memory_order_relaxed);
     }
     const int32_t diff = p - deckFrames;
-    if (std::abs(diff) > timecodeMaxError) {
+    if (std::abs(diff) > timecodeMaxError.load(std::memory_order_relaxed)) {
         player.seekMs(player.framesToMs(p));
-    } else if (timecodeErrorAdjust && std::fabs(s) > 0.3) {
+    } else if (timecodeErrorAdjust.load(std::memory_order_relaxed) && std::fabs(s) > 0.3) {
         double correction = diff / static_cast<double>(chunkFrames) * 0.03;
         if (std::fabs(correction) > 0.0001) s += correction;
     }
@@ -288,7 +289,7 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
             setControl(c[CaldrixOn], deck, 0);
             double tempo = std::round(tempoMaximum * (s - (1.0 - r)) / (2.0 * r));
             setControl(c[Tempo], deck, static_cast<int32_t>(std::clamp(tempo, 0.0, double(tempoMaximum))));
-        } else if (resetPitchOnPause) {
+        } else if (resetPitchOnPause.load(std::memory_order_relaxed)) {
             setControl(c[Tempo], deck, tempoCentre);
         }
     }
@@ -321,9 +322,10 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
     // 6. The seek bar: a request from it, else the position it shows.
     float length = player.lengthSeconds();
     float leadIn = 0.0f;
-    if (stripeMode == 0 || stripeMode == 1) {
-        length = stripeMode == 0 ? record33Seconds : record45Seconds;
-        leadIn = static_cast<float>(leadInTime);
+    const uint32_t stripe = stripeMode.load(std::memory_order_relaxed);
+    if (stripe == 0 || stripe == 1) {
+        length = stripe == 0 ? record33Seconds : record45Seconds;
+        leadIn = static_cast<float>(leadInTime.load(std::memory_order_relaxed));
     }
     if (ControlParameter* seek = c[SeekPosition]) {
         if (isChanged(seek, deck)) {
@@ -416,11 +418,12 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
     player.render(left, right);
 
     // 12. Automatic gain, smoothed from chunk to chunk.
-    if (autoGainMode != 0) {
+    const uint32_t gainMode = autoGainMode.load(std::memory_order_relaxed);
+    if (gainMode != 0) {
         float target = 0.0f;
         if (!engineCore().isLoading(deck)) {
-            target = engineCore().autoGainFactor(deck, autoGainMode == 2);
-            if (autoGainMode == 2) target *= 0.9f;
+            target = engineCore().autoGainFactor(deck, gainMode == 2);
+            if (gainMode == 2) target *= 0.9f;
         }
         state.autoGain = (target + state.autoGain) / 2.0f;
         left.applyGain(state.autoGain);

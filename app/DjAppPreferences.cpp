@@ -10,11 +10,24 @@
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/SettingsStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
 
 constexpr int32_t scope = settingsUserThenMachineScope;
+
+// The ranges the preferences pages offer: "Record Lead-In Time", "Track End Indicator Time" and "Position
+// Smoothness", and the choices of "Auto Gain Control", "Stripe View" and "Time Stretching Quality".
+constexpr uint32_t maxLeadInSeconds = 600;
+constexpr uint32_t maxEndIndicatorSeconds = 60;
+constexpr int32_t minTimecodeError = 16;
+constexpr int32_t maxTimecodeError = 256;
+constexpr uint32_t maxAutoGainMode = 2;
+constexpr uint32_t maxStripeMode = 2;
+constexpr uint32_t minStretchMode = 1;
+constexpr uint32_t maxStretchMode = 3;
 
 // Seconds in the engine, whole milliseconds in the store. Rounded, not cut: the seconds come from the
 // milliseconds read at start, and a value a hair below them must not lose a millisecond every run.
@@ -45,6 +58,27 @@ public:
         field = value != 0;
     }
     void flag(const char* key, bool& field) { flag(key, field, field); }
+    // The values the preferences pages offer a range for: a stored value outside it (set by hand, or by
+    // another program) is taken at the nearest end, so that nothing downstream meets it.
+    void uint(const char* key, uint32_t& field, uint32_t low, uint32_t high) {
+        uint(key, field);
+        field = std::clamp(field, low, high);
+    }
+    void uint(const char* key, std::atomic<uint32_t>& field, uint32_t low, uint32_t high) {
+        uint32_t value = field.load();
+        uint(key, value, low, high);
+        field.store(value);
+    }
+    void integer(const char* key, std::atomic<int32_t>& field, int32_t low, int32_t high) {
+        int32_t value = field.load();
+        integer(key, value);
+        field.store(std::clamp(value, low, high));
+    }
+    void flag(const char* key, std::atomic<bool>& field) {
+        bool value = field.load();
+        flag(key, value);
+        field.store(value);
+    }
     std::string text(const char* key, const std::string& fallback) {
         std::string value;
         store_.readString(key, fallback, value, scope);
@@ -85,13 +119,13 @@ void DjApp::readPreferences() {
     read.uint("X-FaderFocusLink", focusLink);
     crossfaderFocusMode = static_cast<int32_t>(focusLink);
     read.uint("ScratchMouseTransmission", scratchMouseTransmission);
-    read.uint("LeadInTime", leadInTime);
-    read.uint("EndIndicatorTime", endIndicatorTime);
-    read.uint("AutoGainMode", autoGainMode);
-    read.uint("StripeMode", stripeMode);
+    read.uint("LeadInTime", leadInTime, 0, maxLeadInSeconds);
+    read.uint("EndIndicatorTime", endIndicatorTime, 0, maxEndIndicatorSeconds);
+    read.uint("AutoGainMode", autoGainMode, 0, maxAutoGainMode);
+    read.uint("StripeMode", stripeMode, 0, maxStripeMode);
     read.flag("HidePitch", hidePitch);
     uint32_t pitchSound = static_cast<uint32_t>(registry().get(ControlDeckPitchScratchSound, 0));
-    read.uint("PitchSound", pitchSound);
+    read.uint("PitchSound", pitchSound, 0, 1);
     registry().set(ControlDeckPitchScratchSound, 0, static_cast<int32_t>(pitchSound), true, true);
     read.uint("WaveMode", waveMode);
     read.flag("WaveBeatHighlight", waveBeatHighlight);
@@ -113,10 +147,10 @@ void DjApp::readPreferences() {
     read.uint("OutputVolume", outputVolume);
     loadId3WriteMode(*settingsStore);
     read.uint("FullscreenMode", fullscreenMode);
-    read.integer("TimeCodeMaxError", timecodeMaxError);
+    read.integer("TimeCodeMaxError", timecodeMaxError, minTimecodeError, maxTimecodeError);
     read.flag("TimeCodeErrorAdjust", timecodeErrorAdjust);
     uint32_t stretchMode = static_cast<uint32_t>(timeStretchMode());
-    read.uint("TimeStretchMode", stretchMode);
+    read.uint("TimeStretchMode", stretchMode, minStretchMode, maxStretchMode);
     setTimeStretchMode(static_cast<int32_t>(stretchMode));
     uint32_t latency = static_cast<uint32_t>(latencyMode());
     read.uint("LatencyMode", latency);

@@ -176,7 +176,7 @@ TEST_F(PreferencesTest, StoredValuesAreTakenAndWrittenBackUnchanged) {
         settingsStore->writeUInt(set.name, set.value, false);
     settingsStore->writeInt("Run", 41, false);
     settingsStore->writeInt("AutoSaveInterval", 15, false);
-    settingsStore->writeInt("TimeCodeMaxError", 300, false);
+    settingsStore->writeInt("TimeCodeMaxError", 200, false);
     settingsStore->writeString("CollectionDirectory", "C:/data/dj", false);
     settingsStore->writeString("PlaylistsDirectory", "C:\\data\\lists\\", false);
     settingsStore->writeString("MusicDirectory", "C:\\music\\", false);
@@ -204,7 +204,60 @@ TEST_F(PreferencesTest, StoredValuesAreTakenAndWrittenBackUnchanged) {
     EXPECT_TRUE(app.cueDeckOnLoad);
     EXPECT_FALSE(app.syncPlaylists);
     EXPECT_EQ(app.outputVolume, 128u);
-    EXPECT_EQ(app.timecodeMaxError, 300);
+    EXPECT_EQ(app.timecodeMaxError, 200);
+}
+
+// Stored values that no page of the preferences offers (a hand-edited store, another version): each is taken
+// at the nearer end of its page's range, the Platterbox workers never see it, and the next start finds the
+// value taken. A lead-in of 100000 s would be far beyond a 32-bit frame count; a negative position error
+// would seek the deck on every chunk.
+TEST_F(PreferencesTest, StoredValuesOutsideThePagesRangesAreHeldAtTheirEnds) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        int64_t stored;
+        int64_t taken;
+        int64_t (*field)(CxApp&);
+    };
+    auto leadIn = [](CxApp& a) -> int64_t { return a.leadInTime.load(); };
+    auto endTime = [](CxApp& a) -> int64_t { return a.endIndicatorTime; };
+    auto gain = [](CxApp& a) -> int64_t { return a.autoGainMode.load(); };
+    auto stripe = [](CxApp& a) -> int64_t { return a.stripeMode.load(); };
+    auto maxError = [](CxApp& a) -> int64_t { return a.timecodeMaxError.load(); };
+    auto stretch = [](CxApp& a) -> int64_t { return a.timeStretchMode(); };
+    auto sound = [](CxApp& a) -> int64_t { return a.registry().get(ControlDeckPitchScratchSound, 0); };
+    const Case cases[] = {
+        {"LeadInTime", Kind::UInt, 100000, 600, leadIn},
+        {"LeadInTime", Kind::UInt, 0xFFFFFFFF, 600, leadIn},
+        {"LeadInTime", Kind::UInt, 600, 600, leadIn},
+        {"EndIndicatorTime", Kind::UInt, 4000000000, 60, endTime},
+        {"AutoGainMode", Kind::UInt, 7, 2, gain},
+        {"StripeMode", Kind::UInt, 3, 2, stripe},
+        {"TimeCodeMaxError", Kind::Int, -5, 16, maxError},
+        {"TimeCodeMaxError", Kind::Int, 0, 16, maxError},
+        {"TimeCodeMaxError", Kind::Int, 100000, 256, maxError},
+        {"TimeCodeMaxError", Kind::Int, 16, 16, maxError},
+        {"TimeStretchMode", Kind::UInt, 0, 1, stretch},
+        {"TimeStretchMode", Kind::UInt, 9, 3, stretch},
+        {"PitchSound", Kind::UInt, 5, 1, sound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
+        if (c.kind == Kind::Int)
+            settingsStore->writeInt(c.name, static_cast<int32_t>(c.stored), false);
+        else
+            settingsStore->writeUInt(c.name, static_cast<uint32_t>(c.stored), false);
+        reopenStore();
+        CxApp& app = run();
+        EXPECT_EQ(c.field(app), c.taken);
+        if (c.kind == Kind::Int) {
+            int32_t back = 0;
+            settingsStore->readInt(c.name, 0, back, settingsUserScope);
+            EXPECT_EQ(back, c.taken);
+        } else {
+            EXPECT_EQ(storedUInt(c.name), c.taken);
+        }
+    }
 }
 
 TEST_F(PreferencesTest, TheFadeTimeIsMillisecondsInTheStoreAndSecondsInTheEngine) {

@@ -159,9 +159,16 @@ void BeatOnsetDetector::estimate() {
     }
     const int64_t r = rate();
     int64_t period = candidates[best];
-    if (period < 60 * r / 200) period *= 2;
+    // The best candidate is the top of its cluster, above the cluster's centre by the mean distance of the
+    // others; a fixed factor matches that only for one amount of timing spread (a steady beat read up to
+    // 0.3 % off), so the tempo comes from the centre itself.
+    double centre = static_cast<double>(period) - bestSum / (bestCount + 1);
+    if (period < 60 * r / 200) {
+        period *= 2;
+        centre *= 2.0;
+    }
     if (period < 60 * r / 200 || period > 60 * r / 4) return;
-    float bpm = static_cast<float>(60.0 * r / period * 1.003);
+    float bpm = static_cast<float>(60.0 * r / centre);
     // Perfectly regular intervals give a sum of 0 and hence no quality: kept as the stored values expect.
     double quality = 0.0;
     if (bestCount > 0) quality = bestCount / (0.6 * candidateCount) * bestSum / (bestSum + 10.0 * bestCount);

@@ -158,6 +158,7 @@ void DeckPlayer::resetCuesAndLoops() {
         for (CuePoint& cue : cuePoints_)
             cue.reset();
         mainCue_.reset();
+        publishLoadPoint();
         for (Loop& loop : loops_)
             loop.reset();
     }

@@ -13,7 +13,8 @@
 // at load. The stripe and the source name sit under a small lock of their own that no real-time thread
 // takes, and that nobody takes while holding renderLock. Single values shared without a lock are atomics. The
 // cue points and stored loops sit under a small lock of their own that the render never takes; the active
-// loop, which the render reads, is published under a sequence count instead. Owns the source, the stripe and
+// loop, which the render reads, is published under a sequence count instead, and the load point, which the
+// preview start needs on the device thread, as one atomic position. Owns the source, the stripe and
 // the DSP objects. About 8.5 MB: always allocate a deck on the heap.
 
 #include "collection/AudioId.h"
@@ -178,6 +179,9 @@ public:
     void setCuePoint(int32_t index, const CuePoint& cue);
     // The lowest slot of that type, -1 when none.
     int32_t findCueByType(int32_t type) const;
+    // The position (ms) of the lowest slot of type load point, negative when there is none: kept in step
+    // with every change of the slots, and read without the cue lock, so a real-time thread may ask.
+    double loadPointMs() const { return loadPointMs_.load(std::memory_order_acquire); }
     // Keeps the slots sorted by position (an equal position goes first); the slot used, or 0 with nothing
     // inserted when all ten are set and earlier.
     int32_t insertCuePoint(const CuePoint& cue);
@@ -244,6 +248,7 @@ private:
     void prepareForTrack();
     void resetBpmState();
     void resetCuesAndLoops();
+    void publishLoadPoint();
     void dropStripe();
     void dropSource();
     void closeSource(std::unique_ptr<TrackSource> source);
@@ -306,6 +311,9 @@ private:
     CuePoint mainCue_;
     CuePoint cuePoints_[cueCount];
     mutable std::mutex cueLock_;
+    // Tests hold the cue lock to show that a real-time path does not take it.
+    friend class DeckCueLockHolder;
+    std::atomic<double> loadPointMs_{-1.0};
     // The active loop: written under cueLock_, read by the render between two equal even versions.
     std::atomic<uint32_t> activeLoopVersion_{0};
     std::atomic<double> activeLoopStart_{-1.0};

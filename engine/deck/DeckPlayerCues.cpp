@@ -24,6 +24,7 @@ void DeckPlayer::setCuePoint(int32_t index, const CuePoint& cue) {
     cuePoints_[index] = cue;
     // A name from a track or a mapping may lack its terminator.
     cuePoints_[index].name[sizeof cue.name - 1] = '\0';
+    publishLoadPoint();
 }
 
 int32_t DeckPlayer::findCueByType(int32_t type) const {
@@ -31,6 +32,17 @@ int32_t DeckPlayer::findCueByType(int32_t type) const {
     for (int32_t i = 0; i < cueCount; ++i)
         if (cuePoints_[i].type == type) return i;
     return -1;
+}
+
+// Under cueLock_.
+void DeckPlayer::publishLoadPoint() {
+    double position = -1.0;
+    for (const CuePoint& cue : cuePoints_)
+        if (cue.type == CueTypeLoadPoint) {
+            position = cue.position;
+            break;
+        }
+    loadPointMs_.store(position, std::memory_order_release);
 }
 
 int32_t DeckPlayer::insertCuePoint(const CuePoint& cue) {
@@ -42,6 +54,7 @@ int32_t DeckPlayer::insertCuePoint(const CuePoint& cue) {
     std::copy_backward(cuePoints_ + slot, cuePoints_ + cueCount - 1, cuePoints_ + cueCount);
     cuePoints_[slot] = cue;
     cuePoints_[slot].name[sizeof cue.name - 1] = '\0';
+    publishLoadPoint();
     return slot;
 }
 
@@ -50,6 +63,7 @@ void DeckPlayer::removeCuePoint(int32_t index) {
     std::lock_guard<std::mutex> lock(cueLock_);
     std::copy(cuePoints_ + index + 1, cuePoints_ + cueCount, cuePoints_ + index);
     cuePoints_[cueCount - 1].reset();
+    publishLoadPoint();
 }
 
 void DeckPlayer::jumpToCue(int32_t index, double offsetMs) {

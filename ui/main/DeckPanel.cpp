@@ -489,7 +489,7 @@ void DeckPanel::refreshOverview(bool force, bool loading) {
     AudioId id;
     if (track && track->hasAudioId) id = track->audioId;
     const auto mode = static_cast<int32_t>(std::min<uint32_t>(app_.stripeMode, 2));
-    const auto leadIn = static_cast<int32_t>(std::min(app_.leadInTime, maxLeadInSeconds));
+    const auto leadIn = static_cast<int32_t>(std::min(app_.leadInTime.load(), maxLeadInSeconds));
     const int32_t width = std::min(overviewWidth_, maxColumns);
     bool redraw = force || !stripeDrawn_ || !(id == stripeId_);
     if (mode != stripeMode_ || leadIn != leadInTime_ || width != overviewColumnsShown_) {

@@ -2,9 +2,9 @@
 #include "engine/analysis/DeckAnalysis.h"
 #include "engine/analysis/DeckAnalysisPlayer.h"
 #include "engine/deck/DeckPlayer.h"
-#include "gp/src/Common/FileType.h"
 #include "engine/testing/ClickTrack.h"
 #include "engine/testing/DeckFiles.h"
+#include "gp/src/Common/FileType.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,10 @@ protected:
     }
     void TearDown() override { deck->close(); }
 
-    std::string clickFile(const std::string& name, double bpm, uint32_t seconds) {
-        std::vector<uint32_t> beats = beatFrames(bpm, uint32_t(seconds * bpm / 60.0) - 1, 1000, 44);
-        writeWav(folder.native(name), stereo(clickTrack(beats, seconds * 44100, 12000.0)));
+    std::string clickFile(const std::string& name, double bpm, uint32_t seconds, int32_t jitterFrames = 44,
+                          double amplitude = 12000.0) {
+        std::vector<uint32_t> beats = beatFrames(bpm, uint32_t(seconds * bpm / 60.0) - 1, 1000, jitterFrames);
+        writeWav(folder.native(name), stereo(clickTrack(beats, seconds * 44100, amplitude)));
         return folder.path(name).fullPath();
     }
     bool analyse(const std::string& file, Outputs& out, AnalyseListener* listener = nullptr) {
@@ -79,7 +80,7 @@ TEST_F(DeckAnalysisTest, ClickTracksGiveTheirBpmAndLoudness) {
     for (double bpm : {120.0, 128.0}) {
         Outputs out;
         ASSERT_TRUE(analyse(clickFile("click.wav", bpm, 25), out));
-        EXPECT_NEAR(out.bpm, bpm * 1.003, 0.004 * bpm);
+        EXPECT_NEAR(out.bpm, bpm, 0.001 * bpm);
         EXPECT_GT(out.quality, 0.05f);
         EXPECT_EQ(out.length, 25);
         EXPECT_EQ(out.id.byte(0), 0);
@@ -92,6 +93,17 @@ TEST_F(DeckAnalysisTest, ClickTracksGiveTheirBpmAndLoudness) {
         // One pair per 1024 frames rendered: the nominal 2152 bytes give or take the render's rounding.
         EXPECT_NEAR(double(out.stripe.length()), double((25 * 44100 >> 10) * 2), 16.0);
         EXPECT_FALSE(deck->isLoaded());
+    }
+}
+
+// Steady beats, loud enough that the first beat (out of silence) is found a little later than the others:
+// the analysis still reads the tempo played.
+TEST_F(DeckAnalysisTest, SteadyBeatsGiveTheirBpm) {
+    for (double bpm : {100.0, 124.0, 140.0}) {
+        Outputs out;
+        ASSERT_TRUE(analyse(clickFile("steady.wav", bpm, 40, 0, 26000.0), out));
+        EXPECT_GT(out.quality, 0.05f);
+        EXPECT_NEAR(out.bpm, bpm, 0.0002 * bpm);
     }
 }
 

@@ -49,8 +49,7 @@ TEST_P(ClickTrackTest, BpmAndQualityOfAClickTrack) {
     feed(*detector, clickTrack(beats, beats.back() + 44100, 12000.0));
     EXPECT_EQ(detector->onsets(0).count(), 64);
     if (c.detected) {
-        // The detector's estimate carries a +0.3 % bias on top of the period it found.
-        EXPECT_NEAR(detector->detectedBpm(), c.bpm * 1.003, 0.004 * c.bpm);
+        EXPECT_NEAR(detector->detectedBpm(), c.bpm, 0.001 * c.bpm);
         EXPECT_GT(detector->detectedQuality(), 0.05f);
     } else {
         EXPECT_EQ(detector->detectedQuality(), 0.0f);
@@ -65,6 +64,26 @@ INSTANTIATE_TEST_SUITE_P(Tempi, ClickTrackTest,
                                            ClickCase{"Jittered174", 174.0, 30, true}),
                          [](const auto& info) { return info.param.name; });
 
+// Beats on exact frames, with nothing to smear them: the tempo read is the tempo played, to within what
+// the whole frames of the beats allow. Loud clicks keep the threshold up between beats, so the first
+// interval (from silence) is longer than the rest; quiet clicks at a tempo whose beats are no whole number
+// of frames apart give intervals one frame apart. Neither may pull the reading off by more than 0.02 %
+// (one beat in 40 minutes).
+TEST(BeatOnsetDetectorTest, SteadyBeatsGiveTheirTempo) {
+    struct Case {
+        double bpm;
+        double amplitude;
+    } cases[] = {{100.0, 26000.0}, {120.0, 26000.0}, {124.0, 26000.0}, {132.0, 26000.0}, {140.0, 26000.0},
+                 {174.0, 26000.0}, {124.0, 12000.0}, {132.0, 12000.0}, {174.0, 12000.0}};
+    for (const Case& c : cases) {
+        auto detector = std::make_unique<BeatOnsetDetector>();
+        std::vector<uint32_t> beats = beatFrames(c.bpm, uint32_t(c.bpm), 1000, 0);
+        feed(*detector, clickTrack(beats, beats.back() + 44100, c.amplitude));
+        EXPECT_GT(detector->detectedQuality(), 0.05f) << c.bpm << " " << c.amplitude;
+        EXPECT_NEAR(detector->detectedBpm(), c.bpm, 0.0002 * c.bpm) << c.amplitude;
+    }
+}
+
 TEST(BeatOnsetDetectorTest, TempoChangeEndsOnOneOfTheTwoTempi) {
     auto detector = std::make_unique<BeatOnsetDetector>();
     std::vector<uint32_t> beats = beatFrames(100.0, 24, 1000, 44, 3);
@@ -72,7 +91,7 @@ TEST(BeatOnsetDetectorTest, TempoChangeEndsOnOneOfTheTwoTempi) {
     beats.insert(beats.end(), later.begin(), later.end());
     feed(*detector, clickTrack(beats, beats.back() + 44100));
     float bpm = detector->detectedBpm();
-    EXPECT_TRUE(std::fabs(bpm - 100.3f) < 0.4f || std::fabs(bpm - 128.384f) < 0.5f) << bpm;
+    EXPECT_TRUE(std::fabs(bpm - 100.0f) < 0.4f || std::fabs(bpm - 128.0f) < 0.5f) << bpm;
     EXPECT_GT(detector->detectedQuality(), 0.05f);
 }
 
@@ -90,7 +109,7 @@ TEST(BeatOnsetDetectorTest, CloseHighOnsetsCountAsOneInterval) {
     feed(*detector, track);
     EXPECT_EQ(detector->onsets(0).count(), 0);
     EXPECT_EQ(detector->onsets(1).count(), 96);
-    EXPECT_NEAR(detector->detectedBpm(), 120.36, 0.3);
+    EXPECT_NEAR(detector->detectedBpm(), 120.0, 0.3);
 }
 
 TEST(BeatOnsetDetectorTest, StreamingAgainFromBehindCutsTheOnsetList) {

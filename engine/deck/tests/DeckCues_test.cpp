@@ -87,6 +87,34 @@ TEST_F(DeckCuesTest, CueJumpsAndTheMainCue) {
     EXPECT_EQ(deck.activeLoop().start, -1.0);
 }
 
+// The load point read without the cue lock is the lowest load-point slot's position after every change of
+// the slots, and none after an unload.
+TEST_F(DeckCuesTest, TheLoadPointFollowsTheSlots) {
+    auto loadPointAt = [](double ms) {
+        CuePoint cue = cueAt(ms, "Load");
+        cue.type = CueTypeLoadPoint;
+        return cue;
+    };
+    EXPECT_LT(deck.loadPointMs(), 0.0);
+    deck.setCuePoint(4, loadPointAt(8000.0));
+    EXPECT_EQ(deck.loadPointMs(), 8000.0);
+    deck.setCuePoint(2, loadPointAt(6000.0));
+    EXPECT_EQ(deck.loadPointMs(), 6000.0) << "the lowest slot counts";
+    deck.setCuePoint(2, cueAt(6000.0));
+    EXPECT_EQ(deck.loadPointMs(), 8000.0);
+    // Inserting before it moves it one slot on; removing it leaves the next one, if any.
+    deck.setCuePoint(0, cueAt(100.0));
+    EXPECT_EQ(deck.insertCuePoint(loadPointAt(50.0)), 0);
+    EXPECT_EQ(deck.loadPointMs(), 50.0);
+    deck.removeCuePoint(0);
+    EXPECT_EQ(deck.loadPointMs(), 8000.0);
+    deck.removeCuePoint(deck.findCueByType(CueTypeLoadPoint));
+    EXPECT_LT(deck.loadPointMs(), 0.0);
+    deck.setCuePoint(9, loadPointAt(700.0));
+    deck.unload();
+    EXPECT_LT(deck.loadPointMs(), 0.0);
+}
+
 TEST(LoopSpanTest, ContainsWithThreeMillisecondsOfSlack) {
     Loop loop{1000.0, 2000.0, -1};
     EXPECT_TRUE(loop.contains(1002.9));
