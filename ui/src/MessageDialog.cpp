@@ -70,7 +70,7 @@ bool messageFits(const TextStyle& style, std::string_view text, int32_t width) {
     return style.measure(text, -1) <= width;
 }
 
-std::string_view trimBlanks(std::string_view text) {
+std::string_view trimMessageBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     return text;
@@ -106,13 +106,13 @@ std::vector<std::string> wrapMessageLines(const std::vector<std::string>& lines,
             size_t cut = std::string_view::npos;
             for (size_t blank = rest.find(' ', 1); blank != std::string_view::npos;
                  blank = rest.find(' ', blank + 1)) {
-                const std::string_view head = trimBlanks(rest.substr(0, blank));
+                const std::string_view head = trimMessageBlanks(rest.substr(0, blank));
                 if (head.empty()) continue;
                 if (!messageFits(*style, head, width)) break;
                 cut = blank;
             }
             if (cut == std::string_view::npos) cut = messageWordCut(*style, rest, width);
-            wrapped.emplace_back(trimBlanks(rest.substr(0, cut)));
+            wrapped.emplace_back(trimMessageBlanks(rest.substr(0, cut)));
             rest.remove_prefix(cut);
             while (!rest.empty() && rest.front() == ' ')
                 rest.remove_prefix(1);
