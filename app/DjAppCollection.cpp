@@ -116,7 +116,8 @@ void DjApp::reportUnreadableCollection(const Path& file) {
         const std::string& full = backup.fullPath();
         backups += full.substr(full.find_last_of("\\/") + 1);
     }
-    std::string text = "The collection file \"" + file.fullPath() + "\" could not be read. It is kept untouched.\n";
+    std::string text =
+        "The collection file \"" + file.fullPath() + "\" could not be read. It is kept untouched.\n";
     text += backups.empty() ? "There is no backup beside it.\n" : "Backups beside it:" + backups + ".\n";
     if (collectionSessionFile_.isEmpty())
         text += "The collection of this session cannot be stored.";

@@ -16,8 +16,8 @@
 #include "platform/video/VideoBackend.h"
 #include "ui/src/DialogForms.h"
 #include "ui/src/MessageDialog.h"
-#include "ui/src/ProgressJob.h"
 #include "ui/src/ModalDialog.h"
+#include "ui/src/ProgressJob.h"
 #include "ui/src/ThreadedDialog.h"
 #include "ui/testing/DialogScript.h"
 #include "uia/src/Window.h"
@@ -296,9 +296,9 @@ TEST(CollectionFiles, AStartAndAQuitKeepEveryRecordWithItsCdRows) {
         ClosesAtTheEnd closer{run};
         CxApp& app = *theApp();
         for (int i = 1; i <= 12; ++i) {
-            Track t = track(i % 3 == 0 ? "C:\\music\\file" + std::to_string(i) + ".mp3"
-                                       : "D:\\Track" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
-                                             ".cda");
+            Track t =
+                track(i % 3 == 0 ? "C:\\music\\file" + std::to_string(i) + ".mp3"
+                                 : "D:\\Track" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".cda");
             t.media = i % 3 == 0 ? FixedDiskMedia : AudioCdMedia;
             t.playtime = 100 + 17 * i;
             t.albumTrack = i;
@@ -362,7 +362,8 @@ TEST(CollectionFiles, AStoreWithoutCancelIgnoresEscAndTheCloseBox) {
     }
     for (bool showCancel : {false, true}) {
         SCOPED_TRACE(showCancel);
-        const Path target = typed(tree.path(showCancel ? "Selvane/a.qxl" : "Selvane/b.qxl"), qxlPlaylistFileType);
+        const Path target =
+            typed(tree.path(showCancel ? "Selvane/a.qxl" : "Selvane/b.qxl"), qxlPlaylistFileType);
         AppDialogOwner owner(app);
         HeldStoreJob job(owner.site(), app, &target, &app.collection(), nullptr, showCancel);
         DialogScripts scripts(headless());

@@ -133,8 +133,8 @@ TEST(InstanceRequest, AFileLeftInTheBlockIsOpenedOnTheGuiThreadAndStartsTheEngin
     EXPECT_EQ(app.registry().get(ControlRunStop, 0), 0);
     bool logged = false;
     for (const std::string& line : profile.logLines())
-        logged = logged || line.find("not opened while the track collection is the current list") !=
-                               std::string::npos;
+        logged = logged ||
+                 line.find("not opened while the track collection is the current list") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

@@ -78,14 +78,16 @@ TEST_F(ProgramFormsTest, ALongMessageWrapsAtWordsAndGrowsOnlyWhenItMust) {
          "to store it.",
          2, 136},
         {"message-narrow",
-         "Could not write \"" + folder + "collection.qxl\".\n\nPlease make sure that the disk is not "
-         "full and that you may write there.",
+         "Could not write \"" + folder +
+             "collection.qxl\".\n\nPlease make sure that the disk is not "
+             "full and that you may write there.",
          messageNarrowStyle, 136},
         {"message-long",
-         "The collection file \"" + folder + "collection.qxl\" could not be read. It is kept untouched.\n"
-         "Backups beside it: collection.qxl.bak.000, collection.qxl.bak.001, collection.qxl.bak.002, "
-         "collection.qxl.bak.003.\nThe collection of this session is stored as \"" + folder +
-         "collectionSession1.qxl\".",
+         "The collection file \"" + folder +
+             "collection.qxl\" could not be read. It is kept untouched.\n"
+             "Backups beside it: collection.qxl.bak.000, collection.qxl.bak.001, collection.qxl.bak.002, "
+             "collection.qxl.bak.003.\nThe collection of this session is stored as \"" +
+             folder + "collectionSession1.qxl\".",
          messageNarrowStyle, 0},
     };
     for (const Case& c : cases) {

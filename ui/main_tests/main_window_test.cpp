@@ -207,7 +207,8 @@ TEST_F(MainWindowTest, AutoSaveWaitsForARunningJobAndComesRightAfterIt) {
     DialogScripts scripts(*video);
     int32_t counterInside = -1;
     size_t savesInside = 99;
-    scripts.forTitle("Importing")
+    scripts
+        .forTitle("Importing")
         // Two minutes of the window's 40 ms ticks inside the job's modal loop: the save is due twice over.
         .advance(120000)
         .call([&](ModalDialog&) {

@@ -181,7 +181,8 @@ void MessageDialog::layOutText() {
     // and the box move down with them.
     const int32_t lineCount = std::max(static_cast<int32_t>(shownLines_.size()), messageLineCount);
     const int32_t spacing = lastOfForm->bounds().top - first->bounds().top;
-    const int32_t step = messageLineCount > 1 ? spacing / (messageLineCount - 1) : lastOfForm->bounds().height();
+    const int32_t step =
+        messageLineCount > 1 ? spacing / (messageLineCount - 1) : lastOfForm->bounds().height();
     const int32_t grow = (lineCount - messageLineCount) * step;
     for (int32_t i = messageLineCount; i < lineCount; ++i) {
         if (form_.findControl(messageFirstLine + i)) continue;

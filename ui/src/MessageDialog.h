@@ -2,8 +2,9 @@
 // The program's message box (form 10): lines of text and one to three buttons; it answers which one was
 // chosen. A line wider than the box wraps at blanks (a word wider than the box, such as a long path, is cut
 // after a path separator, else between characters); when that needs more than the form's four lines the box
-// tries the narrower text style, and only when the text still does not fit it grows taller by a line each. Enter and Esc give the button set's default and cancel answers; with an automatic answer
-// the box closes by itself on the first tick of a 1500 ms timer. GUI thread only.
+// tries the narrower text style, and only when the text still does not fit it grows taller by a line each.
+// Enter and Esc give the button set's default and cancel answers; with an automatic answer the box closes by
+// itself on the first tick of a 1500 ms timer. GUI thread only.
 //
 // Answers: 0 OK, 1 Cancel, 2 Yes, 3 No, 4 Abort, 5 Retry, 6 Ignore. Button sets (buttons 1, 2, 3):
 // 0 "OK"; 1 "Ok" "Cancel"; 2 "Yes" "No"; 3 "Yes" "No" "Cancel"; 4 "Retry" "Cancel"; 5 "Abort" "Retry"
