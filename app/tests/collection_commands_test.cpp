@@ -244,6 +244,11 @@ TEST(CollectionFiles, TheExitKeepsBackupsAndNeverWritesOverAnUnreadableList) {
     const std::string backup1 = tree.read("Selvane/collection.qxl.bak.001");
     for (int session = 1; session <= 2; ++session) {
         SCOPED_TRACE(session);
+        // The second time the file is empty: unreadable all the same.
+        if (session == 2) {
+            EXPECT_EQ(tree.read("Selvane/collection.qxl"), damaged);
+            tree.put("Selvane/collection.qxl", "");
+        }
         // The user is told at start: the file, that it stays, its backups, and where this session goes.
         std::string told;
         DialogScripts scripts(headless());
@@ -278,7 +283,7 @@ TEST(CollectionFiles, TheExitKeepsBackupsAndNeverWritesOverAnUnreadableList) {
     EXPECT_EQ(tree.read("Selvane/collectionSession1.qxl").find("session2.mp3"), std::string::npos);
     EXPECT_EQ(tree.read("Selvane/collection.qxl.bak.000"), backup0);
     EXPECT_EQ(tree.read("Selvane/collection.qxl.bak.001"), backup1);
-    EXPECT_EQ(tree.read("Selvane/collection.qxl"), damaged);
+    EXPECT_EQ(tree.read("Selvane/collection.qxl"), "");
     EXPECT_EQ(tree.read("Selvane/Case3.qxl"), damaged);
     EXPECT_EQ(tree.read("Selvane/last.qxl"), damaged);
     EXPECT_FALSE(tree.exists("Selvane/collectionNew.qxl"));
