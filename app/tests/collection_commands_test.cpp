@@ -251,13 +251,16 @@ TEST(CollectionFiles, TheExitKeepsBackupsAndNeverWritesOverAnUnreadableList) {
         }
         // The user is told at start: the file, that it stays, its backups, and where this session goes.
         std::string told;
-        DialogScripts scripts(headless());
-        loadJob(scripts);
-        scripts.forTitle("Selvane Caldrix")
-            .call([&](ModalDialog& d) { told = dynamic_cast<MessageDialog&>(d).text(); })
-            .enter();
         AppRun run;
-        ASSERT_TRUE(run.start());
+        {
+            // The scripts end with the start, before the program's exit takes the window back-end away.
+            DialogScripts scripts(headless());
+            loadJob(scripts);
+            scripts.forTitle("Selvane Caldrix")
+                .call([&](ModalDialog& d) { told = dynamic_cast<MessageDialog&>(d).text(); })
+                .enter();
+            ASSERT_TRUE(run.start());
+        }
         ClosesAtTheEnd closer{run};
         CxApp& app = *theApp();
         EXPECT_EQ(app.collection().count(), 0);
