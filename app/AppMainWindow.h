@@ -42,6 +42,8 @@ public:
     virtual void driveChanged(VolumeChange change, const Volume& volume) = 0;
     // The case lists were (re)loaded or renamed: the browser shows their names again.
     virtual void updateCaseNames() = 0;
+    // The playlists folder changed: the browser shows the new one (a window without a browser: nothing).
+    virtual void playlistsFolderChanged() {}
     // The size of the layout panel (the window's content), and a new one for it (full screen).
     virtual void layoutSize(int32_t& width, int32_t& height) = 0;
     virtual void resizeLayout(int32_t width, int32_t height) = 0;

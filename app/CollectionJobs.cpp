@@ -47,9 +47,14 @@ void LoadCollectionJob::work() {
 StoreCollectionJob::StoreCollectionJob(FormViewSite* owner, DjApp& app, const Path* target, Playlist* list,
                                        const char* caption, bool showCancel)
     : ProgressJob(owner, nullptr, true), app_(app), target_(target), list_(list),
-      caption_(caption ? caption : "Storing Collection...") {
+      caption_(caption ? caption : "Storing Collection..."), cancellable_(showCancel) {
     setRange(progressRange);
     if (showCancel) this->showCancel(true);
+}
+
+int32_t StoreCollectionJob::onCancel() {
+    // The store at quit offers no Cancel: whatever cancels it would drop the session's changes.
+    return cancellable_ ? ProgressJob::onCancel() : 0;
 }
 
 bool StoreCollectionJob::onFile(const Path&) {

@@ -41,9 +41,13 @@ class StoreCollectionJob : public ProgressJob, public FileProgress {
 public:
     static constexpr uint32_t progressRange = 1000;
 
-    // caption null: "Storing Collection...".
+    // caption null: "Storing Collection...". Without showCancel the store cannot be cancelled at all: Esc
+    // and the window's close box are ignored too.
     StoreCollectionJob(FormViewSite* owner, DjApp& app, const Path* target, Playlist* list,
                        const char* caption, bool showCancel);
+
+    // Cancels only a store shown with its Cancel button.
+    int32_t onCancel() override;
 
     // Writes the list; the dialog's result is 1 when the file was written completely, else 0.
     void work() override;
@@ -55,4 +59,5 @@ private:
     const Path* target_;
     Playlist* list_;
     std::string caption_;
+    bool cancellable_;
 };

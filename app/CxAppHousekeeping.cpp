@@ -10,6 +10,7 @@
 #include "app/AppFileTypes.h"
 #include "app/AppWorkerThread.h"
 #include "app/CollectionFiles.h"
+#include "app/LogFile.h"
 
 #include "collection/CollectionFileTypes.h"
 #include "collection/drives/CdLists.h"
@@ -94,7 +95,10 @@ void CxApp::openInstanceRequest(const std::string& file) {
         stateOf(block).store(InstanceWaiting, std::memory_order_release);
         return;
     }
-    if (!file.empty()) {
+    if (!file.empty() && currentList() == &collection()) {
+        // The file would replace the track collection, which the exit would then store as the playlist.
+        logLine("instance: \"" + file + "\" not opened while the track collection is the current list");
+    } else if (!file.empty()) {
         Path path;
         bool named = file[0] == '/' ? fromNative(file, path) : path.assign(file);
         // A name that leads nowhere is consumed without adding a missing track to the list.

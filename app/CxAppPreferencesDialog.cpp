@@ -42,6 +42,8 @@ public:
             folder.clear();
             folder.assign(text);
         }
+        if (which == PlaylistsFolder)
+            if (AppMainWindow* window = app_.appWindow()) window->playlistsFolderChanged();
         return true;
     }
 

@@ -141,8 +141,14 @@ public:
     // iTunes library in a progress job and checks every track's file. saveCollection writes the collection
     // into "collectionNew.qxl" (as a job, or directly) and, once that is complete, installs it with the
     // backups shifted when keepBackups (CollectionFiles.h); caption null gives the job's own text. A
-    // collection whose file was there but could not be read is never written over. True when installed.
+    // collection whose file was there but could not be read is never written over: the user is told at
+    // start (the file, its backups) and the session's collection is stored beside it in a new file
+    // ("collectionSession<n>.qxl", the first name not taken). A store is refused while a job runs (its work
+    // changes the lists). True when installed.
     void loadCollection();
+    const Path& collectionSessionFile() const { return collectionSessionFile_; }
+    // The message at start about a collection file that could not be read; picks the session's file.
+    void reportUnreadableCollection(const Path& file);
     virtual bool saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption);
     // Case index (0 .. 8) from "Case<index+1>.qxl"; the read's result. A case whose file is there but
     // cannot be read keeps no file of its own, so that the exit does not write the empty case over it.
@@ -397,6 +403,9 @@ private:
     bool engineStarted_ = false;
     // Files found at start that could not be read: they are not written over with what was loaded.
     bool collectionUnreadable_ = false;
+    // Where the session's collection goes instead while collection.qxl could not be read: a new file beside
+    // it, named in the message at start.
+    Path collectionSessionFile_;
     bool lastPlaylistUnreadable_ = false;
     // The loads of decks A and B watched until the engine has served them (DjAppDecks.cpp).
     struct DeckLoadWatch {

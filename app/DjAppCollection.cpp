@@ -12,9 +12,11 @@
 #include "collection/CollectionFileTypes.h"
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/MessageBox.h"
+#include "ui/src/ThreadedDialog.h"
 #include "uia/src/WindowSpec.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -43,18 +45,32 @@ void DjApp::loadCollection() {
     LoadCollectionJob job(owner.site(), *this, &collection(), file);
     job.runJob(titled("Loading Track Collection"), 0);
     collectionUnreadable_ = present && !job.collectionRead;
-    if (collectionUnreadable_)
+    collectionSessionFile_.clear();
+    if (collectionUnreadable_) {
         logLine("collection: " + file.fullPath() + " could not be read; it is not written over");
+        reportUnreadableCollection(file);
+    }
     if (job.itunesFailed) showMessage("Error loading ITunes database.", 0, 0, false);
     if (AppMainWindow* window = appWindow()) window->updateCaseNames();
 }
 
 bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const char* caption) {
-    if (collectionUnreadable_) {
-        logLine("collection: not stored over the file that could not be read");
+    // A job's work changes the lists without a lock (the load at start, an import, an analysis): a store
+    // now could write a half-read collection over the whole one.
+    if (ThreadedDialog::runningJobs() > 0) {
+        logLine("collection: not stored while a job changes the lists");
+        if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
         return false;
     }
-    Path fresh = newCollectionFilePath(collectionFolder);
+    if (collectionUnreadable_ && collectionSessionFile_.isEmpty()) {
+        logLine("collection: not stored over the file that could not be read");
+        if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
+        return false;
+    }
+    // The unreadable collection stays as it is; the session's collection goes to its own file (written
+    // whole or not at all), and the backups are left for the user.
+    const bool toSessionFile = collectionUnreadable_;
+    Path fresh = toSessionFile ? collectionSessionFile_ : newCollectionFilePath(collectionFolder);
     bool written = false;
     if (asJob) {
         AppDialogOwner owner(*this);
@@ -65,9 +81,10 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
     }
     if (!written) {
         if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
-        discardNewCollection(collectionFolder);
+        if (!toSessionFile) discardNewCollection(collectionFolder);
         return false;
     }
+    if (toSessionFile) return true;
     switch (installNewCollection(collectionFolder, keepBackups)) {
     case CollectionInstall::Installed:
         return true;
@@ -82,6 +99,33 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
     // The complete new file stays beside the untouched collection and backups.
     showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
     return false;
+}
+
+void DjApp::reportUnreadableCollection(const Path& file) {
+    // The first name beside it that nothing holds: an earlier session's file is never written over.
+    for (int32_t n = 1; n < 1000 && collectionSessionFile_.isEmpty(); ++n) {
+        Path candidate = fileInFolder(collectionFolder, "collectionSession" + std::to_string(n) + ".qxl",
+                                      qxlPlaylistFileType);
+        if (!fileExists(candidate)) collectionSessionFile_ = candidate;
+    }
+    std::string backups;
+    for (int32_t i = 0; i < collectionBackupCount; ++i) {
+        Path backup = collectionBackupPath(collectionFolder, i);
+        if (!fileExists(backup)) continue;
+        backups += backups.empty() ? " " : ", ";
+        const std::string& full = backup.fullPath();
+        backups += full.substr(full.find_last_of("\\/") + 1);
+    }
+    std::string text =
+        "The collection file \"" + file.fullPath() + "\" could not be read. It is kept untouched.\n";
+    text += backups.empty() ? "There is no backup beside it.\n" : "Backups beside it:" + backups + ".\n";
+    if (collectionSessionFile_.isEmpty())
+        text += "The collection of this session cannot be stored.";
+    else
+        text += "The collection of this session is stored as \"" + collectionSessionFile_.fullPath() + "\".";
+    logLine("collection: the session's collection goes to " +
+            (collectionSessionFile_.isEmpty() ? std::string("nowhere") : collectionSessionFile_.fullPath()));
+    showMessage(text, 0, 0, false);
 }
 
 bool DjApp::loadCase(int32_t index) {

@@ -111,8 +111,11 @@ bool Track::checkCdTrack() {
     if (location.assignChecked(file)) {
         int32_t index = cdTrackNumber(location) - 1;
         if (index >= 0) {
-            playtime = 0;
-            found = cdAccess().trackLength(location.drive().c_str(), index, &playtime);
+            // The stored length stays unless the disc gives one: without the disc in the drive a check
+            // must not erase what the collection knows.
+            int32_t length = 0;
+            found = cdAccess().trackLength(location.drive().c_str(), index, &length);
+            if (found) playtime = length;
         }
     }
     uint8_t nowPresent = found ? 1 : 0;

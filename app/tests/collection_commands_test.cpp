@@ -2,9 +2,12 @@
 
 #include "support/AppRun.h"
 
+#include "app/AppDialogOwner.h"
 #include "app/AppFileTypes.h"
+#include "app/CollectionJobs.h"
 #include "app/CxApp.h"
 
+#include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
 #include "gp/src/Common/FileOps.h"
@@ -12,15 +15,21 @@
 #include "platform/video/HeadlessVideo.h"
 #include "platform/video/VideoBackend.h"
 #include "ui/src/DialogForms.h"
+#include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
+#include "ui/src/ProgressJob.h"
 #include "ui/src/ThreadedDialog.h"
 #include "ui/testing/DialogScript.h"
 #include "uia/src/Window.h"
+#include "uia/src/WindowSpec.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -35,17 +44,22 @@ platform::HeadlessVideo& headless() {
     return dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
 }
 
-// The collection's load job at start: its work ends by itself, the dialog closes on its next tick.
-void loadJob(DialogScripts& scripts) {
-    scripts.forTitle("Loading Track Collection")
+// A job of the application's: its work runs to its end, the dialog closes on its next poll.
+void jobToEnd(DialogScripts& scripts, const std::string& title) {
+    scripts.forTitle(title)
         .waitUntil(
             [] {
                 auto& running = ModalDialog::running();
                 auto* job = running.empty() ? nullptr : dynamic_cast<ThreadedDialog*>(running.back());
                 return job && !job->working();
             },
-            "the load")
+            title)
         .advance(400);
+}
+
+// The collection's load job at start.
+void loadJob(DialogScripts& scripts) {
+    jobToEnd(scripts, "Loading Track Collection");
 }
 
 Path typed(const Path& path, FileType type) {
@@ -228,20 +242,206 @@ TEST(CollectionFiles, TheExitKeepsBackupsAndNeverWritesOverAnUnreadableList) {
     tree.put("Selvane/collection.qxl", damaged);
     tree.put("Selvane/Case3.qxl", damaged);
     tree.put("Selvane/last.qxl", damaged);
+    const std::string backup0 = tree.read("Selvane/collection.qxl.bak.000");
+    const std::string backup1 = tree.read("Selvane/collection.qxl.bak.001");
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        // The second time the file is empty: unreadable all the same.
+        if (session == 2) {
+            EXPECT_EQ(tree.read("Selvane/collection.qxl"), damaged);
+            tree.put("Selvane/collection.qxl", "");
+        }
+        // The user is told at start: the file, that it stays, its backups, and where this session goes.
+        std::string told;
+        AppRun run;
+        {
+            // The scripts end with the start, before the program's exit takes the window back-end away.
+            DialogScripts scripts(headless());
+            loadJob(scripts);
+            scripts.forTitle("Selvane Caldrix")
+                .call([&](ModalDialog& d) { told = dynamic_cast<MessageDialog&>(d).text(); })
+                .enter();
+            ASSERT_TRUE(run.start());
+        }
+        ClosesAtTheEnd closer{run};
+        CxApp& app = *theApp();
+        EXPECT_EQ(app.collection().count(), 0);
+        const std::string sessionName = "collectionSession" + std::to_string(session) + ".qxl";
+        EXPECT_NE(told.find(tree.path("Selvane/collection.qxl").fullPath()), std::string::npos) << told;
+        EXPECT_NE(told.find("kept untouched"), std::string::npos) << told;
+        EXPECT_NE(told.find("collection.qxl.bak.000, collection.qxl.bak.001."), std::string::npos) << told;
+        EXPECT_NE(told.find(tree.path("Selvane/" + sessionName).fullPath()), std::string::npos) << told;
+        Track t = track("C:\\music\\late.mp3");
+        app.caseList(2).addTrack(&t, false, false, false, false, false);
+        // An automatic save (with Cancel, so without a word) and the exit both store the session's
+        // collection beside the unreadable file.
+        Track added = track("C:\\music\\session" + std::to_string(session) + ".mp3");
+        app.collection().addTrack(&added, false, false, false, false, false);
+        DialogScripts saves(headless());
+        jobToEnd(saves, app.name());
+        EXPECT_TRUE(app.saveCollection(false, true, true, "Auto-saving Collection..."));
+        EXPECT_NE(tree.read("Selvane/" + sessionName).find("session" + std::to_string(session) + ".mp3"),
+                  std::string::npos);
+    }
+    EXPECT_NE(tree.read("Selvane/collectionSession1.qxl").find("session1.mp3"), std::string::npos)
+        << "an earlier session's file is never written over";
+    EXPECT_EQ(tree.read("Selvane/collectionSession1.qxl").find("session2.mp3"), std::string::npos);
+    EXPECT_EQ(tree.read("Selvane/collection.qxl.bak.000"), backup0);
+    EXPECT_EQ(tree.read("Selvane/collection.qxl.bak.001"), backup1);
+    EXPECT_EQ(tree.read("Selvane/collection.qxl"), "");
+    EXPECT_EQ(tree.read("Selvane/Case3.qxl"), damaged);
+    EXPECT_EQ(tree.read("Selvane/last.qxl"), damaged);
+    EXPECT_FALSE(tree.exists("Selvane/collectionNew.qxl"));
+    EXPECT_TRUE(tree.exists("Selvane/Case4.qxl")) << "the readable cases are stored as ever";
+}
+
+// A start and a quit change no record that nothing touched: audio-CD rows keep their play time although
+// no disc is in any drive, and every other field of every row comes back as it was stored.
+TEST(CollectionFiles, AStartAndAQuitKeepEveryRecordWithItsCdRows) {
+    AppProfile profile;
+    const TempTree& tree = profile.tree();
     {
         AppRun run;
         ASSERT_TRUE(run.start());
         ClosesAtTheEnd closer{run};
         CxApp& app = *theApp();
-        EXPECT_EQ(app.collection().count(), 0);
-        Track t = track("C:\\music\\late.mp3");
-        app.caseList(2).addTrack(&t, false, false, false, false, false);
+        for (int i = 1; i <= 12; ++i) {
+            Track t =
+                track(i % 3 == 0 ? "C:\\music\\file" + std::to_string(i) + ".mp3"
+                                 : "D:\\Track" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".cda");
+            t.media = i % 3 == 0 ? FixedDiskMedia : AudioCdMedia;
+            t.playtime = 100 + 17 * i;
+            t.albumTrack = i;
+            std::snprintf(t.title, sizeof t.title, "Row %d", i);
+            app.collection().addTrack(&t, false, false, false, false, false);
+        }
     }
-    EXPECT_EQ(tree.read("Selvane/collection.qxl"), damaged);
-    EXPECT_EQ(tree.read("Selvane/Case3.qxl"), damaged);
-    EXPECT_EQ(tree.read("Selvane/last.qxl"), damaged);
+    {
+        // The start reads and checks every row; the quit stores the collection (the first file becomes
+        // backup 000).
+        AppRun run;
+        ASSERT_TRUE(run.start());
+        ClosesAtTheEnd closer{run};
+        EXPECT_EQ(theApp()->collection().count(), 12);
+    }
+    ASSERT_TRUE(tree.exists("Selvane/collection.qxl.bak.000"));
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    ClosesAtTheEnd closer{run};
+    Playlist before;
+    Playlist after;
+    // The first run's file (backup 000 now) against what the second run stored.
+    Path first = typed(tree.path("Selvane/collection.qxl.bak.000"), qxlPlaylistFileType);
+    Path stored = typed(tree.path("Selvane/collection.qxl"), qxlPlaylistFileType);
+    ASSERT_TRUE(before.readQxl(first, false, nullptr, nullptr, false, nullptr, false, false));
+    ASSERT_TRUE(after.readQxl(stored, false, nullptr, nullptr, false, nullptr, false, false));
+    ASSERT_EQ(before.count(), 12);
+    ASSERT_EQ(after.count(), before.count());
+    for (int32_t i = 0; i < before.count(); ++i) {
+        SCOPED_TRACE(before.track(i)->file);
+        EXPECT_EQ(after.track(i)->playtime, 100 + 17 * (i + 1));
+        EXPECT_TRUE(*after.track(i) == *before.track(i));
+    }
+}
+
+// The store at quit shows no Cancel button: Esc and the window's close box do not cancel it either, so the
+// session's changes are written. A store shown with Cancel is cancelled by Esc as before.
+class HeldStoreJob : public StoreCollectionJob {
+public:
+    using StoreCollectionJob::StoreCollectionJob;
+    // The first entry written waits until the test has sent its keys.
+    void progressHook() override {
+        if (reached.exchange(true)) return;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> reached{false};
+    std::atomic<bool> release{false};
+};
+
+TEST(CollectionFiles, AStoreWithoutCancelIgnoresEscAndTheCloseBox) {
+    AppProfile profile;
+    const TempTree& tree = profile.tree();
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    ClosesAtTheEnd closer{run};
+    CxApp& app = *theApp();
+    for (int i = 0; i < 3; ++i) {
+        Track t = track("C:\\music\\kept" + std::to_string(i) + ".mp3");
+        app.collection().addTrack(&t, false, false, false, false, false);
+    }
+    for (bool showCancel : {false, true}) {
+        SCOPED_TRACE(showCancel);
+        const Path target =
+            typed(tree.path(showCancel ? "Selvane/a.qxl" : "Selvane/b.qxl"), qxlPlaylistFileType);
+        AppDialogOwner owner(app);
+        HeldStoreJob job(owner.site(), app, &target, &app.collection(), nullptr, showCancel);
+        DialogScripts scripts(headless());
+        scripts.forTitle("Store")
+            .waitUntil([&] { return job.reached.load(); }, "the first entry")
+            .escape()
+            .closeBox()
+            .advance(40)
+            .call([&](ModalDialog&) { job.release = true; })
+            .waitUntil([&] { return !job.working(); }, "the store")
+            .advance(400);
+        WindowSpec spec;
+        spec.setTitle("Store");
+        const int32_t result = job.runJob(spec, 0);
+        EXPECT_EQ(job.cancelled(), showCancel);
+        EXPECT_EQ(result, showCancel ? 0 : 1);
+        if (!showCancel) {
+            const std::string written = tree.read("Selvane/b.qxl");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NE(written.find("kept" + std::to_string(i) + ".mp3"), std::string::npos);
+        }
+    }
+}
+
+// A store never starts while a job's work changes the lists (the load at start, an import, an analysis):
+// it could write a half-read collection over the whole one.
+class HeldListJob : public ProgressJob {
+public:
+    using ProgressJob::ProgressJob;
+    void work() override {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> release{false};
+};
+
+TEST(CollectionFiles, NoStoreStartsWhileAJobChangesTheLists) {
+    AppProfile profile;
+    const TempTree& tree = profile.tree();
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    ClosesAtTheEnd closer{run};
+    CxApp& app = *theApp();
+    Track t = track("C:\\music\\first.mp3");
+    app.collection().addTrack(&t, false, false, false, false, false);
+    bool stored = true;
+    AppDialogOwner owner(app);
+    HeldListJob job(owner.site(), nullptr, true);
+    DialogScripts scripts(headless());
+    scripts.forTitle("Importing")
+        .advance(40)
+        .call([&](ModalDialog&) {
+            stored = app.saveCollection(false, true, true, "Auto-saving Collection...");
+            job.release = true;
+        })
+        .waitUntil([&] { return !job.working(); }, "the job")
+        .advance(400);
+    WindowSpec spec;
+    spec.setTitle("Importing");
+    job.runJob(spec, 0);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(tree.exists("Selvane/collection.qxl"));
     EXPECT_FALSE(tree.exists("Selvane/collectionNew.qxl"));
-    EXPECT_TRUE(tree.exists("Selvane/Case4.qxl")) << "the readable cases are stored as ever";
+    // Once the job has ended the store runs.
+    DialogScripts after(headless());
+    jobToEnd(after, app.name());
+    EXPECT_TRUE(app.saveCollection(false, true, true, "Auto-saving Collection..."));
+    EXPECT_NE(tree.read("Selvane/collection.qxl").find("first.mp3"), std::string::npos);
 }
 
 // Full screen takes the size "FullscreenMode" names (the desktop's for any other value) and going back puts

@@ -119,6 +119,23 @@ TEST(InstanceRequest, AFileLeftInTheBlockIsOpenedOnTheGuiThreadAndStartsTheEngin
         EXPECT_EQ(app.registry().get(ControlRunStop, 0), 0);
     }
     EXPECT_EQ(app.deckPlaylist().count(), 2);
+
+    // While the track collection is the current list a request is refused (the file would replace the
+    // collection) and logged; it is consumed all the same.
+    Track kept;
+    kept.file = "C:\\music\\kept.mp3";
+    app.collection().addTrack(&kept, false, false, false, false, false);
+    app.selectList(ListCollection);
+    writeRequest(app, profile.tree().native("lists/set.qxl"));
+    EXPECT_EQ(handOver(app, rowsWhileClaimed), (std::vector<uint8_t>{1, 2, 0}));
+    ASSERT_EQ(app.collection().count(), 1);
+    EXPECT_EQ(std::string(app.collection().track(0)->file), "C:\\music\\kept.mp3");
+    EXPECT_EQ(app.registry().get(ControlRunStop, 0), 0);
+    bool logged = false;
+    for (const std::string& line : profile.logLines())
+        logged = logged ||
+                 line.find("not opened while the track collection is the current list") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 // The main window's side of a drive change, as the browser does it: the drive list is scanned again and a

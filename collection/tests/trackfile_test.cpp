@@ -64,9 +64,11 @@ TEST_F(TrackFileTest, CdTrackNamesMustCarryTwoDigits) {
         Track t;
         t.present = 1;
         t.file = c.path;
+        t.playtime = 301;
         bool found = t.checkCdTrack();
         EXPECT_FALSE(found) << c.path;
         EXPECT_EQ(t.present, 0) << c.path;
+        EXPECT_EQ(t.playtime, 301) << "without the disc the stored length stays: " << c.path;
         ASSERT_EQ(cd.asked.size(), c.asked ? 1u : 0u) << c.path;
         if (c.asked) {
             EXPECT_EQ(cd.asked[0], std::make_pair(std::string("D:"), c.index));

@@ -389,7 +389,9 @@ void TrackEditDialog::readInto(Track& track, bool group, const std::string& fold
                 track.setLocation(Path(folder + nameOf(track.file)));
             }
         } else if (!location_.empty()) {
-            track.setLocation(Path(location_));
+            // A track's file is a file: a folder typed or chosen for one track is not taken.
+            Path file(location_);
+            if (file.kind() == PathKind::File) track.setLocation(file);
         }
     }
 }
@@ -427,8 +429,10 @@ bool TrackEditDialog::writeTags() {
 
 void TrackEditDialog::relocate() {
     if (edited_.empty()) return;
-    if (single()) {
-        Path file(location_.empty() ? edited_[0].file : location_);
+    // By the view, not by the number of tracks: one track shown (of several too) takes a file, the group
+    // view a folder.
+    if (index_ >= 0 && size_t(index_) < edited_.size()) {
+        Path file(location_.empty() ? edited_[size_t(index_)].file : location_);
         if (!host_.chooseTrackFile(file, this)) return;
         location_ = file.fullPath();
     } else {

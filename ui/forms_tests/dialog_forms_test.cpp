@@ -13,7 +13,9 @@
 
 #include "resources/EmbeddedResources.h"
 
+#include "xgl/src/FontManager.h"
 #include "xgl/src/Label.h"
+#include "xgl/src/TextStyle.h"
 
 #include "uia/src/Picture.h"
 
@@ -56,6 +58,77 @@ TEST_F(ProgramFormsTest, TheMessageBox) {
         .call([&](ModalDialog& d) { snapshot(d, "message-ok"); })
         .enter();
     ok.run(titled("Selvane Caldrix"), 0);
+}
+
+// Messages that hold file names must be read whole: a line wider than the box wraps at blanks, a path too
+// long for a line is cut after a separator, the narrower style comes before a taller box, and the box grows
+// only when that is not enough. Every word of the text is shown, in order, each line within the box.
+TEST_F(ProgramFormsTest, ALongMessageWrapsAtWordsAndGrowsOnlyWhenItMust) {
+    struct Case {
+        const char* name; // the picture, when one is kept
+        std::string text;
+        int32_t style;  // the style the lines are drawn in
+        int32_t height; // of the box's form
+    };
+    const std::string folder = "C:\\home\\ana\\Music\\Selvane Collection Folder\\Database\\2026\\";
+    const Case cases[] = {
+        {nullptr, "Import the tracks from the music folder into the Selvane Collection ?", 2, 136},
+        {nullptr,
+         "Please make sure that the file is not write-protected or in use by another program, then try again "
+         "to store it.",
+         2, 136},
+        {"message-narrow",
+         "Could not write \"" + folder +
+             "collection.qxl\".\n\nPlease make sure that the disk is not "
+             "full and that you may write there.",
+         messageNarrowStyle, 136},
+        {"message-long",
+         "The collection file \"" + folder +
+             "collection.qxl\" could not be read. It is kept untouched.\n"
+             "Backups beside it: collection.qxl.bak.000, collection.qxl.bak.001, collection.qxl.bak.002, "
+             "collection.qxl.bak.003.\nThe collection of this session is stored as \"" +
+             folder + "collectionSession1.qxl\".",
+         messageNarrowStyle, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageDialog box(site.get(), c.text, 0);
+        DialogScripts scripts(*video);
+        scripts.forTitle("Selvane Caldrix")
+            .advance(80)
+            .call([&](ModalDialog& d) {
+                const std::vector<std::string>& lines = box.shownLines();
+                EXPECT_EQ(box.shownStyle(), c.style);
+                if (c.height > 0) {
+                    EXPECT_EQ(box.form().height(), c.height);
+                } else {
+                    EXPECT_GT(lines.size(), size_t(messageLineCount));
+                    EXPECT_EQ(box.form().height(), 136 + 18 * int32_t(lines.size() - messageLineCount));
+                }
+                EXPECT_EQ(d.view()->contentSize().height, box.form().height());
+                FontManager* fonts = box.form().fontManager();
+                TextStyle* style = fonts->acquire(box.shownStyle(), false);
+                ASSERT_NE(style, nullptr);
+                std::string shown;
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    auto* label = dynamic_cast<Label*>(box.form().findControl(messageFirstLine + int32_t(i)));
+                    ASSERT_NE(label, nullptr) << "line " << i;
+                    EXPECT_EQ(label->text(), lines[i]);
+                    EXPECT_EQ(label->box().style().id(), box.shownStyle());
+                    EXPECT_LE(style->measure(lines[i], -1), label->bounds().width() - 2) << lines[i];
+                    EXPECT_LE(label->bounds().bottom, box.form().findControl(1)->bounds().top);
+                    shown += lines[i];
+                }
+                fonts->release(box.shownStyle());
+                std::string words = c.text;
+                std::erase_if(words, [](char ch) { return ch == ' ' || ch == '\n'; });
+                std::erase_if(shown, [](char ch) { return ch == ' '; });
+                EXPECT_EQ(shown, words) << "every word, in order";
+                if (c.name) snapshot(d, c.name);
+            })
+            .enter();
+        box.run(titled("Selvane Caldrix"), 0);
+    }
 }
 
 TEST_F(ProgramFormsTest, TheTextInput) {

@@ -250,17 +250,26 @@ bool BrowserPanel::playlistFileDirty() const {
 }
 
 void BrowserPanel::leavePlaylistFile() {
-    const bool dirty = playlistFileDirty();
-    Path location;
-    bool isFolder = true;
-    // The location is the node's as it is now: a rename moves the file along with the node.
-    if (dirty && currentNode_ && currentNode_->userValue == playlistFileValue &&
-        playlistNodeLocation(currentNode_, location, isFolder) && !isFolder) {
+    // Written back only to the file it was read from: the playlists folder may have changed meanwhile, and
+    // the node's place would then name a file the user never opened.
+    if (playlistFileDirty() && !playlistFile_.isEmpty()) {
+        Path location = playlistFile_;
         location.setType(qxlPlaylistFileType);
         if (app_.playlistsList().writeQxl(location, nullptr, nullptr)) ++playlistWrites_;
     }
     playlistFileRead_ = false;
+    playlistFile_.clear();
     playlistFileRows_.clear();
+}
+
+void BrowserPanel::playlistsFolderChanged() {
+    if (!tree_ || !playlistsNode_) return;
+    // A list shown from the old folder goes back to its own file before its node goes.
+    if (currentNode_ && currentNode_ != playlistsNode_ && playlistsNode_->contains(currentNode_))
+        selectNode(playlistsNode_, false);
+    tree_->deleteChildren(playlistsNode_);
+    if (playlistsNode_->expanded) fillPlaylistFolder(app_.playlistsFolder, playlistsNode_);
+    tree_->invalidate(Control::allDirty);
 }
 
 bool BrowserPanel::playlistNodeLocation(const TreeNode* node, Path& out, bool& isFolder) const {
@@ -359,6 +368,7 @@ void BrowserPanel::openPlaylistNode(TreeNode* node) {
     Playlist& list = app_.playlistsList();
     list.clear(true);
     playlistFileRead_ = false;
+    playlistFile_.clear();
     playlistFileRows_.clear();
     Path location;
     bool isFolder = true;
@@ -367,6 +377,7 @@ void BrowserPanel::openPlaylistNode(TreeNode* node) {
         if (readQxlPlaylistFile(list, location, false, nullptr, nullptr, false, nullptr, app_.syncPlaylists,
                                 true)) {
             playlistFileRead_ = true;
+            playlistFile_ = location;
             playlistFileRows_.reserve(size_t(list.count()));
             for (int32_t i = 0; i < list.count(); ++i)
                 playlistFileRows_.emplace_back(list.entryId(i), *list.track(i));

@@ -130,6 +130,9 @@ public:
     void rebuildBrowseNodes();
     // The sub-folders and QXL files of folder below node; false when the folder does not exist.
     bool fillPlaylistFolder(const Path& folder, TreeNode* node);
+    // The application's playlists folder changed: a playlist file shown is written back to its own file and
+    // left, and "Playlists" shows the new folder's contents.
+    void playlistsFolderChanged();
     void rebuildExplorerRoots();
     void expandExplorerNode(TreeNode* node);
     void exploreNode(TreeNode* node);
@@ -236,7 +239,7 @@ private:
     // The playlist file shown from the tree, as it was read (entry ids and records); empty and not read
     // when the read failed or a folder is shown. Leaving the node compares the list with it.
     bool playlistFileRead_ = false;
-    Path playlistFile_;
+    Path playlistFile_; // the file read, the only one the list is written back to
     std::vector<std::pair<int32_t, Track>> playlistFileRows_;
     int32_t playlistWrites_ = 0;
     // The header position the left button went down on, -1 when the last press was not on the header:

@@ -162,6 +162,11 @@ void MainBrowserPanel::resetList() {
     DjApp& a = app();
     const int32_t answer = a.showResetDialog();
     Playlist* shown = shownList();
+    // Emptying the track collection itself is asked once more: the next save would store it empty.
+    if (answer == 1 && shown == &a.collection() && !a.showMessageById(13090, 2, false)) {
+        BrowserPanel::refresh(true);
+        return;
+    }
     if (answer == 1) {
         a.mixRecorder().clear(true);
         if (shown) shown->clear(shown == &a.deckPlaylist());

@@ -293,8 +293,10 @@ void MainBrowserPanel::runCommand(int32_t command) {
         break;
     case SetPlaylistsFolder: {
         std::string folder;
-        if (tree() && explorerNodeFolder(tree()->firstSelectedNode(), folder))
+        if (tree() && explorerNodeFolder(tree()->firstSelectedNode(), folder)) {
             app().playlistsFolder.setFolder(folder);
+            playlistsFolderChanged();
+        }
         break;
     }
     case Reset:

@@ -145,9 +145,13 @@ void MainWindow::countAutoSave() {
     if (app_.liveMode) return;
     const int64_t period = std::max(app_.timerPeriod(), 1);
     const int64_t ticksPerSecond = std::max<int64_t>(1000 / period, 1);
-    ++autoSaveCounter_;
     const int64_t minutes = std::min<int64_t>(app_.autoSaveInterval, maxAutoSaveMinutes);
-    if (minutes <= 0 || autoSaveCounter_ < 60 * ticksPerSecond * minutes) return;
+    const int64_t due = 60 * ticksPerSecond * minutes;
+    if (autoSaveCounter_ < due || minutes <= 0) ++autoSaveCounter_;
+    if (minutes <= 0 || autoSaveCounter_ < due) return;
+    // A job's work changes the lists meanwhile (a load, an import, an analysis): the save waits for its end
+    // and comes on the first tick after it.
+    if (ThreadedDialog::runningJobs() > 0) return;
     autoSaveCounter_ = 0;
     if (Window::isMouseCaptured()) {
         // Not while the user drags something: again ten seconds later.

@@ -68,6 +68,7 @@ public:
     void showCases(bool on);
     bool casesShown() const { return casesShown_; }
     void updateCaseNames() override { browser_.updateCaseNames(); }
+    void playlistsFolderChanged() override { browser_.playlistsFolderChanged(); }
     void resetColumnWidths() { browser_.resetColumnWidths(); }
     void focusSearch() override { browser_.focusSearch(); }
     void loadSelectedTrack(int32_t deck) override { browser_.loadSelectedTrack(deck); }

@@ -1037,6 +1037,33 @@ TEST_F(MainBrowserPanelTest, SwitchesFollowTheListAndThePreview) {
     EXPECT_EQ(deck.count(), 0);
 }
 
+// "Clear Playlist" on the track collection asks "Delete songs from collection?" first (the next save would
+// store it empty); other lists are emptied as before, without a question.
+TEST_F(MainBrowserPanelTest, ClearingTheTrackCollectionAsksFirst) {
+    Playlist& collection = spy->collection();
+    addRow(collection, "music/c0.wav", "c0");
+    addRow(collection, "music/c1.wav", "c1");
+    spy->resetAnswer = 1;
+    spy->selectList(ListCollection);
+    std::string asked;
+    scripts->forTitle("Selvane Caldrix")
+        .call([&](ModalDialog& d) { asked = dynamic_cast<MessageDialog&>(d).text(); })
+        .advance(40)
+        .click(dialogforms::messageFirstButton + 1); // No
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(asked.rfind("Delete songs from collection?", 0), 0u) << asked;
+    EXPECT_EQ(collection.count(), 2);
+    answer(0); // Yes
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(collection.count(), 0);
+
+    // A case: no question (a script armed here would fail the test as unused).
+    addRow(spy->caseList(3), "music/k0.wav", "k0");
+    spy->selectList(ListCase1 + 3);
+    choose(browserMenus::CurrentPlaylist, browserMenus::Reset);
+    EXPECT_EQ(spy->caseList(3).count(), 0);
+}
+
 TEST_F(MainBrowserPanelTest, TheHistorySwitchOffersTheRecentSearches) {
     Playlist& collection = spy->collection();
     addRow(collection, "music/alpha.wav", "alpha");

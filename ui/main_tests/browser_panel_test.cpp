@@ -8,6 +8,8 @@
 #include "ui/main/BrowserPanel.h"
 
 #include "app/AppFileTypes.h"
+#include "app/CxApp.h"
+#include "app/tests/support/AppRun.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/TextField.h"
@@ -16,6 +18,8 @@
 #include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/VolumeListener.h"
+#include "ui/main/MainBrowserPanel.h"
+#include "ui/main/MainWindow.h"
 #include "xgl/src/List.h"
 #include "xgl/src/TreeView.h"
 
@@ -470,6 +474,44 @@ TEST_F(BrowserPanelTest, APlaylistFileIsWrittenBackOnlyWhenItWasReadAndChanged) 
     EXPECT_EQ(rowsInFile("playlists/Set.qxl"), 1);
 }
 
+// A playlist file shown is written back only to the file that was read, also after the playlists folder
+// changed meanwhile (a file of the same name in the new folder stays as it is); after the change the tree
+// shows the new folder.
+TEST_F(BrowserPanelTest, APlaylistIsWrittenBackToTheFileItWasReadFrom) {
+    writePlaylist("playlists/Set.qxl", {"one.mp3", "two.wav", "three.mp3"});
+    tree.makeFolder("other");
+    writePlaylist("other/Set.qxl", {"one.mp3"});
+    writePlaylist("other/Sunday.qxl", {"two.wav"});
+    const std::string untouched = tree.read("other/Set.qxl");
+    BrowserPanel& browser = open();
+    TreeNode* set = nodeAt(browser, openPlaylists(browser), "Set");
+    ASSERT_NE(set, nullptr);
+
+    // The folder changes behind the shown list; leaving the node writes to the file read.
+    browser.selectNode(set, false);
+    spy->playlistsList().removeEntry(0, true, false);
+    spy->playlistsFolder = tree.folderPath("other");
+    browser.selectNode(browser.currentPlaylistNode(), false);
+    EXPECT_EQ(rowsInFile("playlists/Set.qxl"), 2);
+    EXPECT_EQ(tree.read("other/Set.qxl"), untouched);
+
+    // Told of the change, the window writes the shown list back first and shows the new folder.
+    spy->playlistsFolder = tree.folderPath("playlists");
+    TreeNode* playlists = openPlaylists(browser);
+    playlists->expanded = true;
+    set = nodeAt(browser, playlists, "Set");
+    ASSERT_NE(set, nullptr);
+    browser.selectNode(set, false);
+    spy->playlistsList().removeEntry(0, true, false);
+    spy->playlistsFolder = tree.folderPath("other");
+    AppMainWindow& appWindow = *window;
+    appWindow.playlistsFolderChanged();
+    EXPECT_EQ(rowsInFile("playlists/Set.qxl"), 1);
+    EXPECT_EQ(tree.read("other/Set.qxl"), untouched);
+    EXPECT_NE(nodeAt(browser, playlists, "Sunday"), nullptr);
+    EXPECT_EQ(browser.tree()->firstSelectedNode(), playlists);
+}
+
 TEST_F(BrowserPanelTest, TypedPlaylistNamesStayInThePlaylistsFolder) {
     tree.makeFolder("playlists/Sets");
     BrowserPanel& browser = open();
@@ -556,6 +598,46 @@ TEST_F(BrowserPanelTest, ADriveThatGoesKeepsTheOtherDrivesFoldersOpen) {
     browser.driveChanged(VolumeChange::Removed, e);
     EXPECT_EQ(browser.currentNode(), browser.currentPlaylistNode());
     EXPECT_EQ(spy->currentListIndex(), ListDeckPlaylist);
+}
+
+// The whole program with its main window: a playlist file edited in the browser survives the quit, which
+// leaves the node shown and so writes the file back.
+TEST(ProgramQuit, APlaylistEditedInTheBrowserSurvivesTheQuit) {
+    AppProfile profile;
+    installMainWindowMaker();
+    struct PlainFrameAgain {
+        ~PlainFrameAgain() { setMainWindowMaker(nullptr); }
+    } plainFrameAgain;
+    std::string file;
+    {
+        AppRun run;
+        ASSERT_TRUE(run.start());
+        CxApp& app = *theApp();
+        auto* window = dynamic_cast<MainWindow*>(app.appWindow());
+        ASSERT_NE(window, nullptr);
+        Playlist list;
+        for (const char* name : {"C:\\music\\one.mp3", "C:\\music\\two.mp3", "C:\\music\\three.mp3"}) {
+            Track t;
+            t.file = name;
+            list.appendTrack(&t, false, false);
+        }
+        Path path(app.playlistsFolder.folder() + "Set.qxl");
+        path.setType(qxlPlaylistFileType);
+        ASSERT_TRUE(list.writeQxl(path, nullptr, nullptr));
+        file = path.fullPath();
+        MainBrowserPanel& browser = window->browser();
+        ASSERT_TRUE(browser.fillPlaylistFolder(app.playlistsFolder, browser.playlistsNode()));
+        TreeNode* set = browser.tree()->findNodeByPath(browser.playlistsNode(), ':', "Set");
+        ASSERT_NE(set, nullptr);
+        browser.selectNode(set, false);
+        ASSERT_EQ(app.playlistsList().count(), 3);
+        app.playlistsList().removeEntry(1, true, false);
+        run.closeWindowAndFinish();
+    }
+    const std::string written = profile.tree().read("Selvane/Playlists/Set.qxl");
+    EXPECT_NE(written.find("one.mp3"), std::string::npos) << written;
+    EXPECT_EQ(written.find("two.mp3"), std::string::npos) << written;
+    EXPECT_NE(written.find("three.mp3"), std::string::npos) << written;
 }
 
 } // namespace

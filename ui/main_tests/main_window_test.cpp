@@ -9,6 +9,8 @@
 #include "resources/forms/MainWindowForms.h"
 
 #include "ui/kinds/WaveDisplay.h"
+#include "ui/src/ProgressJob.h"
+#include "ui/testing/DialogScript.h"
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
@@ -21,6 +23,7 @@
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/KeyCodes.h"
 #include "uia/src/Window.h"
+#include "uia/src/WindowSpec.h"
 #include "xgl/src/ControlEvents.h"
 #include "xgl/src/FontManager.h"
 #include "xgl/src/List.h"
@@ -28,7 +31,10 @@
 #include "xgl/src/Switch.h"
 #include "xgl/src/TextStyle.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -216,6 +222,48 @@ TEST_F(MainWindowTest, AutoSaveComesAfterItsIntervalAndWaitsForACapture) {
     spy->autoSaveInterval = INT_MAX;
     window->update(false);
     EXPECT_EQ(spy->saves.size(), 2u);
+}
+
+// A job whose work runs until the test lets it end: the load at start, an import or an analysis, whose work
+// changes the lists while the window keeps ticking inside the job's dialog.
+class AutoSaveHeldJob : public ProgressJob {
+public:
+    using ProgressJob::ProgressJob;
+    void work() override {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> release{false};
+};
+
+TEST_F(MainWindowTest, AutoSaveWaitsForARunningJobAndComesRightAfterIt) {
+    openWindow();
+    spy->autoSaveInterval = 1;
+    AutoSaveHeldJob job(window.get(), nullptr, true);
+    DialogScripts scripts(*video);
+    int32_t counterInside = -1;
+    size_t savesInside = 99;
+    scripts
+        .forTitle("Importing")
+        // Two minutes of the window's 40 ms ticks inside the job's modal loop: the save is due twice over.
+        .advance(120000)
+        .call([&](ModalDialog&) {
+            savesInside = spy->saves.size();
+            counterInside = window->autoSaveCounter();
+            job.release = true;
+        })
+        .waitUntil([&] { return !job.working(); }, "the job")
+        .advance(ThreadedDialog::pollPeriodMs + 20);
+    WindowSpec spec;
+    spec.setTitle("Importing");
+    job.runJob(spec, 0);
+    EXPECT_EQ(savesInside, 0u) << "no save while the work runs";
+    EXPECT_EQ(counterInside, 1500) << "the count waits at the due tick";
+    // The first tick after the job saves.
+    window->update(false);
+    ASSERT_EQ(spy->saves.size(), 1u);
+    EXPECT_EQ(spy->saves[0].caption, "Auto-saving Collection...");
+    EXPECT_EQ(window->autoSaveCounter(), 0);
 }
 
 TEST_F(MainWindowTest, TheResizeHandleDragsTheWindowWithinItsLimits) {

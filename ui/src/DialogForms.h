@@ -25,6 +25,8 @@ constexpr int32_t messageBackground = 6;
 constexpr int32_t messageFirstLine = 100; // lines 100 to 103, top to bottom
 constexpr int32_t messageLineCount = 4;
 constexpr int32_t messageFirstButton = 1; // buttons 1 to 3, left to right
+// The narrower text style a message takes when its own needs more than the form's four lines.
+constexpr int32_t messageNarrowStyle = 4;
 
 // Forms 9 and 20: directory and text input.
 constexpr int32_t inputBackground = 6;

@@ -386,6 +386,23 @@ TEST_F(TrackDialogsTest, RelocatesOneFileOrTheWholeGroupsFolder) {
     EXPECT_EQ(tracks[0].file, host.chosenFolder + "alpha.mp3");
     EXPECT_EQ(tracks[1].file, host.chosenFolder + "beta.mp3");
     EXPECT_EQ(tracks[2].file, "C:\\music\\other\\gamma.mp3");
+
+    // Several tracks with one of them shown (">" twice: the second): "..." goes by the view and takes a
+    // file for that track alone; a track's file is never a folder.
+    tracks[0].file = "C:\\music\\set\\alpha.mp3";
+    tracks[1].file = "C:\\music\\set\\beta.mp3";
+    host.chosenFile = "C:\\music\\found\\beta (remaster).mp3";
+    host.chosenFolder = "C:\\music\\elsewhere\\";
+    DialogScripts stepped(*video);
+    stepped.forTitle("Track Group Edit")
+        .click(te::next)
+        .click(te::next)
+        .click(te::relocate)
+        .call([&](ModalDialog& d) { EXPECT_EQ(text(d, te::location), host.chosenFile); })
+        .click(te::ok);
+    ASSERT_TRUE(runTrackEdit(site.get(), host, two, false, sets));
+    EXPECT_EQ(tracks[0].file, "C:\\music\\set\\alpha.mp3");
+    EXPECT_EQ(tracks[1].file, host.chosenFile);
 }
 
 TEST_F(TrackDialogsTest, SearchModeHidesWhatCannotBeSearched) {
