@@ -1,6 +1,7 @@
 // Time per 128-frame deck block of the key-lock stretcher at the ratios a deck uses, on both processor
 // roads, with the worst block against the 2.9 ms a block lasts at 44.1 kHz (a core run comes every
-// 2048 input frames, so the cost arrives in bursts); and the memory one stretcher holds.
+// 2048 input frames, so the cost arrives in bursts); the worst period of two decks stretching at once
+// per tempo; and the memory one stretcher holds.
 
 #include "engine/dsp/tests/VocoderFeed.h"
 #include "engine/dsp/tests/support/TestSignals.h"
@@ -60,6 +61,61 @@ void BM_VocoderBlockSse(benchmark::State& state) {
     vocoderBlock(state, DspRoad::Sse);
 }
 
+// Both decks stretching at one tempo (music speed; the stretch ratio is its inverse), started together so
+// that their bursts meet: the worst period's processor time for the two blocks against the period, and
+// the mean, and apart from them the worst of the first 64 periods after the start (the start-up chunks).
+void BM_TwoDecksStretching(benchmark::State& state) {
+    const float tempo = static_cast<float>(state.range(0)) / 100.0f;
+    const float ratio = 1.0f / tempo;
+    const StereoSignal& source = music();
+    VocoderFeed deckA(source.left.data(), source.right.data(), source.frames(), ratio, defaultDspRoad());
+    VocoderFeed deckB(source.right.data(), source.left.data(), source.frames(), ratio, defaultDspRoad());
+    if (!deckA.ok() || !deckB.ok()) {
+        state.SkipWithError("could not make the stretchers");
+        return;
+    }
+    float l[128], r[128];
+    const auto period = [&]() {
+        const double start = threadSeconds();
+        const bool ok = deckA.renderBlock(ratio, l, r) && deckB.renderBlock(ratio, l, r);
+        benchmark::DoNotOptimize(l);
+        return ok ? threadSeconds() - start : -1.0;
+    };
+    double worstStart = 0.0;
+    for (int i = 0; i < 64; ++i)
+        worstStart = std::max(worstStart, period());
+    double worst = 0.0, total = 0.0;
+    int64_t periods = 0;
+    for (auto _ : state) {
+        if (deckA.playPosition() > kSourceFrames - 65536) {
+            state.SkipWithError("ran past the source");
+            return;
+        }
+        const double seconds = period();
+        if (seconds < 0.0) {
+            state.SkipWithError("a block was refused");
+            return;
+        }
+        worst = std::max(worst, seconds);
+        total += seconds;
+        ++periods;
+    }
+    state.counters["worst_us"] = worst * 1e6;
+    state.counters["worst_of_period"] = worst / kBlockDeadline;
+    state.counters["mean_of_period"] = periods ? total / static_cast<double>(periods) / kBlockDeadline : 0.0;
+    state.counters["start_worst_of_period"] = worstStart / kBlockDeadline;
+}
+
+constexpr int kTempos[] = {30, 40, 50, 60, 75, 92, 100, 108, 125, 150, 175, 200};
+
+void tempos(benchmark::internal::Benchmark* b) {
+    for (int t : kTempos)
+        b->Arg(t);
+    // 4000 periods (12 s of output): at tempo 2.0 the 24 s read stay within the source, at 0.3 there are
+    // still 75 chunks.
+    b->ArgNames({"tempo_percent"})->Unit(benchmark::kMicrosecond)->Iterations(4000);
+}
+
 // Heap bytes in use after making one stereo stretcher, FFT plans and tables included.
 void BM_VocoderMemory(benchmark::State& state) {
     double bytes = 0.0;
@@ -85,4 +141,5 @@ void ratios(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_VocoderBlockGeneric)->Apply(ratios);
 BENCHMARK(BM_VocoderBlockSse)->Apply(ratios);
+BENCHMARK(BM_TwoDecksStretching)->Apply(tempos);
 BENCHMARK(BM_VocoderMemory)->Arg(0)->Arg(1)->Iterations(3);
