@@ -9,6 +9,7 @@
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Label.h"
 #include "xgl/src/LevelMonitor.h"
+#include "xgl/src/PictureManager.h"
 #include "xgl/src/Scope.h"
 #include "xgl/src/ShadeArea.h"
 
@@ -255,6 +256,45 @@ TEST_F(DisplayKindsTest, LabelFitsAPictureBackgroundWheneverItChanges) {
     EXPECT_EQ(label->bounds(), (Rect{5, 5, 100, 50})) << "a colour has no size to fit";
     label->setBackgroundColour(0x80FFFFFF);
     EXPECT_TRUE(label->isTransparent());
+}
+
+// A record read into a label or level monitor already on a form gives back the old picture and shows the
+// new one, fitted to it.
+TEST_F(DisplayKindsTest, ARecordReadIntoAnAttachedLabelOrMonitorShowsItsPicture) {
+    makeForm();
+    form->background().setColour(0xFF000000);
+    PictureManager& pictures = *provider->pictureManager();
+
+    Label source;
+    source.setBounds(Rect{5, 5, 100, 50});
+    source.box().setKind(Background::KindFrame);
+    source.box().picture().setId(tagPicture, nullptr, false);
+    auto* label = new Label;
+    label->box().setKind(Background::KindFrame);
+    label->box().picture().setId(meterPicture, nullptr, false);
+    add(label, 1, Rect{5, 5, 100, 50});
+    ASSERT_EQ(pictures.useCount(meterPicture), 1);
+
+    LevelMonitor sourceMeter;
+    sourceMeter.setBounds(Rect{60, 5, 61, 6});
+    sourceMeter.setPictureId(tagPicture);
+    auto* meter = add(new LevelMonitor, 2, Rect{60, 5, 61, 6});
+    meter->setPictureId(meterPicture);
+    ASSERT_EQ(pictures.useCount(meterPicture), 2);
+
+    ASSERT_TRUE(readRecord(*label, recordOf(source)));
+    ASSERT_TRUE(readRecord(*meter, recordOf(sourceMeter)));
+    EXPECT_EQ(pictures.useCount(meterPicture), 0) << "the old picture given back";
+    EXPECT_EQ(pictures.useCount(tagPicture), 2);
+    EXPECT_EQ(label->bounds(), (Rect{5, 5, 35, 17}));
+    EXPECT_EQ(meter->bounds(), (Rect{60, 5, 90, 17}));
+    EXPECT_EQ(meter->levelFrames(), 1u);
+    auto picture = render();
+    EXPECT_EQ(frameOf(pixelAt(*picture, 30, 15)), 0) << "the label shows the new picture";
+    EXPECT_EQ(frameOf(pixelAt(*picture, 85, 15)), 0) << "the monitor shows the new picture";
+
+    emptyForm();
+    EXPECT_EQ(pictures.useCount(tagPicture), 0);
 }
 
 TEST_F(DisplayKindsTest, LabelDrawsItsCaptionPlainOrMarked) {
