@@ -13,6 +13,8 @@
 #include "xgl/src/Scope.h"
 #include "xgl/src/ShadeArea.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -428,6 +430,35 @@ TEST_F(DisplayKindsTest, ScopeSamplesFollowTheWidth) {
     EXPECT_NE(pixelAt(*picture, 35, 11), Scope::defaultColour) << "columns without a sample stay empty";
     scope->samples().clear();
     picture = render();
+}
+
+// A form record may give a scope any rectangle: one spanning more than int32 can count neither overflows
+// its width or height nor makes the sample array (one int32 a column) follow it, and it still draws.
+TEST_F(DisplayKindsTest, AHostileScopeRectangleStaysBounded) {
+    EXPECT_EQ((Rect{-2000000000, 0, 2000000000, 0}).width(), INT32_MAX);
+    EXPECT_EQ((Rect{0, INT32_MAX, 0, INT32_MIN}).height(), INT32_MIN);
+    EXPECT_EQ((Rect{INT32_MIN, -5, INT32_MAX, 5}).width(), INT32_MAX);
+    EXPECT_EQ((Rect{INT32_MIN, -5, INT32_MAX, 5}).height(), 10);
+    makeForm();
+    const Rect rects[] = {{0, 0, 1000000, 10},
+                          {0, 0, 2000000000, 10},
+                          {-2000000000, 5, 2000000000, 40},
+                          {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+    for (const Rect& rect : rects) {
+        Scope source;
+        source.setBounds(rect);
+        auto* scope = add(new Scope, 9, Rect{0, 0, 10, 10});
+        ASSERT_TRUE(readRecord(*scope, recordOf(source)));
+        EXPECT_EQ(scope->bounds(), rect);
+        EXPECT_EQ(scope->samples().size(), size_t{Scope::maxColumns}) << rect.right;
+        // As the application would: samples of its own, here a few pixels above the bottom edge.
+        std::fill(scope->samples().begin(), scope->samples().end(), 3);
+        for (int32_t mode : {Scope::ModeLine, Scope::ModeBarsAndLine, Scope::ModeCentredBarsAndLine}) {
+            scope->setMode(mode);
+            render();
+        }
+        emptyForm();
+    }
 }
 
 } // namespace
