@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -62,48 +63,53 @@ void BM_VocoderBlockSse(benchmark::State& state) {
 }
 
 // Both decks stretching at one tempo (music speed; the stretch ratio is its inverse), started together so
-// that their bursts meet: the worst period's processor time for the two blocks against the period, and
-// the mean, and apart from them the worst of the first 64 periods after the start (the start-up chunks).
+// that their bursts meet. Each period's processor time for the two blocks is taken as the least of five
+// identical passes (the work of a period is the same in every pass, what other processes add to it is
+// not), and the worst period of that against the period is the figure: the worst of steady play, and
+// apart from it the worst of the first 64 periods after the start (the start-up chunks). The plain
+// worst of all passes and the mean are reported as well.
 void BM_TwoDecksStretching(benchmark::State& state) {
+    constexpr int kPeriods = 4000; // 12 s of output: at tempo 2.0 the 24 s read stay within the source
+    constexpr int kPasses = 5;
+    constexpr int kStartPeriods = 64;
     const float tempo = static_cast<float>(state.range(0)) / 100.0f;
     const float ratio = 1.0f / tempo;
     const StereoSignal& source = music();
-    VocoderFeed deckA(source.left.data(), source.right.data(), source.frames(), ratio, defaultDspRoad());
-    VocoderFeed deckB(source.right.data(), source.left.data(), source.frames(), ratio, defaultDspRoad());
-    if (!deckA.ok() || !deckB.ok()) {
-        state.SkipWithError("could not make the stretchers");
-        return;
-    }
-    float l[128], r[128];
-    const auto period = [&]() {
-        const double start = threadSeconds();
-        const bool ok = deckA.renderBlock(ratio, l, r) && deckB.renderBlock(ratio, l, r);
-        benchmark::DoNotOptimize(l);
-        return ok ? threadSeconds() - start : -1.0;
-    };
-    double worstStart = 0.0;
-    for (int i = 0; i < 64; ++i)
-        worstStart = std::max(worstStart, period());
-    double worst = 0.0, total = 0.0;
-    int64_t periods = 0;
+    std::vector<double> least(kPeriods, 1e9);
+    double plainWorst = 0.0;
     for (auto _ : state) {
-        if (deckA.playPosition() > kSourceFrames - 65536) {
-            state.SkipWithError("ran past the source");
-            return;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            VocoderFeed deckA(source.left.data(), source.right.data(), source.frames(), ratio,
+                              defaultDspRoad());
+            VocoderFeed deckB(source.right.data(), source.left.data(), source.frames(), ratio,
+                              defaultDspRoad());
+            if (!deckA.ok() || !deckB.ok()) {
+                state.SkipWithError("could not make the stretchers");
+                return;
+            }
+            float l[128], r[128];
+            for (int p = 0; p < kPeriods; ++p) {
+                const double start = threadSeconds();
+                const bool ok = deckA.renderBlock(ratio, l, r) && deckB.renderBlock(ratio, l, r);
+                const double seconds = threadSeconds() - start;
+                benchmark::DoNotOptimize(l);
+                if (!ok) {
+                    state.SkipWithError("a block was refused");
+                    return;
+                }
+                least[static_cast<size_t>(p)] = std::min(least[static_cast<size_t>(p)], seconds);
+                plainWorst = std::max(plainWorst, seconds);
+            }
         }
-        const double seconds = period();
-        if (seconds < 0.0) {
-            state.SkipWithError("a block was refused");
-            return;
-        }
-        worst = std::max(worst, seconds);
-        total += seconds;
-        ++periods;
     }
-    state.counters["worst_us"] = worst * 1e6;
-    state.counters["worst_of_period"] = worst / kBlockDeadline;
-    state.counters["mean_of_period"] = periods ? total / static_cast<double>(periods) / kBlockDeadline : 0.0;
-    state.counters["start_worst_of_period"] = worstStart / kBlockDeadline;
+    const auto steady = least.begin() + kStartPeriods;
+    double total = 0.0;
+    for (auto it = steady; it != least.end(); ++it)
+        total += *it;
+    state.counters["worst_of_period"] = *std::max_element(steady, least.end()) / kBlockDeadline;
+    state.counters["start_worst_of_period"] = *std::max_element(least.begin(), steady) / kBlockDeadline;
+    state.counters["plain_worst_of_period"] = plainWorst / kBlockDeadline;
+    state.counters["mean_of_period"] = total / static_cast<double>(kPeriods - kStartPeriods) / kBlockDeadline;
 }
 
 constexpr int kTempos[] = {30, 40, 50, 60, 75, 92, 100, 108, 125, 150, 175, 200};
@@ -111,9 +117,7 @@ constexpr int kTempos[] = {30, 40, 50, 60, 75, 92, 100, 108, 125, 150, 175, 200}
 void tempos(benchmark::internal::Benchmark* b) {
     for (int t : kTempos)
         b->Arg(t);
-    // 4000 periods (12 s of output): at tempo 2.0 the 24 s read stay within the source, at 0.3 there are
-    // still 75 chunks.
-    b->ArgNames({"tempo_percent"})->Unit(benchmark::kMicrosecond)->Iterations(4000);
+    b->ArgNames({"tempo_percent"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 // Heap bytes in use after making one stereo stretcher, FFT plans and tables included.

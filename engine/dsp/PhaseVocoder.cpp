@@ -83,6 +83,13 @@ void PhaseVocoder::applyCoreParams(int perChunk, int ha, int hs, float ratioPerc
     setVocoderCoreParams(core_, kChunk, perChunk, ha, hs, ratioPercent);
 }
 
+void PhaseVocoder::applyPendingParams() {
+    if (!paramsPending_) return;
+    paramsPending_ = false;
+    setVocoderCoreParams(core_, kChunk, pendingParams_.perChunk, pendingParams_.analysisHop,
+                         pendingParams_.synthesisHop, pendingParams_.ratioPercent);
+}
+
 int PhaseVocoder::setOutputFrames(int frames) {
     outputFrames_ = frames < 0 ? 0 : frames > kMaxOutputFrames ? kMaxOutputFrames : frames;
     return inputNeeded();
@@ -114,11 +121,7 @@ DspResult PhaseVocoder::reset() {
     outputFill_ = 0;
     // The chunk in progress is dropped with the rest; the core still takes the hops asked meanwhile.
     chunkFramesLeft_ = 0;
-    if (paramsPending_) {
-        paramsPending_ = false;
-        setVocoderCoreParams(core_, kChunk, pendingParams_.perChunk, pendingParams_.analysisHop,
-                             pendingParams_.synthesisHop, pendingParams_.ratioPercent);
-    }
+    applyPendingParams();
     resetVocoderCore(core_);
     float ratio = ratio_;
     return setRatio(&ratio);
@@ -172,11 +175,7 @@ void PhaseVocoder::runNextFrame() {
     inputFill_ -= kChunk;
     for (int c = 0; c < channels_; ++c)
         std::memmove(input_[c].data(), input_[c].data() + kChunk, bytes(inputFill_));
-    if (paramsPending_) {
-        paramsPending_ = false;
-        setVocoderCoreParams(core_, kChunk, pendingParams_.perChunk, pendingParams_.analysisHop,
-                             pendingParams_.synthesisHop, pendingParams_.ratioPercent);
-    }
+    applyPendingParams();
 }
 
 void PhaseVocoder::finishChunk() {

@@ -66,6 +66,7 @@ private:
     void runNextFrame();
     void finishChunk();
     void applyCoreParams(int perChunk, int ha, int hs, float ratioPercent);
+    void applyPendingParams();
     // The output fill once the chunk in progress is done: what every block decision counts with.
     int promisedFill() const;
     void deliver(float* const* output);
