@@ -168,7 +168,9 @@ void PhaseVocoder::runNextFrame() {
         in[c] = input_[c].data();
         out[c] = output_[c].data() + kHeadroom + outputFill_;
     }
-    runVocoderCoreFrame(core_, in, out, core_->frames - chunkFramesLeft_);
+    // At the start the first frames overlap only the dropped latency: they need not be heard back.
+    const bool dropped = outputFill_ + kVocoderWindow <= 0;
+    runVocoderCoreFrame(core_, in, out, core_->frames - chunkFramesLeft_, dropped);
     ++framesRun_;
     outputFill_ += core_->synthesisHop;
     if (--chunkFramesLeft_ > 0) return;

@@ -83,8 +83,11 @@ DspResult runVocoderCore(VocoderCore* core, const float* const* input, float* co
 // One analysis frame of a chunk, for every channel: input[c] holds the chunk's W frames, output[c]
 // receives that frame's Hs frames. Frames 0 to F - 1 in order, with no parameter change between them,
 // give exactly what runVocoderCore gives, so a caller may spread a chunk's work over several calls.
+// dropped: the caller throws away every output frame this frame's overlap reaches (the W frames from its
+// output on): the frame is not transformed back and nothing is written; what follows is unchanged.
 // DSP_PARAM_OUT_OF_RANGE (nothing run) for a frame outside 0..F - 1.
-DspResult runVocoderCoreFrame(VocoderCore* core, const float* const* input, float* const* output, int frame);
+DspResult runVocoderCoreFrame(VocoderCore* core, const float* const* input, float* const* output, int frame,
+                              bool dropped = false);
 
 // Clears histories, spectra, phases, accumulators, magnitude histories and the frame decisions.
 void resetVocoderCore(VocoderCore* core);
