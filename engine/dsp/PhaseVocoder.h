@@ -4,6 +4,12 @@
 // 2048 input frames go to the spectral core (VocoderCore.h). Output frame 0 lines up with input frame 0:
 // the core's latency is dropped at the start.
 //
+// A chunk's work is spread over the blocks that play its output: the core runs one analysis frame at a
+// time, only when the block being made needs that frame's output, so a period pays for about one frame
+// instead of a whole chunk (16 frames at the smallest analysis hop). The samples are those of running
+// each chunk whole: a chunk keeps the hops it started with, and a new ratio reaches the core when the
+// chunk ends (a change of analysis hop finishes the chunk at once).
+//
 // Calling order per block: setRatio when the wanted ratio changed (use the ratio written back),
 // setOutputFrames (which answers how many input frames the block needs, always whole chunks), then
 // process with exactly that many frames; reset on start and seek. Runs on the deck's rendering thread;
@@ -39,6 +45,8 @@ public:
     int analysisHop() const { return analysisHop_; }
     int synthesisHop() const { return synthesisHop_; }
     int outputPerChunk() const { return outputPerChunk_; }
+    // Analysis frames the core has run since creation (each for every channel): what a block costs.
+    long long framesRun() const { return framesRun_; }
 
     static constexpr int kChunk = 2048;
     static constexpr int kCapacity = 65536;
@@ -55,7 +63,21 @@ private:
 
     bool appendInput(const float* const* input, int frames);
     void runChunks();
+    void runNextFrame();
+    void finishChunk();
+    void applyCoreParams(int perChunk, int ha, int hs, float ratioPercent);
+    void applyPendingParams();
+    // The output fill once the chunk in progress is done: what every block decision counts with.
+    int promisedFill() const;
     void deliver(float* const* output);
+
+    // The hops a ratio set during a chunk asks of the core, kept until the chunk ends.
+    struct CoreParams {
+        int perChunk = 0;
+        int analysisHop = 0;
+        int synthesisHop = 0;
+        float ratioPercent = 0.0f;
+    };
 
     VocoderCore* core_ = nullptr;
     FloatBuffer input_[2];
@@ -71,6 +93,10 @@ private:
     int synthesisHop_ = 1024;
     int outputPerChunk_ = kChunk;
     bool startPending_ = true;
+    int chunkFramesLeft_ = 0; // analysis frames of the chunk in progress not yet run (its input leads)
+    bool paramsPending_ = false;
+    CoreParams pendingParams_;
+    long long framesRun_ = 0;
 };
 
 // The deck passes 128 and 2. DSP_PARAM_OUT_OF_RANGE for block frames outside 0..kMaxOutputFrames or

@@ -72,6 +72,10 @@ void zero(FloatBuffer& b) {
 
 } // namespace
 
+bool vocoderCoreAccepts(int window, int outputPerChunk, int analysisHop, int synthesisHop) {
+    return validHops(window, outputPerChunk, analysisHop, synthesisHop);
+}
+
 float vocoderOverlap(const float* window, int windowLength, int synthesisHop, int i) {
     float sum = 0.0f;
     for (int j = 0; j <= windowLength / synthesisHop && i <= windowLength - j * synthesisHop; ++j) {

@@ -74,8 +74,20 @@ DspResult createVocoderCore(VocoderCore** out, int window, int outputPerChunk, i
 DspResult setVocoderCoreParams(VocoderCore* core, int window, int outputPerChunk, int analysisHop,
                                int synthesisHop, float ratioPercent);
 
+// True when setVocoderCoreParams would take these hops.
+bool vocoderCoreAccepts(int window, int outputPerChunk, int analysisHop, int synthesisHop);
+
 // One chunk: input[c] holds W frames, output[c] receives F x Hs frames.
 DspResult runVocoderCore(VocoderCore* core, const float* const* input, float* const* output);
+
+// One analysis frame of a chunk, for every channel: input[c] holds the chunk's W frames, output[c]
+// receives that frame's Hs frames. Frames 0 to F - 1 in order, with no parameter change between them,
+// give exactly what runVocoderCore gives, so a caller may spread a chunk's work over several calls.
+// dropped: the caller throws away every output frame this frame's overlap reaches (the W frames from its
+// output on): the frame is not transformed back and nothing is written; what follows is unchanged.
+// DSP_PARAM_OUT_OF_RANGE (nothing run) for a frame outside 0..F - 1.
+DspResult runVocoderCoreFrame(VocoderCore* core, const float* const* input, float* const* output, int frame,
+                              bool dropped = false);
 
 // Clears histories, spectra, phases, accumulators, magnitude histories and the frame decisions.
 void resetVocoderCore(VocoderCore* core);

@@ -131,20 +131,45 @@ void overlapAdd(VocoderCore* core, VocoderChannel& ch, float* output) {
     std::fill(acc + w - hs, acc + w, 0.0f);
 }
 
+// A frame whose output is all dropped: its spectrum still moves the phases on, but nothing of it is
+// transformed back; the accumulator moves on by Hs as after any frame.
+void skipOverlapAdd(VocoderCore* core, VocoderChannel& ch) {
+    const int w = core->window, hs = core->synthesisHop;
+    float* acc = ch.accumulator.data();
+    std::memmove(acc, acc + hs, sizeof(float) * static_cast<size_t>(w - hs));
+    std::fill(acc + w - hs, acc + w, 0.0f);
+}
+
+// Analysis frame f of channel c: input is the chunk, output receives the frame's Hs finished frames.
+void runFrame(VocoderCore* core, int c, int f, const float* input, float* output, bool dropped = false) {
+    VocoderChannel& ch = core->channel[c];
+    VocoderFrameDecision& d = core->decision[f];
+    analyse(core, ch, input + f * core->analysisHop);
+    if (c == 0) decide(core, d);
+    synthesiseSpectrum(core, ch, d);
+    std::memcpy(ch.analysisPhase.data(), core->phase.data(), sizeof(float) * static_cast<size_t>(core->bins));
+    if (dropped)
+        skipOverlapAdd(core, ch);
+    else
+        overlapAdd(core, ch, output);
+}
+
 } // namespace
 
 DspResult runVocoderCore(VocoderCore* core, const float* const* input, float* const* output) {
-    for (int c = 0; c < core->channels; ++c) {
-        VocoderChannel& ch = core->channel[c];
-        for (int f = 0; f < core->frames; ++f) {
-            VocoderFrameDecision& d = core->decision[f];
-            analyse(core, ch, input[c] + f * core->analysisHop);
-            if (c == 0) decide(core, d);
-            synthesiseSpectrum(core, ch, d);
-            std::memcpy(ch.analysisPhase.data(), core->phase.data(),
-                        sizeof(float) * static_cast<size_t>(core->bins));
-            overlapAdd(core, ch, output[c] + f * core->synthesisHop);
-        }
-    }
+    for (int c = 0; c < core->channels; ++c)
+        for (int f = 0; f < core->frames; ++f)
+            runFrame(core, c, f, input[c], output[c] + f * core->synthesisHop);
+    return DSP_OK;
+}
+
+// Frame by frame gives what the whole chunk gives: the channels keep their own state, channel 1 only
+// reads the decision channel 0 made for the same frame, and every work array a frame reads it has
+// written itself first (the magnitudes kept across frames are channel 0's alone).
+DspResult runVocoderCoreFrame(VocoderCore* core, const float* const* input, float* const* output, int frame,
+                              bool dropped) {
+    if (frame < 0 || frame >= core->frames) return DSP_PARAM_OUT_OF_RANGE;
+    for (int c = 0; c < core->channels; ++c)
+        runFrame(core, c, frame, input[c], output[c], dropped);
     return DSP_OK;
 }

@@ -80,6 +80,9 @@ void FormHost::takeResourceProvider(Form* form) {
 
 bool FormHost::addForm(Form* form, const Rect& rect, bool show) {
     if (!form || count_ >= maxForms) return false;
+    // A form talks to one host: one hosted elsewhere moves here, and the other host lets go of it first.
+    FormHost* previous = form->host();
+    if (previous && previous != this) previous->letGo(form);
     takeResourceProvider(form);
     slots_[count_++] = Slot{form, rect};
     form->setHost(this);
@@ -136,6 +139,16 @@ void FormHost::removeForm(Form* form) {
     form->releaseResources();
     if (form->host() == this) form->setHost(nullptr);
     if (ownsForms_) delete form;
+}
+
+// As a removal, but the form keeps its resources and is never deleted: it lives on in another host.
+void FormHost::letGo(Form* form) {
+    if (slotOf(form) >= 0 && form->isActive()) showForm(form, false);
+    for (Control* control : std::vector<Control*>(form->controls()))
+        if (control->isFocused()) form->requestKeyboardFocus(control, false);
+    form->killFocus();
+    formDestroyed(form);
+    if (form->host() == this) form->setHost(nullptr);
 }
 
 void FormHost::removeAllForms() {

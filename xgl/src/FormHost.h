@@ -36,8 +36,9 @@ public:
     // The host's entry for framework events; the base is dispatchHostEvent.
     virtual bool handleEvent(int32_t id, void* data);
     // Hosts form with rect in host coordinates: the form gets the owner context's resource provider when it
-    // has none, this host, rect's size and the show state. False, doing nothing, for a null form or when
-    // the host holds 64 forms already.
+    // has none, this host, rect's size and the show state. A form hosted by another host moves: that host
+    // hides it and lets go of it (its slots, focus and grabs), without releasing or deleting it. False,
+    // doing nothing, for a null form or when the host holds 64 forms already.
     virtual bool addForm(Form* form, const Rect& rect, bool show);
     // At (0, the largest bottom edge of the shown forms) with the form's current size.
     virtual bool appendForm(Form* form, bool show);
@@ -157,6 +158,8 @@ protected:
 
 private:
     void takeResourceProvider(Form* form);
+    // Drops a form that moves to another host.
+    void letGo(Form* form);
 
     FormHost* owner_ = nullptr;
     std::array<Slot, maxForms> slots_{};

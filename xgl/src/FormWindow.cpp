@@ -1,5 +1,6 @@
 #include "xgl/src/FormWindow.h"
 
+#include "xgl/src/Clamp32.h"
 #include "xgl/src/FormView.h"
 
 #include "uia/src/FrameworkEvents.h"
@@ -32,8 +33,8 @@ int32_t FormWindow::open(const WindowSpec& spec, int32_t mode) {
     }
     if (!(placed.flags & SpecSize)) {
         const Size content = view() ? view()->contentSize() : Size{};
-        placed.right = placed.left + content.width;
-        placed.bottom = placed.top + content.height;
+        placed.right = clamp32(int64_t{placed.left} + content.width);
+        placed.bottom = clamp32(int64_t{placed.top} + content.height);
         placed.flags |= SpecSize | SpecClientSize;
     }
     return DialogWindow::open(placed, mode);

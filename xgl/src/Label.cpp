@@ -36,7 +36,15 @@ void Label::paint(Picture& picture) {
 bool Label::read(BinaryStream& stream) {
     if (!Control::read(stream)) return false;
     stream.readInt32(); // version: every value carries the same layout
-    return box_.read(stream);
+    const bool wasTransparent = isTransparent();
+    const bool good = box_.read(stream);
+    // Attached, the label gives back the picture and style of the old record and shows the new ones.
+    if (attached_) {
+        detachTextBox(box_);
+        attachTextBox(box_);
+        changed(wasTransparent);
+    }
+    return good;
 }
 
 bool Label::write(BinaryStream& stream) {

@@ -68,11 +68,20 @@ bool LevelMonitor::read(BinaryStream& stream) {
         return false;
     }
     if (!stream.isGood()) return false;
-    picture_.setId(pictureId, nullptr, false);
+    const bool wasTransparent = isTransparent();
+    // Attached, the monitor gives back the old record's picture and takes the new one.
+    Form* attached = form();
+    picture_.setId(pictureId, attached ? attached->pictureManager() : nullptr,
+                   attached && attached->builtInPicturesOnly());
     maximum_ = static_cast<uint32_t>(maximum);
     peakFrames_ = static_cast<uint32_t>(peakFrames);
     deriveFrames();
     chooseFrame();
+    if (attached) {
+        fitToPicture();
+        invalidate(0);
+        if (wasTransparent != isTransparent()) attached->requestRedraw();
+    }
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include "xgl/src/Clamp32.h"
 #include "xgl/src/ControlEvents.h"
-#include "xgl/src/ScrollBarGesture.h"
 
 #include "uia/src/Drag.h"
 #include "uia/src/FrameworkEvents.h"
@@ -21,7 +20,6 @@ bool List::handleEvent(int32_t id, void* data) {
     if (SubForm::handleEvent(id, data)) return true;
     switch (id) {
     case NotifyActivated: // the window lost the mouse capture
-        endScrollBarGesture(*this);
         endBandAndResize();
         killFormFocus();
         dragPending_ = false;

@@ -29,7 +29,7 @@ void Scope::clearForm() {
 }
 
 void Scope::fitSamples() {
-    const int32_t width = std::max(bounds().width(), 0);
+    const int32_t width = std::clamp(bounds().width(), 0, maxColumns);
     samples_.resize(static_cast<size_t>(width), std::max(bounds().height(), 0) / 2);
 }
 

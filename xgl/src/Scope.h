@@ -6,7 +6,9 @@
 //
 // The sample array belongs to the scope. It gets one entry per column when the scope joins a form, each at
 // half the height, and follows the width whenever the rectangle changes (new columns at half the height);
-// drawing never reads past it whatever the application does to it.
+// drawing never reads past it whatever the application does to it. A rectangle read from a record may be
+// absurdly wide: the array stops at maxColumns, wider than any picture the program draws, and the columns
+// beyond it stay empty.
 //
 // Record (after the common control part; little-endian):
 //   version 4 (written): int32 4, uint32 colour, uint32 line colour, int32 mode, Background record
@@ -29,6 +31,7 @@ public:
     static constexpr int32_t recordVersion = 4;
     static constexpr uint32_t defaultColour = 0xFFFFFFFF;
     static constexpr int32_t noSample = -1;
+    static constexpr int32_t maxColumns = 32768;
     enum Mode : int32_t { ModeLine = 0, ModeBars = 1, ModeBarsAndLine = 2, ModeCentredBarsAndLine = 3 };
     static const char* name() { return kind; }
     static const char* oldName() { return oldKind; }

@@ -4,11 +4,13 @@
 // Paging steps by 85 % of the content rectangle's height, on the horizontal bar as well, and repeats every
 // fifth event of the control's timers until the thumb has passed the point where the track was pressed. A
 // thumb grabbed with Ctrl held hands the drag to the kind (dragHorizontalRelative / dragVerticalRelative)
-// instead of scrolling.
+// instead of scrolling. When the window loses the mouse capture (100001) no release will come: the drag or
+// the paging ends there, and the kind still hears of the loss.
 
 #include "xgl/src/SubForm.h"
 
 #include "xgl/src/Clamp32.h"
+#include "xgl/src/ControlEvents.h"
 #include "xgl/src/WheelNotch.h"
 
 #include "uia/src/FrameworkEvents.h"
@@ -51,6 +53,9 @@ bool SubForm::handleEvent(int32_t id, void* data) {
     switch (id) {
     case EventTimer:
         repeatStep();
+        return base;
+    case NotifyActivated: // the window lost the mouse capture
+        release();
         return base;
     case EventMouseWheel: {
         if (!data) return base;

@@ -313,7 +313,20 @@ bool Switch::read(BinaryStream& stream) {
     const int32_t version = stream.readInt32();
     if (!stream.isGood()) return false;
     if (version < 5 || version > recordVersion) return false;
-    if (version < 9) return readOldLayout(stream, version);
+    const bool wasTransparent = isTransparent();
+    const bool good = version < 9 ? readOldLayout(stream, version) : readLayout(stream, version);
+    // Attached, the switch gives back the picture and style of the old record and shows the new ones.
+    if (attached_) {
+        detachTextBox(box_);
+        attachTextBox(box_);
+        relayout();
+        invalidate(0);
+        if (wasTransparent != isTransparent() && form()) form()->requestRedraw();
+    }
+    return good;
+}
+
+bool Switch::readLayout(BinaryStream& stream, int32_t version) {
     box_.read(stream);
     value_ = stream.readInt32();
     toggles_ = stream.readUInt8() != 0;

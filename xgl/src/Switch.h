@@ -123,6 +123,7 @@ private:
     void relayout();
     void countStates();
     int32_t pictureFrames() const;
+    bool readLayout(BinaryStream& stream, int32_t version);
     bool readOldLayout(BinaryStream& stream, int32_t version);
 
     TextBox box_;

@@ -8,7 +8,6 @@
 
 #include "xgl/src/Clamp32.h"
 #include "xgl/src/ControlEvents.h"
-#include "xgl/src/ScrollBarGesture.h"
 #include "xgl/src/TreeViewWatch.h"
 
 #include "uia/src/Drag.h"
@@ -52,7 +51,6 @@ bool TreeView::handleEvent(int32_t id, void* data) {
     if (SubForm::handleEvent(id, data)) return true;
     switch (id) {
     case NotifyActivated: // the window lost the mouse capture
-        endScrollBarGesture(*this);
         dragPending_ = false;
         return false;
     case EventTimer:

@@ -8,6 +8,7 @@
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Selector.h"
+#include "xgl/src/PictureManager.h"
 #include "xgl/src/Switch.h"
 
 #include "platform/msgbox/MessageBoxBackend.h"
@@ -379,6 +380,28 @@ TEST_F(ButtonKindsTest, AListenerMayDeleteTheSwitchWhileItIsTold) {
         }
     }
     setDocumentOpener(previous);
+}
+
+// A record read into a switch already on a form gives back the old picture and shows the new one.
+TEST_F(ButtonKindsTest, ARecordReadIntoAnAttachedSwitchShowsItsPicture) {
+    PictureManager& pictures = *provider->pictureManager();
+    Switch source;
+    source.setBounds(Rect{10, 10, 100, 100});
+    source.box().setKind(Background::KindFrame);
+    source.box().picture().setId(knobFrames, nullptr, false);
+    Switch* control = addSwitch(Rect{10, 10, 100, 100});
+    control->setBackgroundKind(Background::KindFrame);
+    control->setBackgroundPicture(sevenFrames);
+    ASSERT_EQ(pictures.useCount(sevenFrames), 1);
+
+    ASSERT_TRUE(readRecord(*control, recordOf(source)));
+    EXPECT_EQ(pictures.useCount(sevenFrames), 0) << "the old picture given back";
+    EXPECT_EQ(pictures.useCount(knobFrames), 1);
+    EXPECT_EQ(control->bounds(), (Rect{10, 10, 30, 30})) << "fitted to the new frame";
+    auto picture = render();
+    EXPECT_EQ(frameOf(pixelAt(*picture, 15, 28)), 0);
+    emptyForm();
+    EXPECT_EQ(pictures.useCount(knobFrames), 0);
 }
 
 TEST_F(ButtonKindsTest, SwitchRecordsRoundTripAndOldLayoutsRead) {

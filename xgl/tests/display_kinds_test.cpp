@@ -9,9 +9,12 @@
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Label.h"
 #include "xgl/src/LevelMonitor.h"
+#include "xgl/src/PictureManager.h"
 #include "xgl/src/Scope.h"
 #include "xgl/src/ShadeArea.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -257,6 +260,45 @@ TEST_F(DisplayKindsTest, LabelFitsAPictureBackgroundWheneverItChanges) {
     EXPECT_TRUE(label->isTransparent());
 }
 
+// A record read into a label or level monitor already on a form gives back the old picture and shows the
+// new one, fitted to it.
+TEST_F(DisplayKindsTest, ARecordReadIntoAnAttachedLabelOrMonitorShowsItsPicture) {
+    makeForm();
+    form->background().setColour(0xFF000000);
+    PictureManager& pictures = *provider->pictureManager();
+
+    Label source;
+    source.setBounds(Rect{5, 5, 100, 50});
+    source.box().setKind(Background::KindFrame);
+    source.box().picture().setId(tagPicture, nullptr, false);
+    auto* label = new Label;
+    label->box().setKind(Background::KindFrame);
+    label->box().picture().setId(meterPicture, nullptr, false);
+    add(label, 1, Rect{5, 5, 100, 50});
+    ASSERT_EQ(pictures.useCount(meterPicture), 1);
+
+    LevelMonitor sourceMeter;
+    sourceMeter.setBounds(Rect{60, 5, 61, 6});
+    sourceMeter.setPictureId(tagPicture);
+    auto* meter = add(new LevelMonitor, 2, Rect{60, 5, 61, 6});
+    meter->setPictureId(meterPicture);
+    ASSERT_EQ(pictures.useCount(meterPicture), 2);
+
+    ASSERT_TRUE(readRecord(*label, recordOf(source)));
+    ASSERT_TRUE(readRecord(*meter, recordOf(sourceMeter)));
+    EXPECT_EQ(pictures.useCount(meterPicture), 0) << "the old picture given back";
+    EXPECT_EQ(pictures.useCount(tagPicture), 2);
+    EXPECT_EQ(label->bounds(), (Rect{5, 5, 35, 17}));
+    EXPECT_EQ(meter->bounds(), (Rect{60, 5, 90, 17}));
+    EXPECT_EQ(meter->levelFrames(), 1u);
+    auto picture = render();
+    EXPECT_EQ(frameOf(pixelAt(*picture, 30, 15)), 0) << "the label shows the new picture";
+    EXPECT_EQ(frameOf(pixelAt(*picture, 85, 15)), 0) << "the monitor shows the new picture";
+
+    emptyForm();
+    EXPECT_EQ(pictures.useCount(tagPicture), 0);
+}
+
 TEST_F(DisplayKindsTest, LabelDrawsItsCaptionPlainOrMarked) {
     makeForm();
     auto* label = new Label;
@@ -388,6 +430,35 @@ TEST_F(DisplayKindsTest, ScopeSamplesFollowTheWidth) {
     EXPECT_NE(pixelAt(*picture, 35, 11), Scope::defaultColour) << "columns without a sample stay empty";
     scope->samples().clear();
     picture = render();
+}
+
+// A form record may give a scope any rectangle: one spanning more than int32 can count neither overflows
+// its width or height nor makes the sample array (one int32 a column) follow it, and it still draws.
+TEST_F(DisplayKindsTest, AHostileScopeRectangleStaysBounded) {
+    EXPECT_EQ((Rect{-2000000000, 0, 2000000000, 0}).width(), INT32_MAX);
+    EXPECT_EQ((Rect{0, INT32_MAX, 0, INT32_MIN}).height(), INT32_MIN);
+    EXPECT_EQ((Rect{INT32_MIN, -5, INT32_MAX, 5}).width(), INT32_MAX);
+    EXPECT_EQ((Rect{INT32_MIN, -5, INT32_MAX, 5}).height(), 10);
+    makeForm();
+    const Rect rects[] = {{0, 0, 1000000, 10},
+                          {0, 0, 2000000000, 10},
+                          {-2000000000, 5, 2000000000, 40},
+                          {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+    for (const Rect& rect : rects) {
+        Scope source;
+        source.setBounds(rect);
+        auto* scope = add(new Scope, 9, Rect{0, 0, 10, 10});
+        ASSERT_TRUE(readRecord(*scope, recordOf(source)));
+        EXPECT_EQ(scope->bounds(), rect);
+        EXPECT_EQ(scope->samples().size(), size_t{Scope::maxColumns}) << rect.right;
+        // As the application would: samples of its own, here a few pixels above the bottom edge.
+        std::fill(scope->samples().begin(), scope->samples().end(), 3);
+        for (int32_t mode : {Scope::ModeLine, Scope::ModeBarsAndLine, Scope::ModeCentredBarsAndLine}) {
+            scope->setMode(mode);
+            render();
+        }
+        emptyForm();
+    }
 }
 
 } // namespace

@@ -211,6 +211,51 @@ TEST_F(FormViewTest, RefusesASixtyFifthForm) {
     EXPECT_TRUE(view->appendForm(&extra, true));
 }
 
+// A form talks to one host: added to a second one it moves there, and the first keeps nothing of it (no
+// slot, focus or grab), so deleting the form later leaves nothing dangling in either.
+TEST_F(FormViewTest, AFormAddedToAnotherHostMovesThere) {
+    RecordingWindow otherWindow;
+    RecordingSite otherSite(provider.get());
+    otherSite.shown = &otherWindow;
+    FormView* other = otherSite.view();
+    Form& stays = makeForm(120, 40, blue);
+    Form& moving = makeForm(120, 100, red);
+    SwatchControl* control = addSwatch(moving, 1, Rect{10, 10, 40, 40});
+    control->setFocusable(true);
+    view->appendForm(&moving, true);
+    view->appendForm(&stays, true);
+    click(20, 20);
+    ASSERT_EQ(view->keyboardFocusControl(), control);
+    control->setFocus(); // the mouse grab as well
+    ASSERT_EQ(view->focusForm(), &moving);
+
+    EXPECT_TRUE(other->addForm(&moving, Rect{0, 0, 120, 100}, true));
+    EXPECT_EQ(moving.host(), other);
+    EXPECT_FALSE(view->hostsForm(&moving));
+    EXPECT_EQ(view->formCount(), 1u);
+    EXPECT_EQ(view->focusForm(), nullptr);
+    EXPECT_EQ(view->keyboardFocusControl(), nullptr);
+    EXPECT_FALSE(control->isFocused());
+    EXPECT_EQ(slotOf(stays), (Rect{0, 0, 120, 40})) << "the first view stacks what it still shows";
+    EXPECT_TRUE(other->hostsForm(&moving));
+    EXPECT_TRUE(moving.isActive());
+    EXPECT_TRUE(moving.holdsResources()) << "moved, not released";
+
+    // Clicks in the first view no longer reach it; in the second they do.
+    click(20, 20);
+    EXPECT_EQ(view->keyboardFocusControl(), nullptr);
+    MouseButtonEventData press{20, 20, 0, MouseButtonLeft, MouseActionDown};
+    other->handleEvent(EventMouseButton, &press);
+    EXPECT_EQ(other->keyboardFocusControl(), control);
+
+    // Gone from the second host, it is gone from both.
+    forms.erase(std::find_if(forms.begin(), forms.end(), [&](auto& f) { return f.get() == &moving; }));
+    EXPECT_EQ(other->formCount(), 0u);
+    EXPECT_EQ(view->formCount(), 1u);
+    view->render(view->backBuffer(), true);
+    other->render(other->backBuffer(), true);
+}
+
 TEST_F(FormViewTest, AFormWithoutProviderTakesTheSitesAndARemovedFormLetsGo) {
     forms.push_back(std::make_unique<Form>());
     Form& bare = *forms.back();

@@ -2,6 +2,7 @@
 
 #include "support/ToolkitFixture.h"
 
+#include "xgl/src/ControlEvents.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/SubForm.h"
 
@@ -286,6 +287,40 @@ TEST_F(SubFormTest, ACtrlGrabbedThumbGoesToTheKindInsteadOfScrolling) {
     EXPECT_FLOAT_EQ(kind->relative[1], 0.05f * -60.0f / 200.0f);
     EXPECT_TRUE(button(197, 80, MouseActionUp));
     EXPECT_EQ(kind->relativeEnds, 1);
+}
+
+TEST_F(SubFormTest, TheLostCaptureEndsADragOrPaging) {
+    setContent(100, 1000);
+    // A thumb drag, a drag handed to the kind (grabbed with Ctrl) and paging: the window loses the mouse
+    // capture (no release comes), and later moves and ticks scroll nothing.
+    for (const int32_t modifiers : {0, int32_t{KeyCtrl}}) {
+        kind->scrollTo(0, 0);
+        paint();
+        ASSERT_TRUE(button(197, 20, MouseActionDown, modifiers));
+        ASSERT_TRUE(kind->isDraggingVertical());
+        moveTo(197, 40, modifiers);
+        const int32_t dragged = kind->scrollY();
+        kind->leftToKind.clear();
+        form.event(NotifyActivated, nullptr);
+        EXPECT_FALSE(kind->isDraggingVertical()) << modifiers;
+        EXPECT_EQ(form.focusControl(), nullptr) << modifiers;
+        EXPECT_EQ(kind->leftToKind, std::vector<int32_t>{NotifyActivated}) << "the kind hears of it too";
+        EXPECT_FALSE(moveTo(100, 100, modifiers));
+        EXPECT_EQ(kind->scrollY(), dragged) << modifiers;
+    }
+    EXPECT_EQ(kind->relativeEnds, 1) << "the kind's drag is ended";
+    EXPECT_EQ(kind->relative.size(), 1u);
+
+    kind->scrollTo(0, 0);
+    paint();
+    ASSERT_TRUE(button(197, 150, MouseActionDown));
+    ASSERT_TRUE(kind->isRepeating());
+    form.event(NotifyActivated, nullptr);
+    EXPECT_FALSE(kind->isRepeating());
+    EXPECT_EQ(form.timerCount(), 0u);
+    tick(60);
+    paint();
+    EXPECT_EQ(kind->scrollY(), -169) << "no more pages";
 }
 
 TEST_F(SubFormTest, TheWheelScrollsLinesPagesOrSideways) {

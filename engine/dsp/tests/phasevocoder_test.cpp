@@ -7,11 +7,13 @@
 
 #include "engine/dsp/PhaseVocoder.h"
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/VocoderCore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -321,6 +323,199 @@ TEST(PhaseVocoderSound, BothRoadsAgree) {
         }
         EXPECT_LT(spectralDistance(generic.left, sse.left), 0.02) << ratio;
         EXPECT_LT(spectralDistance(generic.right, sse.right), 0.02) << ratio;
+    }
+}
+
+// The stretcher as it ran before its work was spread over the blocks: every chunk run whole by
+// runVocoderCore as soon as a block needs any of it, and every ratio handed to the core at once. The
+// spread stretcher must give exactly its samples.
+class WholeChunkStretcher {
+public:
+    explicit WholeChunkStretcher(DspRoad road) {
+        EXPECT_EQ(createVocoderCore(&core_, 2048, 2048, 1024, 1024, 2, 100.0f, 2, road), DSP_OK);
+        for (int c = 0; c < 2; ++c) {
+            input_[c].assign(PhaseVocoder::kCapacity, 0.0f);
+            output_[c].assign(PhaseVocoder::kHeadroom + PhaseVocoder::kCapacity, 0.0f);
+        }
+    }
+    ~WholeChunkStretcher() { freeVocoderCore(core_); }
+    WholeChunkStretcher(const WholeChunkStretcher&) = delete;
+    WholeChunkStretcher& operator=(const WholeChunkStretcher&) = delete;
+
+    DspResult setRatio(float* ratio) {
+        const float wanted = *ratio;
+        if (!(wanted >= PhaseVocoder::kMinRatio && wanted <= PhaseVocoder::kMaxRatio))
+            return DSP_PARAM_OUT_OF_RANGE;
+        const int ha = wanted <= 1.65f ? 1024 : wanted <= 2.2f ? 512 : wanted <= 3.2f ? 256 : 128;
+        const int hs = static_cast<int>(wanted * static_cast<float>(ha)) & ~1;
+        const int perChunk = 2048 * hs / ha;
+        const float inForce = static_cast<float>(hs) / static_cast<float>(ha);
+        const DspResult result = setVocoderCoreParams(core_, 2048, perChunk, ha, hs, inForce * 100.0f);
+        if (result != DSP_OK) return result;
+        perChunk_ = perChunk;
+        ratio_ = inForce;
+        *ratio = inForce;
+        if (startPending_) {
+            startPending_ = false;
+            outputFill_ = -(perChunk / 2) - 1024;
+        }
+        return DSP_OK;
+    }
+    int setOutputFrames(int frames) {
+        outputFrames_ = frames;
+        if (outputFill_ >= outputFrames_) return 0;
+        return (outputFrames_ - outputFill_ + perChunk_ - 1) / perChunk_ * 2048;
+    }
+    int process(float* const* io, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            input_[0][static_cast<size_t>(inputFill_ + i)] = 0.5f * io[0][i] + 0.5f * io[1][i];
+            input_[1][static_cast<size_t>(inputFill_ + i)] = 0.5f * io[0][i] - 0.5f * io[1][i];
+        }
+        inputFill_ += frames;
+        while (outputFill_ < outputFrames_ && inputFill_ >= 2048) {
+            const float* in[2] = {input_[0].data(), input_[1].data()};
+            float* out[2] = {output_[0].data() + PhaseVocoder::kHeadroom + outputFill_,
+                             output_[1].data() + PhaseVocoder::kHeadroom + outputFill_};
+            runVocoderCore(core_, in, out);
+            inputFill_ -= 2048;
+            for (auto& channel : input_)
+                std::memmove(channel.data(), channel.data() + 2048, sizeof(float) * size_t(inputFill_));
+            outputFill_ += perChunk_;
+        }
+        if (outputFill_ < outputFrames_) return -1;
+        for (int i = 0; i < outputFrames_; ++i) {
+            const float m = output_[0][size_t(PhaseVocoder::kHeadroom + i)];
+            const float s = output_[1][size_t(PhaseVocoder::kHeadroom + i)];
+            io[0][i] = m + s;
+            io[1][i] = m - s;
+        }
+        outputFill_ -= outputFrames_;
+        for (auto& channel : output_) {
+            float* front = channel.data() + PhaseVocoder::kHeadroom;
+            std::memmove(front, front + outputFrames_, sizeof(float) * size_t(outputFill_));
+        }
+        return 0;
+    }
+    DspResult reset() {
+        startPending_ = true;
+        inputFill_ = outputFill_ = 0;
+        resetVocoderCore(core_);
+        float ratio = ratio_;
+        return setRatio(&ratio);
+    }
+
+private:
+    VocoderCore* core_ = nullptr;
+    std::vector<float> input_[2], output_[2];
+    float ratio_ = 1.0f;
+    int perChunk_ = 2048, outputFrames_ = 128, inputFill_ = 0, outputFill_ = 0;
+    bool startPending_ = true;
+};
+
+// One deck's script: the wanted ratio, the block size and a seek, block by block.
+struct SpreadScriptStep {
+    int blocks;
+    float ratio;
+    int frames;
+    bool seekFirst;
+};
+
+// Runs the script through the spread stretcher and the whole-chunk one side by side (the deck's calling
+// order, the source read on from where the last block left it) and compares every block sample for
+// sample; also answers the most analysis frames one block ran after the first of each step.
+int compareWithWholeChunks(const StereoSignal& music, const std::vector<SpreadScriptStep>& script,
+                           DspRoad road) {
+    auto spread = makeVocoder(2, road);
+    WholeChunkStretcher whole(road);
+    std::vector<float> a[2], b[2];
+    for (auto& v : a)
+        v.assign(PhaseVocoder::kCapacity, 0.0f);
+    for (auto& v : b)
+        v.assign(PhaseVocoder::kCapacity, 0.0f);
+    // Made as the deck makes it: a block of silence, then a reset.
+    float* ioA[2] = {a[0].data(), a[1].data()};
+    float* ioB[2] = {b[0].data(), b[1].data()};
+    spread->setOutputFrames(128);
+    spread->process(ioA, 128, ioA);
+    spread->reset();
+    whole.setOutputFrames(128);
+    whole.process(ioB, 128);
+    whole.reset();
+    int64_t position = 0;
+    float last = 0.0f;
+    int mostFrames = 0;
+    int blockNumber = 0;
+    for (const SpreadScriptStep& step : script) {
+        if (step.seekFirst) {
+            EXPECT_EQ(spread->reset(), whole.reset());
+            position = (position * 7) % (music.frames() / 2);
+        }
+        for (int n = 0; n < step.blocks; ++n, ++blockNumber) {
+            const long long before = spread->framesRun();
+            if (step.ratio != last) {
+                float ra = step.ratio, rb = step.ratio;
+                EXPECT_EQ(spread->setRatio(&ra), whole.setRatio(&rb));
+                EXPECT_EQ(ra, rb);
+            }
+            const int needed = spread->setOutputFrames(step.frames);
+            EXPECT_EQ(needed, whole.setOutputFrames(step.frames)) << "block " << blockNumber;
+            if (needed > PhaseVocoder::kCapacity || position + needed > music.frames()) {
+                ADD_FAILURE() << "the script runs past the source at block " << blockNumber;
+                return mostFrames;
+            }
+            for (int c = 0; c < 2; ++c) {
+                const std::vector<float>& source = c == 0 ? music.left : music.right;
+                std::copy_n(source.begin() + position, needed, a[c].begin());
+                std::copy_n(source.begin() + position, needed, b[c].begin());
+            }
+            position += needed;
+            EXPECT_EQ(spread->process(ioA, needed, ioA), whole.process(ioB, needed)) << "block " << blockNumber;
+            for (int c = 0; c < 2; ++c)
+                if (std::memcmp(a[c].data(), b[c].data(), sizeof(float) * size_t(step.frames)) != 0) {
+                    ADD_FAILURE() << "block " << blockNumber << " channel " << c << " differs";
+                    return mostFrames;
+                }
+            if (n > 0 || step.ratio == last)
+                mostFrames = std::max(mostFrames, static_cast<int>(spread->framesRun() - before));
+            last = step.ratio;
+        }
+    }
+    return mostFrames;
+}
+
+// Every tempo a deck plays (the ratio is its inverse), steady and changing within chunks, across the
+// analysis hop thresholds, with seeks and with crossfade-sized and larger blocks: the same samples as
+// whole chunks, to the bit, on both roads.
+TEST(PhaseVocoderSpread, GivesTheSamplesOfWholeChunks) {
+    const StereoSignal music = musicLike(kRate * 30, 5);
+    const std::vector<SpreadScriptStep> script = {
+        {400, 1.0f / 0.3f, 128, false}, // 16 frames a chunk
+        {37, 1.0f / 0.31f, 129, false}, // a ratio change in the middle of a chunk, same hop
+        {5, 1.0f / 0.305f, 128, false},
+        {3, 1.0f / 0.3f, 130, false},
+        {90, 2.5f, 128, false},          // a new analysis hop during a chunk
+        {60, 1.0f / 0.5f, 136, false},   //
+        {200, 1.0f / 1.08f, 128, false}, // from 512 back to 1024
+        {1, 1.0f / 1.07f, 128, false},   // ratio changes block after block
+        {1, 1.0f / 1.06f, 128, false},
+        {1, 1.0f / 1.05f, 128, false},
+        {150, 1.0f, 96, false},
+        {120, 1.0f / 2.0f, 128, true}, // a seek
+        {40, 4.2f, 128, false},
+        {80, 0.25f, 700, true}, // a seek and blocks of several frames
+        {200, 1.0f / 0.92f, 128, false},
+    };
+    for (DspRoad road : {DspRoad::Generic, DspRoad::Sse})
+        compareWithWholeChunks(music, script, road);
+}
+
+// A 128-frame block pays for one analysis frame at most in steady play, at every tempo, where whole
+// chunks cost 2 to 16 frames in one block.
+TEST(PhaseVocoderSpread, ABlockRunsOneAnalysisFrameAtMost) {
+    const StereoSignal music = musicLike(kRate * 30, 6);
+    for (float tempo : {0.3f, 0.4f, 0.5f, 0.75f, 1.0f, 1.08f, 1.5f, 2.0f}) {
+        const std::vector<SpreadScriptStep> script = {{600, 1.0f / tempo, 128, false}};
+        EXPECT_EQ(compareWithWholeChunks(music, script, defaultDspRoad()), 1) << tempo;
     }
 }
 
