@@ -186,10 +186,14 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.highest = std::max(ch.highest, ch.current);
     ch.lowest = std::min(ch.lowest, ch.current);
     if (p * slope > 0.0f || slope == 0.0f) return;
-    const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
     // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
-    // drop may well lie on the same side as the last one before it.
-    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime > kQuietPeriods * std::fabs(period_);
+    // drop may well lie on the same side as the last one before it. A pause long enough to stop the speed
+    // is one too, however long the half-cycle before it. The peak is then the value at this turn: the
+    // highest and lowest values go back to before the pause, and with them the filters' fading tail after
+    // a needle leaves would pass for an extremum.
+    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime >
+                       std::min(kQuietPeriods * std::fabs(period_), kLongestSilence);
+    const float peak = quiet ? ch.current : (slope >= 0.0f ? ch.lowest : ch.highest);
     const float a = std::fabs(peak - (quiet ? 0.0f : ch.latestValue));
     if (a < kMinimumSwing) return;
     if (ch.acceptLevel > 0.0f ? a * timecodeWeightIn(*weights_, rate_) < 0.2f * ch.acceptLevel
@@ -233,8 +237,11 @@ void TimecodeDecoder::updateRate(bool anyExtremum) {
         rate_ = 0.0f;
     else if (magnitude > 3.0f)
         rate_ = periodRate_;
+    // A record that stops, or a needle that leaves it, leaves no extremum to end the last half-cycle: once
+    // the carrier stays away for a few of its half-cycles the record no longer turns at the old speed.
     const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
-    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+    const float quiet = static_cast<float>(frameCounter_) - latest;
+    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude)) rate_ = 0.0f;
 }
 
 void TimecodeDecoder::updatePeriod(float c) {
