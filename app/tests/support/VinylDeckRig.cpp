@@ -5,6 +5,8 @@
 #include "gp/src/Common/FileType.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -54,26 +56,32 @@ VinylDeckRig::~VinylDeckRig() {
     app_->audioLock().destroy();
 }
 
+// The block goes to the deck block a chunk at a time, so that each chunk's speeds can be read after it.
 void VinylDeckRig::processBlock(float* left, float* right, uint32_t frames, int32_t deckIndex) {
     if (deckIndex != 0) return;
-    const size_t room = left_.size() - kept_;
-    const size_t n = std::min<size_t>(frames, room);
-    for (size_t i = 0; i < n; ++i) {
-        input_[2 * (kept_ + i)] = static_cast<int16_t>(std::lround(left[i] * 32768.0f));
-        input_[2 * (kept_ + i) + 1] = static_cast<int16_t>(std::lround(right[i] * 32768.0f));
-    }
-    for (uint32_t b = 0; b < frames / vinylRigBlock; ++b, ++blocks_)
-        if (!engineThreads_ && blocks_ % 17 == 0) app_->engineCore().deck(0).stream(50);
-    float* const pair[2] = {left, right};
-    app_->processAudio(pair, pair, 2, 2, frames, 0);
+    DeckPlayer& deck = app_->engineCore().deck(0);
     const DeckAudioState& state = app_->deckAudio(0);
-    const double speed = app_->timecodeMode(0) == TimecodeTracking ? state.lastSpeed : 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        left_[kept_ + i] = left[i];
-        right_[kept_ + i] = right[i];
-        decoded_[kept_ + i] = speed;
+    for (uint32_t at = 0; at + vinylRigBlock <= frames; at += vinylRigBlock, ++blocks_) {
+        float* l = left + at;
+        float* r = right + at;
+        const size_t n = std::min<size_t>(vinylRigBlock, left_.size() - kept_);
+        for (size_t i = 0; i < n; ++i) {
+            input_[2 * (kept_ + i)] = static_cast<int16_t>(std::lround(l[i] * 32768.0f));
+            input_[2 * (kept_ + i) + 1] = static_cast<int16_t>(std::lround(r[i] * 32768.0f));
+        }
+        if (!engineThreads_ && blocks_ % 17 == 0) deck.stream(50);
+        float* const pair[2] = {l, r};
+        app_->processAudio(pair, pair, 2, 2, vinylRigBlock, 0);
+        const double decoded = app_->timecodeMode(0) == TimecodeTracking ? state.lastSpeed : 0.0;
+        const double moving = deck.speed();
+        for (size_t i = 0; i < n; ++i) {
+            left_[kept_ + i] = l[i];
+            right_[kept_ + i] = r[i];
+            decoded_[kept_ + i] = decoded;
+            moving_[kept_ + i] = moving;
+        }
+        kept_ += n;
     }
-    kept_ += n;
 }
 
 bool VinylDeckRig::play(VinylRecordSignal& signal, double seconds, VinylDeckTake& take) {
@@ -83,6 +91,7 @@ bool VinylDeckRig::play(VinylRecordSignal& signal, double seconds, VinylDeckTake
     left_.assign(room, 0.0f);
     right_.assign(room, 0.0f);
     decoded_.assign(room, 0.0);
+    moving_.assign(room, 0.0);
     kept_ = 0;
     bus_ = std::make_unique<platform::SimUsbBus>(platform::SimUsbClock::Kind::Virtual);
     bus_->addLoader(*ids_.loader);
@@ -108,6 +117,7 @@ void VinylDeckRig::align(const VinylRecordSignal& signal, VinylDeckTake& take) c
     take.source.assign(kept_, -1);
     take.played.assign(kept_, std::numeric_limits<double>::quiet_NaN());
     take.decoded.assign(decoded_.begin(), decoded_.begin() + static_cast<std::ptrdiff_t>(kept_));
+    take.moving.assign(moving_.begin(), moving_.begin() + static_cast<std::ptrdiff_t>(kept_));
     const int64_t made = signal.framesKept();
     int64_t j = -1;
     for (size_t k = 0; k < kept_; ++k) {

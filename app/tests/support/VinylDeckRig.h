@@ -3,7 +3,8 @@
 // bus (virtual clock), the real device and its worker handing the blocks to the application's deck block
 // (DjApp::processAudio, as the program's listener does), and deck A holding a long ramp track whose every
 // frame says where it is. Each block's input and rendered output are kept, on the listener's time line,
-// together with the record frame each input frame came from (the device's ring drops and repeats frames),
+// together with the record frame each input frame came from (the device's ring drops and repeats frames)
+// and the speeds of each 128-frame chunk (the rig hands the device's blocks over a chunk at a time),
 // so that what the deck played can be held against where the needle was.
 
 #include "VinylRecordSignal.h"
@@ -38,6 +39,8 @@ struct VinylDeckTake {
     // The speed the deck block took from the decoder for the chunk of each listener frame (0 while the
     // decoder does not track).
     std::vector<double> decoded;
+    // The speed the deck rendered the chunk at (0: it stood still, holding or fading its last sample).
+    std::vector<double> moving;
     const VinylRecordSignal* signal = nullptr;
 
     size_t frames() const { return played.size(); }
@@ -78,6 +81,7 @@ private:
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<double> decoded_;
+    std::vector<double> moving_;
     size_t kept_ = 0;
     int64_t blocks_ = 0;
 };
