@@ -274,11 +274,14 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
         state.trackFrame.store(p, std::memory_order_relaxed);
     }
     const double diff = place - deckFrames;
-    if (std::fabs(diff) > timecodeMaxError && !wasKnown) {
+    if (std::fabs(diff) > timecodeMaxError) {
         // The needle landed: nothing of the deck's old place is heard on the way to the new one.
-        player.landAtMs(player.framesToMs(p));
-    } else if (std::fabs(diff) > timecodeMaxError) {
-        player.seekMs(player.framesToMs(p));
+        if (!wasKnown)
+            player.landAtMs(player.framesToMs(p));
+        else
+            player.seekMs(player.framesToMs(p));
+        // The deck may not hold the new place: the timer reads it now rather than at its next pass.
+        engineCore().wakeReadAhead();
     } else if (timecodeErrorAdjust && std::fabs(s) > 0.3) {
         double correction = diff / static_cast<double>(chunkFrames) * 0.03;
         if (std::fabs(correction) > 0.0001) s += correction;

@@ -219,6 +219,7 @@ TEST_F(VinylDeck, NoiseDoesNotBiasTheSpeed) {
         VinylDeckRig own;
         ASSERT_TRUE(own.ready());
         VinylRecordSignal::Options options;
+        options.peakDbfs = -18.0;
         options.noiseDbfs = noise;
         VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)}, 8.5);
         VinylDeckTake t;
@@ -228,30 +229,48 @@ TEST_F(VinylDeck, NoiseDoesNotBiasTheSpeed) {
         std::printf("noise %.0f dBFS (record peak %.0f dBFS): decoded speed bias %+.4f %%, deck speed error "
                     "%+.4f %%\n",
                     noise, options.peakDbfs, 100.0 * bias, 100.0 * (ratio - 1.0));
-        EXPECT_LT(std::fabs(bias), noise > -38.0 ? 0.002 : 0.0005);
+        // Within 0.05 % at -40 dBFS of noise; at -35 dBFS the noise has three times the power.
+        EXPECT_LT(std::fabs(bias), noise > -38.0 ? 0.001 : 0.0005);
         EXPECT_NEAR(ratio, 1.0, 0.001);
     }
 }
 
-// The decoder alone on the record, block by block: its speeds, places and states.
-TEST(VinylDecoderProbe, Blocks) {
-    if (!std::getenv("VINYL_PROBE")) GTEST_SKIP();
-    TimecodeDecoder decoder;
-    VinylRecordSignal::Options options;
-    options.noiseDbfs = std::atof(std::getenv("VINYL_PROBE"));
-    VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate,
-                             {VinylStretch::hold(2.0, 1.0), VinylStretch::lift(0.4, -1.0),
-                              VinylStretch::hold(1.0, 1.0)}, 4.0);
-    int16_t block[256];
-    for (int b = 0; b < int(3.4 * vinylRate / 128); ++b) {
-        const int64_t first = record.framesMade();
-        record.fill(block, 128);
-        double position = -1.0, speed = 0.0;
-        decoder.process(block, 128, &position, &speed);
-        const double t = first / vinylRate;
-        if (t > 1.9 && t < 2.6)
-            std::printf("%7.4f lifted %d state %d speed %.5f pos %.1f truth %.1f\n", t, record.liftedAt(first),
-                        decoder.state(), speed, position, record.placeAt(first));
+// The decoder alone on the record, block by block: the mean speed it reads under white noise, against the
+// record's. Without noise the speed is exact; noise jitters the half-cycles, and the speed must not lean
+// to one side for it.
+TEST(VinylDecoder, NoiseDoesNotBiasTheSpeed) {
+    struct Case {
+        double peak;
+        double noise;
+        double limit;
+    };
+    const Case cases[] = {{-20.0, -200.0, 0.0001}, {-20.0, -40.0, 0.0005}, {-14.0, -35.0, 0.0005},
+                          {-8.0, -35.0, 0.0005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noise);
+        TimecodeDecoder decoder;
+        VinylRecordSignal::Options options;
+        options.peakDbfs = c.peak;
+        options.noiseDbfs = c.noise;
+        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)}, 8.1);
+        int16_t block[256];
+        double sum = 0.0;
+        int n = 0;
+        for (int b = 0; b < int(8.0 * vinylRate / 128); ++b) {
+            record.fill(block, 128);
+            double position = -1.0;
+            double speed = 0.0;
+            decoder.process(block, 128, &position, &speed);
+            if (b * 128 > 3.0 * vinylRate) {
+                sum += speed;
+                ++n;
+            }
+        }
+        const double bias = sum / n - 1.0;
+        std::printf("decoder, record peak %.0f dBFS, noise %.0f dBFS: speed bias %+.4f %%\n", c.peak, c.noise,
+                    100.0 * bias);
+        EXPECT_EQ(decoder.state(), TimecodeDecoder::Tracking);
+        EXPECT_LT(std::fabs(bias), c.limit);
     }
 }
 

@@ -231,7 +231,7 @@ void TimecodeDecoder::updateRate(bool anyExtremum) {
     const float c = period_;
     periodBefore_ = c;
     // Without a new extremum the period only moves until it settles; once settled it stays.
-    if (anyExtremum || !periodSettled_) updatePeriod(c);
+    if (anyExtremum || !periodSettled_) updatePeriod(c, anyExtremum);
     const float magnitude = std::fabs(period_);
     if (magnitude >= kLongestRatePeriod)
         rate_ = 0.0f;
@@ -241,10 +241,13 @@ void TimecodeDecoder::updateRate(bool anyExtremum) {
     // the carrier stays away for a few of its half-cycles the record no longer turns at the old speed.
     const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
     const float quiet = static_cast<float>(frameCounter_) - latest;
-    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude)) rate_ = 0.0f;
+    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude)) {
+        rate_ = 0.0f;
+        periodHistoryCount_ = 0;
+    }
 }
 
-void TimecodeDecoder::updatePeriod(float c) {
+void TimecodeDecoder::updatePeriod(float c, bool anyExtremum) {
     const float dL = ch_[0].latestTime - ch_[0].previousTime;
     const float dR = ch_[1].latestTime - ch_[1].previousTime;
     const float s = c >= 0.0f ? 1.0f : -1.0f;
@@ -260,7 +263,37 @@ void TimecodeDecoder::updatePeriod(float c) {
         period_ = s * (0.5f * std::fabs(c) + 0.5f * (dL + dR));
     }
     periodSettled_ = period_ == c;
-    if (std::fabs(period_) > 3.0f) periodRate_ = kFramesPerBit / period_;
+    if (std::fabs(period_) > 3.0f) periodRate_ = meanRate(anyExtremum);
+}
+
+// A new length joins the history; between extrema the period only settles, and the newest length with it.
+// A turn, or a length far from the mean (a hand on the record, a needle drop), starts the history again,
+// so that the rate follows real changes of speed at once.
+float TimecodeDecoder::meanRate(bool newLength) {
+    const float length = std::fabs(period_);
+    const float sign = period_ >= 0.0f ? 1.0f : -1.0f;
+    float sum = 0.0f;
+    for (int32_t i = 0; i < periodHistoryCount_; ++i)
+        sum += periodHistory_[i];
+    const float mean = periodHistoryCount_ > 0 ? sum / static_cast<float>(periodHistoryCount_) : 0.0f;
+    if (sign != periodHistorySign_ || periodHistoryCount_ == 0 || std::fabs(length - mean) > 0.3f * mean) {
+        periodHistory_[0] = length;
+        periodHistoryCount_ = 1;
+        periodHistorySign_ = sign;
+    } else if (newLength) {
+        if (periodHistoryCount_ == kPeriodHistory) {
+            for (int32_t i = 1; i < kPeriodHistory; ++i)
+                periodHistory_[i - 1] = periodHistory_[i];
+            --periodHistoryCount_;
+        }
+        periodHistory_[periodHistoryCount_++] = length;
+    } else {
+        periodHistory_[periodHistoryCount_ - 1] = length;
+    }
+    sum = 0.0f;
+    for (int32_t i = 0; i < periodHistoryCount_; ++i)
+        sum += periodHistory_[i];
+    return sign * kFramesPerBit * static_cast<float>(periodHistoryCount_) / sum;
 }
 
 // Extremum times move back with the counter. They may go below 0: clamping them there would shorten the

@@ -70,6 +70,8 @@ void VinylDeckRig::processBlock(float* left, float* right, uint32_t frames, int3
             input_[2 * (kept_ + i) + 1] = static_cast<int16_t>(std::lround(r[i] * 32768.0f));
         }
         if (!engineThreads_ && blocks_ % 17 == 0) deck.stream(50);
+        // A timer woken by the deck block reads at once.
+        if (!engineThreads_ && app_->engineCore().readAheadWakePending()) app_->engineCore().timerPass();
         float* const pair[2] = {l, r};
         app_->processAudio(pair, pair, 2, 2, vinylRigBlock, 0);
         const double decoded = app_->timecodeMode(0) == TimecodeTracking ? state.lastSpeed : 0.0;

@@ -55,7 +55,8 @@ class VinylDeckRig : public PlatterboxListener {
 public:
     // trackSeconds of ramp on deck A, read whole into the deck's memory when readWhole, else as the deck
     // timer would; with engineThreads the engine's own loader and timer run, else the rig reads the deck
-    // ahead every 17 blocks (about the timer's 50 ms) on the listener's thread.
+    // ahead every 17 blocks (about the timer's 50 ms) on the listener's thread, and makes the timer's pass
+    // there as soon as the deck block wakes it.
     explicit VinylDeckRig(double trackSeconds = 120.0, bool readWhole = true, bool engineThreads = false);
     ~VinylDeckRig() override;
 
