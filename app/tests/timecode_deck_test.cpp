@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -57,6 +56,15 @@ double worstPlace(const VinylDeckTake& take, size_t from, size_t to) {
     return worst;
 }
 
+// The largest step between neighbouring frames played cleanly over [from, to): a jump of the deck.
+double largestStep(const VinylDeckTake& take, size_t from, size_t to) {
+    double worst = 0.0;
+    for (size_t k = from; k + 1 < to && k + 1 < take.frames(); ++k)
+        if (playedCleanly(take, k) && playedCleanly(take, k + 1))
+            worst = std::max(worst, std::fabs(take.played[k + 1] - take.played[k]));
+    return worst;
+}
+
 // The mean decoded speed over [from, to) against the speed the needle really had on the listener's time
 // line (the device's ring drops a frame now and then, which the decoder sees as speed).
 double decodedBias(const VinylDeckTake& take, size_t from, size_t to) {
@@ -91,16 +99,6 @@ TEST_F(VinylDeck, PlaysAtTheRecordsSpeedForwards) {
     }
 }
 
-
-// The largest step between neighbouring frames played cleanly over [from, to): a jump of the deck.
-double largestStep(const VinylDeckTake& take, size_t from, size_t to) {
-    double worst = 0.0;
-    for (size_t k = from; k + 1 < to && k + 1 < take.frames(); ++k)
-        if (playedCleanly(take, k) && playedCleanly(take, k + 1))
-            worst = std::max(worst, std::fabs(take.played[k + 1] - take.played[k]));
-    return worst;
-}
-
 TEST_F(VinylDeck, PlaysBackwardsAtTheRecordsSpeedAndTurnsWithoutAJump) {
     ASSERT_TRUE(rig.ready());
     // Forwards first: backwards the record gives no places.
@@ -114,9 +112,10 @@ TEST_F(VinylDeck, PlaysBackwardsAtTheRecordsSpeedAndTurnsWithoutAJump) {
     const double drift = worstPlace(take, atSecond(2.0), atSecond(5.6));
     const double after = worstPlace(take, atSecond(5.8), atSecond(7.1));
     const double step = largestStep(take, atSecond(5.5), atSecond(6.5));
-    std::printf("backwards: speed error %+.4f %%, worst place %.2f ms; after the turn %.2f ms, largest step %.1f "
-                "frames\n",
-                100.0 * (ratio - 1.0), 1000.0 * drift / vinylRate, 1000.0 * after / vinylRate, step);
+    std::printf(
+        "backwards: speed error %+.4f %%, worst place %.2f ms; after the turn %.2f ms, largest step %.1f "
+        "frames\n",
+        100.0 * (ratio - 1.0), 1000.0 * drift / vinylRate, 1000.0 * after / vinylRate, step);
     EXPECT_NEAR(ratio, 1.0, 0.001);
     EXPECT_LT(drift, 0.005 * vinylRate);
     EXPECT_LT(after, 0.005 * vinylRate);
@@ -145,10 +144,6 @@ TEST_F(VinylDeck, TheDeckFallsSilentWhenTheNeedleLeaves) {
             if (take.moving[k] != 0.0) lastSound = k;
             if (k >= left + atSecond(0.02)) fastest = std::max(fastest, std::fabs(take.decoded[k]));
         }
-        if (std::getenv("VINYL_DEBUG"))
-            for (size_t k = left - 256; k < back + 1000; k += 128)
-                std::printf("  %+7.2f ms decoded %.4f moving %.4f played %.1f wanted %.1f\n", 1000.0 * (double(k) - double(left)) / vinylRate,
-                            take.decoded[k], take.moving[k], take.played[k], take.wanted(k));
         const double reaction = 1000.0 * static_cast<double>(lastSound - left) / vinylRate;
         std::printf("lift %d: the deck sounded %.1f ms into the lift; speed 20 ms on %.4f\n", lift, reaction,
                     fastest);
@@ -179,8 +174,8 @@ TEST_F(VinylDeck, AfterANeedleDropTheDeckPlaysOnlyTheNewPlace) {
         VinylRecordSignal record({}, vinylLeadIn + 30.0 * vinylRate,
                                  {VinylStretch::hold(2.0, 1.0),
                                   VinylStretch::lift(0.3, vinylLeadIn + drop.landAt * vinylRate, drop.speed),
-                                  VinylStretch::hold(1.0, drop.speed), VinylStretch::ramp(0.1, drop.speed, 1.0),
-                                  VinylStretch::hold(1.0, 1.0)},
+                                  VinylStretch::hold(1.0, drop.speed),
+                                  VinylStretch::ramp(0.1, drop.speed, 1.0), VinylStretch::hold(1.0, 1.0)},
                                  4.6);
         VinylDeckTake t;
         ASSERT_TRUE(own.play(record, 4.3, t));
@@ -192,20 +187,14 @@ TEST_F(VinylDeck, AfterANeedleDropTheDeckPlaysOnlyTheNewPlace) {
         for (size_t k = landed; k < t.frames(); ++k) {
             if (!playedCleanly(t, k)) continue;
             const double off = std::fabs(t.played[k] - t.wanted(k));
-            if (off > wrong && std::getenv("VINYL_DEBUG"))
-                std::printf("  worse at %+.2f ms: played %.1f (%.1f %.1f) wanted %.1f moving %.3f\n", 1000.0 * (double(k) - double(landed)) / vinylRate,
-                            t.played[k], t.played[k - 1], t.played[k + 1], t.wanted(k), t.moving[k]);
             wrong = std::max(wrong, off);
             if (found == t.frames() && off < 0.002 * vinylRate) found = k;
         }
-        if (std::getenv("VINYL_DEBUG"))
-            for (size_t k = landed - 512; k < landed + 4000; k += 64)
-                std::printf("  %+7.2f ms decoded %.4f moving %.4f played %.1f wanted %.1f\n", 1000.0 * (double(k) - double(landed)) / vinylRate,
-                            t.decoded[k], t.moving[k], t.played[k], t.wanted(k));
         const double delay = 1000.0 * static_cast<double>(found - landed) / vinylRate;
-        std::printf("drop to %.1f s at speed %.1f: heard at the right place %.1f ms after landing, farthest off "
-                    "%.1f ms\n",
-                    drop.landAt, drop.speed, delay, 1000.0 * wrong / vinylRate);
+        std::printf(
+            "drop to %.1f s at speed %.1f: heard at the right place %.1f ms after landing, farthest off "
+            "%.1f ms\n",
+            drop.landAt, drop.speed, delay, 1000.0 * wrong / vinylRate);
         EXPECT_LT(wrong, 0.005 * vinylRate);
         ASSERT_LT(found, t.frames());
         if (drop.speed > 0.0) worstDelay = std::max(worstDelay, delay);
@@ -221,7 +210,8 @@ TEST_F(VinylDeck, NoiseDoesNotBiasTheSpeed) {
         VinylRecordSignal::Options options;
         options.peakDbfs = -18.0;
         options.noiseDbfs = noise;
-        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)}, 8.5);
+        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)},
+                                 8.5);
         VinylDeckTake t;
         ASSERT_TRUE(own.play(record, 8.0, t));
         const double bias = decodedBias(t, atSecond(2.5), atSecond(7.9));
@@ -244,15 +234,16 @@ TEST(VinylDecoder, NoiseDoesNotBiasTheSpeed) {
         double noise;
         double limit;
     };
-    const Case cases[] = {{-20.0, -200.0, 0.0001}, {-20.0, -40.0, 0.0005}, {-14.0, -35.0, 0.0005},
-                          {-8.0, -35.0, 0.0005}};
+    const Case cases[] = {
+        {-20.0, -200.0, 0.0001}, {-20.0, -40.0, 0.0005}, {-14.0, -35.0, 0.0005}, {-8.0, -35.0, 0.0005}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noise);
         TimecodeDecoder decoder;
         VinylRecordSignal::Options options;
         options.peakDbfs = c.peak;
         options.noiseDbfs = c.noise;
-        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)}, 8.1);
+        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)},
+                                 8.1);
         int16_t block[256];
         double sum = 0.0;
         int n = 0;

@@ -5,9 +5,9 @@
 #include "gp/src/Common/FileType.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -38,11 +38,15 @@ VinylDeckRig::VinylDeckRig(double trackSeconds, bool readWhole, bool engineThrea
     DeckPlayer& deck = app_->engineCore().deck(0);
     if (!deck.isOpen() && !deck.open()) return;
     const MemorySourceSpec spec = memorySpec(static_cast<uint32_t>(trackSeconds * 44100.0));
-    deck.setSourceFactory([spec](TrackSourceKind, const Path&) { return std::make_unique<MemorySource>(spec); });
+    deck.setSourceFactory(
+        [spec](TrackSourceKind, const Path&) { return std::make_unique<MemorySource>(spec); });
     if (!deck.load("C:\\ramp.wav", nullptr)) return;
     DeckSampleMemory& memory = deck.sampleMemory();
-    for (int i = 0; readWhole && i < 1000 && memory.endBlock() < int32_t(memory.blockCount()); ++i)
+    // As much as the deck's memory holds (the whole track when it fits).
+    for (int32_t held = -1; readWhole && held != memory.endBlock();) {
+        held = memory.endBlock();
         deck.stream(1000);
+    }
     app_->registry().set(ControlDeckTimeStretchOn, 0, 0, true, true);
     if (engineThreads && !app_->engineCore().start()) return;
     ready_ = true;
@@ -131,7 +135,8 @@ void VinylDeckRig::align(const VinylRecordSignal& signal, VinylDeckTake& take) c
         int64_t next = -1;
         if (j < 0) {
             // The first frames: the device starts the stream some way into the signal; a run of them tells.
-            for (int64_t at = 0; at + 64 < std::min<int64_t>(made, 65536) && next < 0 && k + 64 < kept_; ++at) {
+            for (int64_t at = 0; at + 64 < std::min<int64_t>(made, 65536) && next < 0 && k + 64 < kept_;
+                 ++at) {
                 bool all = true;
                 for (int64_t d = 0; d < 64 && all; ++d)
                     all = signal.frame(at + d)[0] == input_[2 * (k + size_t(d))] &&

@@ -46,9 +46,10 @@ double VinylRecordSignal::pickupGain(double speed) {
     return r < 1.0e-3 ? 0.0 : vinylResponse(1.0) / vinylResponse(r);
 }
 
-VinylRecordSignal::VinylRecordSignal(const Options& options, double startFrame, std::vector<VinylStretch> script,
-                                     double maxSeconds)
-    : options_(options), script_(std::move(script)), bits_(startFrame / kFramesPerBit), random_(options.seed) {
+VinylRecordSignal::VinylRecordSignal(const Options& options, double startFrame,
+                                     std::vector<VinylStretch> script, double maxSeconds)
+    : options_(options), script_(std::move(script)), bits_(startFrame / kFramesPerBit),
+      random_(options.seed) {
     peak_ = 32768.0 * std::pow(10.0, options.peakDbfs / 20.0);
     noise_ = options.noiseDbfs > -150.0 ? 32768.0 * std::pow(10.0, options.noiseDbfs / 20.0) : 0.0;
 
@@ -77,7 +78,8 @@ VinylRecordSignal::VinylRecordSignal(const Options& options, double startFrame, 
         const int32_t window = std::min((2 * word + 1) / vinylWindowPair, vinylLastWindow);
         const int32_t aligned = f % 2 == 0 ? 1 : 0;
         int32_t c = 4 * window + 2 * ((window & 1) ^ 1 ^ aligned);
-        if (!vinylFrameHasZeroPair(codes[static_cast<size_t>(c)]) && c + 1 < static_cast<int32_t>(codes.size()) &&
+        if (!vinylFrameHasZeroPair(codes[static_cast<size_t>(c)]) &&
+            c + 1 < static_cast<int32_t>(codes.size()) &&
             vinylFrameHasZeroPair(codes[static_cast<size_t>(c + 1)]))
             ++c;
         coarseOfFrame_[f] = static_cast<int16_t>(codes[static_cast<size_t>(c)]);

@@ -28,7 +28,9 @@ struct VinylStretch {
     double landAt = -1.0;
 
     static VinylStretch hold(double seconds, double speed) { return {seconds, speed, speed, false, -1.0}; }
-    static VinylStretch ramp(double seconds, double from, double to) { return {seconds, from, to, false, -1.0}; }
+    static VinylStretch ramp(double seconds, double from, double to) {
+        return {seconds, from, to, false, -1.0};
+    }
     static VinylStretch lift(double seconds, double landAt, double speed = 1.0) {
         return {seconds, speed, speed, true, landAt};
     }
@@ -56,7 +58,9 @@ public:
     // Frames made so far (read it once the streaming thread has stopped, or for progress).
     int64_t framesMade() const { return made_.load(std::memory_order_acquire); }
     // Frames made whose truth is kept.
-    int64_t framesKept() const { return std::min<int64_t>(framesMade(), static_cast<int64_t>(place_.size())); }
+    int64_t framesKept() const {
+        return std::min<int64_t>(framesMade(), static_cast<int64_t>(place_.size()));
+    }
     // The needle's place (frames of the record) at frame i, and whether it was off the record then.
     double placeAt(int64_t i) const { return place_[static_cast<size_t>(i)]; }
     bool liftedAt(int64_t i) const { return lifted_[static_cast<size_t>(i)] != 0; }
