@@ -52,8 +52,15 @@ struct DeckAudioState {
 
     int16_t inputRing[ringFrames * 2] = {};
     int32_t inputFill = 0;
-    int32_t timecodeFrame = 0;
+    // The record's place in frames from the track start (negative in the lead-in), kept with its fraction:
+    // between the places the decoder reads, the speed is summed into it chunk by chunk.
+    double timecodeFrame = 0.0;
     double lastSpeed = 0.0;
+    // Whether the record's place is known: not before the decoder has read one, nor after the needle left
+    // the record (the input fell to digital silence), until it reads one again.
+    bool placeKnown = false;
+    // Frames of digital silence at the end of the input decoded so far.
+    int32_t silentFrames = 0;
     double keyCorrection = 1.0;
     float autoGain = 0.0f;
     std::atomic<int32_t> timecodeMode{TimecodeOff};

@@ -26,6 +26,8 @@ constexpr int32_t tempoMaximum = 65536;
 constexpr int32_t seekSteps = 4096;
 constexpr int32_t steadyLimit = 3000;
 constexpr int32_t steadyEnough = 10;
+// Digital silence this long (frames) means the needle left the record: a spoiled USB packet is shorter.
+constexpr int32_t needleOffFrames = 128;
 constexpr uint32_t allLanes = 0xFF;
 constexpr int8_t leftPan = static_cast<int8_t>(0x80);
 constexpr int8_t rightPan = 0x7F;
@@ -210,9 +212,17 @@ void DjApp::recordInput(const float* const* inputs, uint32_t blocks, int32_t sin
 
 void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, int32_t length) {
     TimecodeDecoder& decoder = decoders_[deck];
+    int16_t* frames = state.inputRing + 2 * consumed;
+    // A needle off the record gives digital silence; where it lands again is for the decoder to say.
+    int32_t silent = state.silentFrames;
+    for (int32_t i = 0; i < length; ++i)
+        silent = frames[2 * i] == 0 && frames[2 * i + 1] == 0 ? std::min(silent + 1, needleOffFrames) : 0;
+    state.silentFrames = silent;
+    if (silent >= needleOffFrames) state.placeKnown = false;
+
     double position = -1.0;
     double speed = 0.0;
-    decoder.process(state.inputRing + 2 * consumed, length, &position, &speed);
+    decoder.process(frames, length, &position, &speed);
 
     double average = 0.99 * state.averageSpeed.load(std::memory_order_relaxed) + 0.01 * speed;
     state.averageSpeed.store(average, std::memory_order_relaxed);
@@ -233,29 +243,46 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
 
     DeckPlayer& player = engineCore().deck(deck);
     const int32_t deckFrames = player.msToFrames(player.positionMs(false, 0));
+    const bool wasKnown = state.placeKnown;
     if (position >= 0.0) {
         state.positionSeen.store(true, std::memory_order_relaxed);
+        state.placeKnown = true;
         const double leadIn = static_cast<double>(leadInTime.load(std::memory_order_relaxed));
-        state.timecodeFrame = static_cast<int32_t>(position - leadIn * recordRate);
-    } else {
-        state.timecodeFrame = static_cast<int32_t>(state.timecodeFrame + state.lastSpeed * chunkFrames);
+        state.timecodeFrame = position - leadIn * recordRate;
+    } else if (state.placeKnown) {
+        // Kept in frames with their fraction: truncating each chunk's sum lost up to a frame a chunk
+        // backwards, where the decoder reads no places to put it right.
+        state.timecodeFrame += state.lastSpeed * chunkFrames;
     }
     state.lastSpeed = speed;
+    if (!state.placeKnown) {
+        // The deck stands silent rather than play a place the record did not give.
+        setControl(deckControls_[Scratch], deck, scratchValueOfSpeed(0.0));
+        return;
+    }
     double s = speed;
     int32_t p = 0;
-    if (state.timecodeFrame < 0) {
+    double place = 0.0;
+    if (state.timecodeFrame < 0.0) {
         s = 0.0;
         state.leadInRemaining.store(static_cast<float>(state.timecodeFrame * (-1.0 / recordRate)),
                                     std::memory_order_relaxed);
         state.trackFrame.store(0, std::memory_order_relaxed);
     } else {
         state.leadInRemaining.store(0.0f, std::memory_order_relaxed);
-        p = state.timecodeFrame;
+        place = state.timecodeFrame;
+        p = static_cast<int32_t>(place);
         state.trackFrame.store(p, std::memory_order_relaxed);
     }
-    const int32_t diff = p - deckFrames;
-    if (std::abs(diff) > timecodeMaxError.load(std::memory_order_relaxed)) {
-        player.seekMs(player.framesToMs(p));
+    const double diff = place - deckFrames;
+    if (std::fabs(diff) > timecodeMaxError.load(std::memory_order_relaxed)) {
+        // The needle landed: nothing of the deck's old place is heard on the way to the new one.
+        if (!wasKnown)
+            player.landAtMs(player.framesToMs(p));
+        else
+            player.seekMs(player.framesToMs(p));
+        // The deck may not hold the new place: the timer reads it now rather than at its next pass.
+        engineCore().wakeReadAhead();
     } else if (timecodeErrorAdjust.load(std::memory_order_relaxed) && std::fabs(s) > 0.3) {
         double correction = diff / static_cast<double>(chunkFrames) * 0.03;
         if (std::fabs(correction) > 0.0001) s += correction;
@@ -307,6 +334,7 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
     if (isChanged(c[CaldrixOn], deck)) {
         if (valueOf(c[CaldrixOn], deck) != 0) {
             decoder.restart();
+            state.placeKnown = false;
             state.timecodeMode.store(TimecodeWaiting, std::memory_order_relaxed);
             setControl(c[ScratchOn], deck, 2);
             setControl(c[Tempo], deck, tempoCentre);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 
 class Track;
 
@@ -74,8 +75,13 @@ public:
     bool isLoadPending() const;
 
     // One pass of the deck timer without its sleep: wakes the loader when a request is pending, else reads
-    // the loaded decks ahead by the time since the last pass (at least 30 ms, counted as at most 100 ms).
+    // the loaded decks ahead by the time since the last pass (at least 30 ms, counted as at most 100 ms;
+    // at once after a wake).
     void timerPass();
+    // Wakes the deck timer for a pass now: a deck jumped to a place it may not hold. Any thread, the audio
+    // thread included: it allocates nothing and takes no lock.
+    void wakeReadAhead();
+    bool readAheadWakePending() const { return readAheadWake_.load(std::memory_order_relaxed); }
 
     // The mixer model and its setters (control values as the parameter table gives them).
     const MixerDsp& mixer() const { return mixer_; }
@@ -141,6 +147,9 @@ private:
     Event loaderEvent_;
     std::atomic<bool> loaderRunning_{false};
     std::atomic<bool> timerRunning_{false};
+    // The timer's sleep, which a wake cuts short; released at most once per wake flag set.
+    std::counting_semaphore<2> timerWake_{0};
+    std::atomic<bool> readAheadWake_{false};
     bool running_ = false;
     uint32_t lastStreamMs_ = 0;
     MsClock clock_;

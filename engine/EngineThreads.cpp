@@ -4,6 +4,7 @@
 #include "gp/src/Common/Timing.h"
 
 #include <algorithm>
+#include <chrono>
 
 void TrackLoaderThread::run() {
     core_.runLoader();
@@ -38,8 +39,12 @@ void EngineCore::load(int32_t deck, const LoadRequest& request) {
 void EngineCore::runTimer() {
     while (timerRunning_) {
         timerPass();
-        sleepMilliseconds(timerPeriodMs);
+        (void)timerWake_.try_acquire_for(std::chrono::milliseconds(timerPeriodMs));
     }
+}
+
+void EngineCore::wakeReadAhead() {
+    if (!readAheadWake_.exchange(true, std::memory_order_relaxed)) timerWake_.release();
 }
 
 void EngineCore::timerPass() {
@@ -47,9 +52,10 @@ void EngineCore::timerPass() {
         loaderEvent_.set();
         return;
     }
+    const bool woken = readAheadWake_.exchange(false, std::memory_order_relaxed);
     const uint32_t now = clock_();
     const uint32_t elapsed = now - lastStreamMs_;
-    if (elapsed <= minReadAheadMs) return;
+    if (elapsed <= minReadAheadMs && !woken) return;
     lastStreamMs_ = now;
     const int32_t ms = static_cast<int32_t>(std::min<uint32_t>(elapsed, maxReadAheadMs));
     for (auto& deck : decks_)

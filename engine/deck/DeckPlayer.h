@@ -105,6 +105,9 @@ public:
     double framesToMs(int32_t frames) const;
     int32_t msToFrames(double ms) const;
     void seekMs(double ms);
+    // A seek after a silence (a needle landing on a record): the deck's old place is not faded out into
+    // the new one, as a jump does, but the new place fades in from silence.
+    void landAtMs(double ms);
     void setScrubPosition(float seconds);
 
     // Wave displays (GUI thread). Byte pairs (maximum, minimum) per column of 1024 frames at 44100 Hz:
@@ -344,6 +347,7 @@ private:
     std::atomic<double> seekTargetMs_{-1.0};
     std::atomic<float> positionError_{0.0f};
     std::atomic<bool> jumpPending_{false};
+    std::atomic<bool> landing_{false};
     int32_t jumpHoldoff_ = 0;
     bool lastReverse_ = false;
     std::atomic<float> keyRatio_{1.0f};

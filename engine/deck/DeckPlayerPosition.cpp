@@ -69,6 +69,12 @@ void DeckPlayer::seekMs(double ms) {
     seekTargetMs_.store(ms > 0.0 ? ms : 0.0, std::memory_order_relaxed);
 }
 
+void DeckPlayer::landAtMs(double ms) {
+    if (!hasSource()) return;
+    landing_.store(true, std::memory_order_relaxed);
+    seekTargetMs_.store(ms > 0.0 ? ms : 0.0, std::memory_order_relaxed);
+}
+
 void DeckPlayer::setScrubPosition(float seconds) {
     if (hasSource()) scrubSeconds_.store(seconds, std::memory_order_relaxed);
 }

@@ -192,7 +192,16 @@ bool DeckPlayer::noteDiscontinuities(Period& period) {
 
 void DeckPlayer::carryOutJump(Period& period) {
     jumpPending_.store(false, relaxed);
-    if (!crossfadeActive_) fillCrossfade(period);
+    if (landing_.exchange(false, relaxed)) {
+        // Nothing of the old place: neither its frames read ahead nor a fade out of it.
+        crossfadeActive_ = false;
+        carryFrames_ = 0;
+        period.newLeft = workLeft_.data;
+        period.newRight = workRight_.data;
+        fadeInPending_.store(true, relaxed);
+    } else if (!crossfadeActive_) {
+        fillCrossfade(period);
+    }
     double target = seekTargetMs_.exchange(-1.0, relaxed);
     float error = positionError_.load(relaxed);
     if (target >= 0.0) {

@@ -52,6 +52,27 @@ TEST_F(EngineCoreTest, TheReadAheadAfterAStallCountsAtMostOneHundredMs) {
     EXPECT_LE(heldMs() - afterFirst, 900.0);
 }
 
+// A deck that jumped wakes the timer, whose next pass reads however soon it comes; once only.
+TEST_F(EngineCoreTest, AWakeReadsAheadAtOnce) {
+    ASSERT_TRUE(core->deck(0).load("C:\\t.wav", nullptr));
+    now = 10000;
+    core->timerPass();
+    const double afterFirst = heldMs();
+
+    now += 5;
+    core->wakeReadAhead();
+    core->wakeReadAhead();
+    EXPECT_TRUE(core->readAheadWakePending());
+    core->timerPass();
+    EXPECT_FALSE(core->readAheadWakePending());
+    const double afterWake = heldMs();
+    EXPECT_GT(afterWake, afterFirst);
+
+    now += 5; // too soon again without a wake
+    core->timerPass();
+    EXPECT_EQ(heldMs(), afterWake);
+}
+
 TEST_F(EngineCoreTest, AutoGainFallsBackFromPerceivedToPeakToTheDeck) {
     struct Case {
         float perceived;

@@ -164,6 +164,7 @@ void TimecodeDecoder::clearTracking() {
     }
     frameCounter_ = 0;
     periodSettled_ = false;
+    periodHistoryCount_ = 0;
     forgetBits();
 }
 

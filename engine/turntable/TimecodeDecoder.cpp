@@ -186,10 +186,14 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.highest = std::max(ch.highest, ch.current);
     ch.lowest = std::min(ch.lowest, ch.current);
     if (p * slope > 0.0f || slope == 0.0f) return;
-    const float peak = slope >= 0.0f ? ch.lowest : ch.highest;
     // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
-    // drop may well lie on the same side as the last one before it.
-    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime > kQuietPeriods * std::fabs(period_);
+    // drop may well lie on the same side as the last one before it. A pause long enough to stop the speed
+    // is one too, however long the half-cycle before it. The peak is then the value at this turn: the
+    // highest and lowest values go back to before the pause, and with them the filters' fading tail after
+    // a needle leaves would pass for an extremum.
+    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime >
+                       std::min(kQuietPeriods * std::fabs(period_), kLongestSilence);
+    const float peak = quiet ? ch.current : (slope >= 0.0f ? ch.lowest : ch.highest);
     const float a = std::fabs(peak - (quiet ? 0.0f : ch.latestValue));
     if (a < kMinimumSwing) return;
     if (ch.acceptLevel > 0.0f ? a * timecodeWeightIn(*weights_, rate_) < 0.2f * ch.acceptLevel
@@ -227,17 +231,23 @@ void TimecodeDecoder::updateRate(bool anyExtremum) {
     const float c = period_;
     periodBefore_ = c;
     // Without a new extremum the period only moves until it settles; once settled it stays.
-    if (anyExtremum || !periodSettled_) updatePeriod(c);
+    if (anyExtremum || !periodSettled_) updatePeriod(c, anyExtremum);
     const float magnitude = std::fabs(period_);
     if (magnitude >= kLongestRatePeriod)
         rate_ = 0.0f;
     else if (magnitude > 3.0f)
         rate_ = periodRate_;
+    // A record that stops, or a needle that leaves it, leaves no extremum to end the last half-cycle: once
+    // the carrier stays away for a few of its half-cycles the record no longer turns at the old speed.
     const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
-    if (static_cast<float>(frameCounter_) - latest > kLongestSilence) rate_ = 0.0f;
+    const float quiet = static_cast<float>(frameCounter_) - latest;
+    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude)) {
+        rate_ = 0.0f;
+        periodHistoryCount_ = 0;
+    }
 }
 
-void TimecodeDecoder::updatePeriod(float c) {
+void TimecodeDecoder::updatePeriod(float c, bool anyExtremum) {
     const float dL = ch_[0].latestTime - ch_[0].previousTime;
     const float dR = ch_[1].latestTime - ch_[1].previousTime;
     const float s = c >= 0.0f ? 1.0f : -1.0f;
@@ -253,7 +263,37 @@ void TimecodeDecoder::updatePeriod(float c) {
         period_ = s * (0.5f * std::fabs(c) + 0.5f * (dL + dR));
     }
     periodSettled_ = period_ == c;
-    if (std::fabs(period_) > 3.0f) periodRate_ = kFramesPerBit / period_;
+    if (std::fabs(period_) > 3.0f) periodRate_ = meanRate(anyExtremum);
+}
+
+// A new length joins the history; between extrema the period only settles, and the newest length with it.
+// A turn, or a length far from the mean (a hand on the record, a needle drop), starts the history again,
+// so that the rate follows real changes of speed at once.
+float TimecodeDecoder::meanRate(bool newLength) {
+    const float length = std::fabs(period_);
+    const float sign = period_ >= 0.0f ? 1.0f : -1.0f;
+    float sum = 0.0f;
+    for (int32_t i = 0; i < periodHistoryCount_; ++i)
+        sum += periodHistory_[i];
+    const float mean = periodHistoryCount_ > 0 ? sum / static_cast<float>(periodHistoryCount_) : 0.0f;
+    if (sign != periodHistorySign_ || periodHistoryCount_ == 0 || std::fabs(length - mean) > 0.3f * mean) {
+        periodHistory_[0] = length;
+        periodHistoryCount_ = 1;
+        periodHistorySign_ = sign;
+    } else if (newLength) {
+        if (periodHistoryCount_ == kPeriodHistory) {
+            for (int32_t i = 1; i < kPeriodHistory; ++i)
+                periodHistory_[i - 1] = periodHistory_[i];
+            --periodHistoryCount_;
+        }
+        periodHistory_[periodHistoryCount_++] = length;
+    } else {
+        periodHistory_[periodHistoryCount_ - 1] = length;
+    }
+    sum = 0.0f;
+    for (int32_t i = 0; i < periodHistoryCount_; ++i)
+        sum += periodHistory_[i];
+    return sign * kFramesPerBit * static_cast<float>(periodHistoryCount_) / sum;
 }
 
 // Extremum times move back with the counter. They may go below 0: clamping them there would shorten the

@@ -118,7 +118,9 @@ private:
     void detectExtremum(Channel& ch);
     static void smooth(Channel& ch);
     void updateRate(bool anyExtremum);
-    void updatePeriod(float c);
+    void updatePeriod(float c, bool anyExtremum);
+    // The rate of the mean of the latest half-cycle lengths.
+    float meanRate(bool newLength);
     void rebase();
     // Bits and calibration (TimecodeCalibration.cpp).
     void onExtrema();
@@ -158,6 +160,12 @@ private:
     // comes: then the next frame's computation would give it again).
     float periodRate_ = 0.0f;
     bool periodSettled_ = false;
+    // The latest half-cycle lengths (the period at each extremum, one direction), newest last: the rate
+    // comes from their mean, as a rate from each single length, jittered by noise, averages fast.
+    static constexpr int32_t kPeriodHistory = 8;
+    float periodHistory_[kPeriodHistory] = {};
+    int32_t periodHistoryCount_ = 0;
+    float periodHistorySign_ = 0.0f;
     // The running sum of the per-frame rates (frames of the record travelled, negative backwards).
     double travel_ = 0.0;
     std::atomic<float> publishedRate_{0.0f};

@@ -91,6 +91,26 @@ TEST(DeckRenderTest, SeekCrossfadesLinearlyOverNinetySixFrames) {
         EXPECT_EQ(r.frameAt(start + i), 20000 + i);
 }
 
+// A needle landing on a record: no frame the deck had read ahead at its old place, and no fade out of it;
+// the new place fades in from silence over the first period, as play does.
+TEST(DeckRenderTest, ALandingFadesInTheNewPlaceAlone) {
+    RenderedDeck r;
+    ASSERT_TRUE(r.start());
+    r.deck->play();
+    r.render(10);
+    const size_t from = r.rendered();
+    r.deck->landAtMs(r.deck->framesToMs(20000));
+    r.render(3);
+    // The frame each sample of the landing period stands for, from the unfaded period after it.
+    const int64_t start = r.frameAt(from + 128) - 128;
+    EXPECT_NEAR(start, 20000, 3);
+    // The interpolator's one sample of history is all that remains of the old place, at 1/128 of its level.
+    EXPECT_LT(std::fabs(r.levelAt(from + 1)), 32768.0 / 128.0);
+    for (size_t i = 2; i < 128; ++i)
+        EXPECT_NEAR(r.levelAt(from + i), double(i) / 128.0 * double(start + int64_t(i)), 0.5) << i;
+    EXPECT_EQ(firstBreak(r, from + 129, 1), r.rendered());
+}
+
 TEST(DeckRenderTest, SeekDuringHoldOffLandsWhereTheMusicWouldBe) {
     RenderedDeck r;
     ASSERT_TRUE(r.start());

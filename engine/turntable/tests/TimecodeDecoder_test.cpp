@@ -185,6 +185,22 @@ TEST(TimecodeDecoder, RecoversAfterANeedleDrop) {
     }
 }
 
+// The needle leaves the record (digital silence from then on) at nominal speed and at half of it: the block
+// it leaves in may still carry some of the old speed, never more; every block after it says stopped.
+TEST(TimecodeDecoder, ANeedleLeavingStopsTheSpeedAtOnce) {
+    for (const double speed : {1.0, 0.5}) {
+        SCOPED_TRACE(speed);
+        TimecodeRig rig(TimecodeGenerator::Settings{}, 1.0e6,
+                        {TimecodeMove::hold(1.5, speed), TimecodeMove::lift(0.2, 2.0e6, speed)});
+        rig.run(1.5 - 64.0 / 44100.0); // the lift begins half-way into the next block
+        ASSERT_EQ(rig.decoder().state(), TimecodeDecoder::Tracking);
+        const std::vector<RigBlock> blocks = rig.run(0.15);
+        EXPECT_LE(blocks[0].speed, speed * 1.01);
+        for (size_t b = 1; b < blocks.size(); ++b)
+            EXPECT_EQ(blocks[b].speed, 0.0) << "block " << b;
+    }
+}
+
 TEST(TimecodeDecoder, StoppedStillGivesSpeedButNoPosition) {
     TimecodeRig rig = constantRig(1.0);
     ASSERT_GT(rig.runUntil(TimecodeDecoder::Tracking, 2.0), 0);

@@ -1,0 +1,268 @@
+// Deck A steered by a timecode record through the simulated Platterbox: a record from the tests' own signal
+// generator (speeds, backwards play, lifts as digital silence, needle drops, noise) streams through the real
+// device into the application's deck block, and what the deck rendered is held against where the needle
+// was. Figures are printed so that a run shows how close the deck follows.
+
+#include "support/VinylDeckRig.h"
+
+#include "engine/turntable/TimecodeDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double vinylRate = 44100.0;
+constexpr double vinylLeadIn = VinylDeckTake::kLeadIn;
+
+size_t atSecond(double seconds) {
+    return static_cast<size_t>(seconds * vinylRate);
+}
+
+// The deck's speed over listener frames [from, to) against the record's: the ratio of the track frames
+// played to the record frames the needle travelled, from the first and last frames where the deck sounded.
+double playedOverTravelled(const VinylDeckTake& take, size_t from, size_t to) {
+    size_t a = from;
+    while (a < to && std::isnan(take.played[a]))
+        ++a;
+    size_t b = to - 1;
+    while (b > a && std::isnan(take.played[b]))
+        --b;
+    if (b <= a) return 0.0;
+    return (take.played[b] - take.played[a]) / (take.wanted(b) - take.wanted(a));
+}
+
+// Whether the deck played a place at listener frame k (it moved, rather than holding or fading its last
+// sample) with the ramp read cleanly: where its low bits wrap, a frame between two ramp frames reads as
+// nonsense, which shows as a step to both neighbours.
+bool playedCleanly(const VinylDeckTake& take, size_t k) {
+    if (k == 0 || k + 1 >= take.frames()) return false;
+    const double a = take.played[k - 1];
+    const double b = take.played[k];
+    const double c = take.played[k + 1];
+    if (std::isnan(b) || take.moving[k] == 0.0) return false;
+    return !(std::isnan(a) || std::fabs(b - a) > 4.0) || !(std::isnan(c) || std::fabs(c - b) > 4.0);
+}
+
+// The largest distance (frames) between the place played and the needle's place over [from, to), frames
+// where the deck was silent left out.
+double worstPlace(const VinylDeckTake& take, size_t from, size_t to) {
+    double worst = 0.0;
+    for (size_t k = from; k < to && k < take.frames(); ++k)
+        if (playedCleanly(take, k)) worst = std::max(worst, std::fabs(take.played[k] - take.wanted(k)));
+    return worst;
+}
+
+// The largest step between neighbouring frames played cleanly over [from, to): a jump of the deck.
+double largestStep(const VinylDeckTake& take, size_t from, size_t to) {
+    double worst = 0.0;
+    for (size_t k = from; k + 1 < to && k + 1 < take.frames(); ++k)
+        if (playedCleanly(take, k) && playedCleanly(take, k + 1))
+            worst = std::max(worst, std::fabs(take.played[k + 1] - take.played[k]));
+    return worst;
+}
+
+// The mean decoded speed over [from, to) against the speed the needle really had on the listener's time
+// line (the device's ring drops a frame now and then, which the decoder sees as speed).
+double decodedBias(const VinylDeckTake& take, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t k = from; k < to; ++k)
+        sum += take.decoded[k];
+    const double mean = sum / static_cast<double>(to - from);
+    const double truth = (take.wanted(to - 1) - take.wanted(from)) / static_cast<double>(to - 1 - from);
+    return mean / truth - 1.0;
+}
+
+class VinylDeck : public ::testing::Test {
+protected:
+    VinylDeckRig rig;
+    VinylDeckTake take;
+};
+
+TEST_F(VinylDeck, PlaysAtTheRecordsSpeedForwards) {
+    for (double speed : {0.5, 1.0, 1.5}) {
+        SCOPED_TRACE(speed);
+        VinylDeckRig own;
+        ASSERT_TRUE(own.ready());
+        VinylRecordSignal record({}, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(4.0, speed)}, 4.5);
+        VinylDeckTake t;
+        ASSERT_TRUE(own.play(record, 4.0, t));
+        const double ratio = playedOverTravelled(t, atSecond(2.0), atSecond(3.9));
+        const double place = worstPlace(t, atSecond(2.0), atSecond(3.9));
+        std::printf("forward %.2f: speed error %+.4f %%, worst place %.2f ms\n", speed, 100.0 * (ratio - 1.0),
+                    1000.0 * place / vinylRate);
+        EXPECT_NEAR(ratio, 1.0, 0.001);
+        EXPECT_LT(place, 0.005 * vinylRate);
+    }
+}
+
+TEST_F(VinylDeck, PlaysBackwardsAtTheRecordsSpeedAndTurnsWithoutAJump) {
+    ASSERT_TRUE(rig.ready());
+    // Forwards first: backwards the record gives no places.
+    VinylRecordSignal record({}, vinylLeadIn + 30.0 * vinylRate,
+                             {VinylStretch::hold(1.5, 1.0), VinylStretch::ramp(0.1, 1.0, -1.0),
+                              VinylStretch::hold(4.0, -1.0), VinylStretch::ramp(0.1, -1.0, 1.0),
+                              VinylStretch::hold(1.5, 1.0)},
+                             7.5);
+    ASSERT_TRUE(rig.play(record, 7.2, take));
+    const double ratio = playedOverTravelled(take, atSecond(2.0), atSecond(5.5));
+    const double drift = worstPlace(take, atSecond(2.0), atSecond(5.6));
+    const double after = worstPlace(take, atSecond(5.8), atSecond(7.1));
+    const double step = largestStep(take, atSecond(5.5), atSecond(6.5));
+    std::printf(
+        "backwards: speed error %+.4f %%, worst place %.2f ms; after the turn %.2f ms, largest step %.1f "
+        "frames\n",
+        100.0 * (ratio - 1.0), 1000.0 * drift / vinylRate, 1000.0 * after / vinylRate, step);
+    EXPECT_NEAR(ratio, 1.0, 0.001);
+    EXPECT_LT(drift, 0.005 * vinylRate);
+    EXPECT_LT(after, 0.005 * vinylRate);
+    EXPECT_LT(step, 8.0);
+}
+
+TEST_F(VinylDeck, TheDeckFallsSilentWhenTheNeedleLeaves) {
+    ASSERT_TRUE(rig.ready());
+    // Lifted twice, each time put back where the platter has carried its place.
+    VinylRecordSignal record({}, vinylLeadIn + 20.0 * vinylRate,
+                             {VinylStretch::hold(2.0, 1.0), VinylStretch::lift(0.4, -1.0),
+                              VinylStretch::hold(1.0, 1.0), VinylStretch::lift(0.4, -1.0),
+                              VinylStretch::hold(0.6, 1.0)},
+                             4.6);
+    ASSERT_TRUE(rig.play(record, 4.4, take));
+    size_t from = atSecond(1.0);
+    for (int lift = 0; lift < 2; ++lift) {
+        SCOPED_TRACE(lift);
+        const size_t left = take.firstWhere(from, false);
+        const size_t back = take.firstWhere(left, true);
+        ASSERT_LT(back, take.frames());
+        size_t lastSound = left;
+        double fastest = 0.0;
+        // The chunk the needle lands in moves from its start.
+        for (size_t k = left; k + 128 < back; ++k) {
+            if (take.moving[k] != 0.0) lastSound = k;
+            if (k >= left + atSecond(0.02)) fastest = std::max(fastest, std::fabs(take.decoded[k]));
+        }
+        const double reaction = 1000.0 * static_cast<double>(lastSound - left) / vinylRate;
+        std::printf("lift %d: the deck sounded %.1f ms into the lift; speed 20 ms on %.4f\n", lift, reaction,
+                    fastest);
+        EXPECT_LE(reaction, 20.0);
+        EXPECT_EQ(fastest, 0.0);
+        // Nothing it sounded in the lift lay further past the needle's place when it left than a chunk.
+        size_t ahead = 0;
+        for (size_t k = left; k < back; ++k)
+            if (playedCleanly(take, k) && take.played[k] > take.wanted(left) + 192.0) ++ahead;
+        EXPECT_EQ(ahead, 0u);
+        from = back;
+    }
+}
+
+// After the needle lands the deck sounds only the place where it is (silence until that is known), and
+// finds it within 25 ms.
+TEST_F(VinylDeck, AfterANeedleDropTheDeckPlaysOnlyTheNewPlace) {
+    struct Drop {
+        double landAt; // seconds of the record
+        double speed;  // of the record after the landing, first for a second, then forwards
+    };
+    const Drop drops[] = {{70.0, 1.0}, {18.0, 1.0}, {52.0, 1.0}, {75.0, -1.0}, {10.0, 0.5}};
+    double worstDelay = 0.0;
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.landAt);
+        VinylDeckRig own(120.0, false);
+        ASSERT_TRUE(own.ready());
+        VinylRecordSignal record({}, vinylLeadIn + 30.0 * vinylRate,
+                                 {VinylStretch::hold(2.0, 1.0),
+                                  VinylStretch::lift(0.3, vinylLeadIn + drop.landAt * vinylRate, drop.speed),
+                                  VinylStretch::hold(1.0, drop.speed),
+                                  VinylStretch::ramp(0.1, drop.speed, 1.0), VinylStretch::hold(1.0, 1.0)},
+                                 4.6);
+        VinylDeckTake t;
+        ASSERT_TRUE(own.play(record, 4.3, t));
+        const size_t left = t.firstWhere(atSecond(1.0), false);
+        const size_t landed = t.firstWhere(left, true);
+        ASSERT_LT(landed, t.frames());
+        double wrong = 0.0;
+        size_t found = t.frames();
+        for (size_t k = landed; k < t.frames(); ++k) {
+            if (!playedCleanly(t, k)) continue;
+            const double off = std::fabs(t.played[k] - t.wanted(k));
+            wrong = std::max(wrong, off);
+            if (found == t.frames() && off < 0.002 * vinylRate) found = k;
+        }
+        const double delay = 1000.0 * static_cast<double>(found - landed) / vinylRate;
+        std::printf(
+            "drop to %.1f s at speed %.1f: heard at the right place %.1f ms after landing, farthest off "
+            "%.1f ms\n",
+            drop.landAt, drop.speed, delay, 1000.0 * wrong / vinylRate);
+        EXPECT_LT(wrong, 0.005 * vinylRate);
+        ASSERT_LT(found, t.frames());
+        if (drop.speed > 0.0) worstDelay = std::max(worstDelay, delay);
+    }
+    EXPECT_LE(worstDelay, 25.0);
+}
+
+TEST_F(VinylDeck, NoiseDoesNotBiasTheSpeed) {
+    for (double noise : {-200.0, -40.0, -35.0}) {
+        SCOPED_TRACE(noise);
+        VinylDeckRig own;
+        ASSERT_TRUE(own.ready());
+        VinylRecordSignal::Options options;
+        options.peakDbfs = -18.0;
+        options.noiseDbfs = noise;
+        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)},
+                                 8.5);
+        VinylDeckTake t;
+        ASSERT_TRUE(own.play(record, 8.0, t));
+        const double bias = decodedBias(t, atSecond(2.5), atSecond(7.9));
+        const double ratio = playedOverTravelled(t, atSecond(2.5), atSecond(7.9));
+        std::printf("noise %.0f dBFS (record peak %.0f dBFS): decoded speed bias %+.4f %%, deck speed error "
+                    "%+.4f %%\n",
+                    noise, options.peakDbfs, 100.0 * bias, 100.0 * (ratio - 1.0));
+        // Within 0.05 % at -40 dBFS of noise; at -35 dBFS the noise has three times the power.
+        EXPECT_LT(std::fabs(bias), noise > -38.0 ? 0.001 : 0.0005);
+        EXPECT_NEAR(ratio, 1.0, 0.001);
+    }
+}
+
+// The decoder alone on the record, block by block: the mean speed it reads under white noise, against the
+// record's. Without noise the speed is exact; noise jitters the half-cycles, and the speed must not lean
+// to one side for it.
+TEST(VinylDecoder, NoiseDoesNotBiasTheSpeed) {
+    struct Case {
+        double peak;
+        double noise;
+        double limit;
+    };
+    const Case cases[] = {
+        {-20.0, -200.0, 0.0001}, {-20.0, -40.0, 0.0005}, {-14.0, -35.0, 0.0005}, {-8.0, -35.0, 0.0005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noise);
+        TimecodeDecoder decoder;
+        VinylRecordSignal::Options options;
+        options.peakDbfs = c.peak;
+        options.noiseDbfs = c.noise;
+        VinylRecordSignal record(options, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(8.0, 1.0)},
+                                 8.1);
+        int16_t block[256];
+        double sum = 0.0;
+        int n = 0;
+        for (int b = 0; b < int(8.0 * vinylRate / 128); ++b) {
+            record.fill(block, 128);
+            double position = -1.0;
+            double speed = 0.0;
+            decoder.process(block, 128, &position, &speed);
+            if (b * 128 > 3.0 * vinylRate) {
+                sum += speed;
+                ++n;
+            }
+        }
+        const double bias = sum / n - 1.0;
+        std::printf("decoder, record peak %.0f dBFS, noise %.0f dBFS: speed bias %+.4f %%\n", c.peak, c.noise,
+                    100.0 * bias);
+        EXPECT_EQ(decoder.state(), TimecodeDecoder::Tracking);
+        EXPECT_LT(std::fabs(bias), c.limit);
+    }
+}
+
+} // namespace
