@@ -115,6 +115,7 @@ bool DialogWindowImpl::runModal(int32_t& result, SystemWindow* previousFocus) {
         if (DialogWindow* dialog = dialogOwner(this)) result = dialog->result();
     }
     enableWindows(disabled);
+    SystemWindow* const opener = opener_; // this object may be gone with its window
     if (isSystemWindow(window))
         destroySystemWindow(window);
     else
@@ -124,8 +125,8 @@ bool DialogWindowImpl::runModal(int32_t& result, SystemWindow* previousFocus) {
     // had them where no window manager gave it the focus).
     if (isSystemWindow(previousFocus))
         giveFocus(previousFocus);
-    else if (isSystemWindow(opener_))
-        giveFocus(opener_);
+    else if (isSystemWindow(opener))
+        giveFocus(opener);
     return ended;
 }
 
