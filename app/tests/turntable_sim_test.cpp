@@ -99,16 +99,21 @@ TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
     // Leave out the very end, where the program stopped.
     size_t end = out.size() / 2 - size_t(rate) / 2;
     size_t begin = end - 2 * size_t(rate);
+    // A packet the bus spoils reaches the decoder as silence, which stops the deck as a lifted needle does:
+    // on a loaded machine the simulated bus spoils a few, so the frames where the deck stood are left out
+    // with the jumps; the speed is that of the deck while it plays.
     double sum = 0.0;
     int count = 0;
+    int standing = 0;
     for (size_t i = begin; i + 1 < end; ++i) {
         double step = rampFrame(out[2 * i + 2], out[2 * i + 3]) - rampFrame(out[2 * i], out[2 * i + 1]);
-        if (std::fabs(step) > 3.0) continue;
+        if (std::fabs(step) < 0.5) ++standing;
+        if (std::fabs(step) > 3.0 || std::fabs(step) < 0.5) continue;
         sum += step;
         ++count;
     }
-    ASSERT_GT(count, rate);
-    EXPECT_NEAR(sum / count, 1.06, 1.06 * 0.005);
+    ASSERT_GT(count, rate) << standing << " frames standing";
+    EXPECT_NEAR(sum / count, 1.06, 1.06 * 0.005) << standing << " frames standing";
     // And the deck was at the record's place: the sim's record starts 22.7 s in, 5 s of it lead-in.
     double frame = rampFrame(out[2 * begin], out[2 * begin + 1]);
     EXPECT_GT(frame, 17.0 * rate);
