@@ -409,7 +409,8 @@ void BrowserPanel::dropChildren(TreeNode* node) {
 }
 
 bool BrowserPanel::onTreeEvent(int32_t notification, const void* data) {
-    if (!data || !tree_) return false;
+    // Only the item notifications carry a tree record; the control's own (a focus change) carry less.
+    if (!data || !tree_ || notification < NotifyItemMouse) return false;
     const auto& record = *static_cast<const TreeNotification*>(data);
     TreeNode* node = record.node;
     switch (notification) {
