@@ -14,13 +14,13 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/app/SelvaneCX
+	./$(BUILD)/program/SelvaneCX
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 # The sanitizer builds run the resource compiler of the plain build rather than building their own.
-HOST_RC := $(abspath $(BUILD))/tools/resource-compiler/resource-compiler
+HOST_RC := $(abspath $(BUILD))/resources/compiler/resource-compiler
 host-tools: deps
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target resource-compiler

@@ -19,7 +19,7 @@
 #include "gp/src/Common/MessageBox.h"
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/VolumePoller.h"
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/GuiCalls.h"
 #include "uia/src/Window.h"

@@ -9,8 +9,8 @@
 
 #include "app/AppCore.h"
 #include "app/AppMainWindow.h"
-#include "app/controller/ControllerMapping.h"
-#include "app/controller/MidiMessageQueue.h"
+#include "controller/ControllerMapping.h"
+#include "controller/MidiMessageQueue.h"
 
 #include "engine/turntable/TimecodeDecoder.h"
 #include "gp/src/Common/CriticalSection.h"

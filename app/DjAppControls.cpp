@@ -7,7 +7,7 @@
 #include "app/DjApp.h"
 #include "app/LogFile.h"
 
-#include "app/controller/MidiDecoding.h"
+#include "controller/MidiDecoding.h"
 #include "collection/CollectionValues.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"

@@ -1,4 +1,4 @@
-#include "app/controller/ControllerEntry.h"
+#include "controller/ControllerEntry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/controller/ControllerMapping.h"
+#include "controller/ControllerMapping.h"
 
 bool ControllerMapping::addCommand(int32_t command, int32_t target, int32_t step, int32_t group,
                                    const std::string& name, int32_t maximum, bool forEachDeck,

@@ -7,7 +7,7 @@
 // mapping page, file reads), the mapping page works on a copy of its own. The table owns its entries;
 // pointers to them stay valid until clear, merge without keep, or destruction.
 
-#include "app/controller/ControllerEntry.h"
+#include "controller/ControllerEntry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The table's KSV file on disk: the text itself is KsvFormat's.
-#include "app/controller/ControllerMapping.h"
+#include "controller/ControllerMapping.h"
 
-#include "app/controller/KsvFormat.h"
+#include "controller/KsvFormat.h"
 
 #include "gp/src/Common/File.h"
 

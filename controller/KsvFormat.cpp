@@ -1,6 +1,6 @@
-#include "app/controller/KsvFormat.h"
+#include "controller/KsvFormat.h"
 
-#include "app/controller/ControllerMapping.h"
+#include "controller/ControllerMapping.h"
 
 #include <charconv>
 #include <cstdint>

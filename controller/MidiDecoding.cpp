@@ -1,6 +1,6 @@
-#include "app/controller/MidiDecoding.h"
+#include "controller/MidiDecoding.h"
 
-#include "app/controller/ControllerMapping.h"
+#include "controller/ControllerMapping.h"
 
 bool decodeMidiMessage(const uint8_t message[3], MidiControlValue& decoded) {
     uint8_t status = message[0];

@@ -1,6 +1,6 @@
-#include "ui/kinds/MarkerDisplay.h"
+#include "kinds/MarkerDisplay.h"
 
-#include "ui/kinds/MouseRelay.h"
+#include "kinds/MouseRelay.h"
 
 #include "xgl/src/Form.h"
 

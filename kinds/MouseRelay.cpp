@@ -1,4 +1,4 @@
-#include "ui/kinds/MouseRelay.h"
+#include "kinds/MouseRelay.h"
 
 #include "xgl/src/Control.h"
 

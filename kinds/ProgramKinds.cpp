@@ -1,8 +1,8 @@
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 
-#include "ui/kinds/MarkerDisplay.h"
-#include "ui/kinds/ResizeArea.h"
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/MarkerDisplay.h"
+#include "kinds/ResizeArea.h"
+#include "kinds/WaveDisplay.h"
 
 #include "xgl/src/ControlKindRegistry.h"
 

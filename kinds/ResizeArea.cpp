@@ -1,6 +1,6 @@
-#include "ui/kinds/ResizeArea.h"
+#include "kinds/ResizeArea.h"
 
-#include "ui/kinds/MouseRelay.h"
+#include "kinds/MouseRelay.h"
 
 #include "uia/src/FrameworkEvents.h"
 

@@ -1,6 +1,6 @@
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/WaveDisplay.h"
 
-#include "ui/kinds/MouseRelay.h"
+#include "kinds/MouseRelay.h"
 
 #include "xgl/src/Form.h"
 

@@ -6,7 +6,7 @@
 #include "gp/src/Common/ProgramResources.h"
 #include "platform/signals/TermSignal.h"
 #include "resources/EmbeddedResources.h"
-#include "ui/main/MainWindow.h"
+#include "program/window/MainWindow.h"
 #include "uia/src/ApplicationEntry.h"
 
 namespace {

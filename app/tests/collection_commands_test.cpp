@@ -14,7 +14,7 @@
 #include "gp/src/Common/NativePath.h"
 #include "platform/video/HeadlessVideo.h"
 #include "platform/video/VideoBackend.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/ProgressJob.h"

@@ -10,7 +10,7 @@
 #include "gp/src/Common/Init_GP.h"
 #include "platform/video/HeadlessVideo.h"
 #include "platform/video/VideoBackend.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/testing/DialogScript.h"
 
 #include <gtest/gtest.h>

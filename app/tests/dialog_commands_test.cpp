@@ -17,7 +17,7 @@
 #include "resources/forms/ResetForm.h"
 #include "resources/forms/TrackEditForm.h"
 #include "ui/dialogs/TrackEditDialog.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "uia/src/DocumentOpener.h"
 #include "xgl/src/Switch.h"

@@ -18,7 +18,7 @@
 #include "ui/dialogs/TrackEditDialog.h"
 #include "ui/jobs/AnalyseTracksDialog.h"
 #include "ui/jobs/JobOptionDialogs.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/Switch.h"

@@ -1,7 +1,7 @@
 // One incoming MIDI message through the controller table: decoding, the walk to the first assigned entry
 // and the value scaling, as it runs for every message a controller sends.
-#include "app/controller/ControllerMapping.h"
-#include "app/controller/MidiDecoding.h"
+#include "controller/ControllerMapping.h"
+#include "controller/MidiDecoding.h"
 
 #include <benchmark/benchmark.h>
 

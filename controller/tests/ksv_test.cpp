@@ -1,6 +1,6 @@
 // KSV files: the written bytes against hand-made golden files, reading both versions, and hostile texts.
-#include "app/controller/ControllerMapping.h"
-#include "app/controller/KsvFormat.h"
+#include "controller/ControllerMapping.h"
+#include "controller/KsvFormat.h"
 
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/NativePath.h"

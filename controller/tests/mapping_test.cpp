@@ -1,9 +1,9 @@
 // The controller table: entries and their value rules, the table's operations, MIDI messages as input, and
 // the key codes the window layer gives for the keys the controller files name.
-#include "app/controller/ControllerMapping.h"
-#include "app/controller/KsvFormat.h"
-#include "app/controller/MidiDecoding.h"
-#include "app/controller/MidiMessageQueue.h"
+#include "controller/ControllerMapping.h"
+#include "controller/KsvFormat.h"
+#include "controller/MidiDecoding.h"
+#include "controller/MidiMessageQueue.h"
 
 #include "platform/video/HeadlessVideo.h"
 #include "uia/src/KeyCodes.h"

@@ -3,10 +3,10 @@
 
 #include "support/KindsFixture.h"
 
-#include "ui/kinds/MarkerDisplay.h"
-#include "ui/kinds/ProgramKinds.h"
-#include "ui/kinds/ResizeArea.h"
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/MarkerDisplay.h"
+#include "kinds/ProgramKinds.h"
+#include "kinds/ResizeArea.h"
+#include "kinds/WaveDisplay.h"
 
 #include "xgl/testing/ByteBuffer.h"
 

@@ -3,9 +3,9 @@
 
 #include "support/KindsFixture.h"
 
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/WaveDisplay.h"
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include <cmath>
 #include <memory>

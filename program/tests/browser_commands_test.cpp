@@ -5,9 +5,9 @@
 
 #include "support/MainWindowFixture.h"
 
-#include "ui/main/BrowserCommands.h"
-#include "ui/main/BrowserRules.h"
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/BrowserCommands.h"
+#include "program/window/BrowserRules.h"
+#include "program/window/MainBrowserPanel.h"
 
 #include "app/AppFileTypes.h"
 #include "collection/Playlist.h"
@@ -16,7 +16,7 @@
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"
 #include "resources/forms/BrowserForm.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/TextInputDialog.h"

@@ -5,7 +5,7 @@
 
 #include "support/MainWindowFixture.h"
 
-#include "ui/main/BrowserPanel.h"
+#include "program/window/BrowserPanel.h"
 
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
@@ -18,8 +18,8 @@
 #include "collection/xml/XmlLayer.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/VolumeListener.h"
-#include "ui/main/MainBrowserPanel.h"
-#include "ui/main/MainWindow.h"
+#include "program/window/MainBrowserPanel.h"
+#include "program/window/MainWindow.h"
 #include "xgl/src/List.h"
 #include "xgl/src/TreeView.h"
 

@@ -4,8 +4,8 @@
 
 #include "support/MainWindowFixture.h"
 
-#include "ui/kinds/WaveDisplay.h"
-#include "ui/main/DeckTexts.h"
+#include "kinds/WaveDisplay.h"
+#include "program/window/DeckTexts.h"
 
 #include "collection/CollectionFileTypes.h"
 #include "collection/analysis/StripeData.h"

@@ -11,7 +11,7 @@
 #include "collection/Track.h"
 #include "engine/controls/ControlId.h"
 #include "resources/forms/BrowserForm.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "ui/src/UiServices.h"
 #include "ui/testing/DialogScript.h"

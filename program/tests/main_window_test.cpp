@@ -8,7 +8,7 @@
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/MainWindowForms.h"
 
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/WaveDisplay.h"
 #include "ui/src/ProgressJob.h"
 #include "ui/testing/DialogScript.h"
 

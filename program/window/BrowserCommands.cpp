@@ -1,6 +1,6 @@
-#include "ui/main/BrowserCommands.h"
+#include "program/window/BrowserCommands.h"
 
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserRules.h"
 
 #include "app/AppFileTypes.h"
 #include "app/DjApp.h"

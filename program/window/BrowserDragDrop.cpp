@@ -1,10 +1,10 @@
 // Drag and drop in the browser: rows and nodes dragged within the main window,
 // files from the desktop; when the list and the tree accept a drop
 // (BrowserRules.h) and what it does.
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/MainBrowserPanel.h"
 
-#include "ui/main/BrowserCommands.h"
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserCommands.h"
+#include "program/window/BrowserRules.h"
 
 #include "app/AppFileTypes.h"
 #include "app/DjApp.h"

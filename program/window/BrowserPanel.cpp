@@ -1,12 +1,12 @@
 // The browser's tree: its fixed nodes, what each node shows, leaving and entering nodes, and the drive
 // changes. The rows, the selection and the controls' notifications are in BrowserPanelRows.cpp.
 
-#include "ui/main/BrowserPanel.h"
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserPanel.h"
+#include "program/window/BrowserRules.h"
 
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/WaveDisplay.h"
 #include "ui/src/UiServices.h"
 
 #include "app/AppFileTypes.h"

@@ -1,12 +1,12 @@
 // The browser's track list: redrawing the rows that changed, the selection and its commands, loading into
 // the decks and the preview deck, and the notifications of the form's controls.
 
-#include "ui/main/BrowserPanel.h"
+#include "program/window/BrowserPanel.h"
 
 #include "ui/browser/BrowserCells.h"
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
-#include "ui/kinds/WaveDisplay.h"
+#include "kinds/WaveDisplay.h"
 #include "ui/src/ModalDialog.h"
 
 #include "app/DjApp.h"

@@ -1,4 +1,4 @@
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserRules.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ui/main/DeckPanel.h"
+#include "program/window/DeckPanel.h"
 
-#include "ui/kinds/WaveDisplay.h"
-#include "ui/main/DeckTexts.h"
-#include "ui/main/MainWindow.h"
+#include "kinds/WaveDisplay.h"
+#include "program/window/DeckTexts.h"
+#include "program/window/MainWindow.h"
 
 #include "app/DjApp.h"
 #include "collection/Track.h"

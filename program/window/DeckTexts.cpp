@@ -1,4 +1,4 @@
-#include "ui/main/DeckTexts.h"
+#include "program/window/DeckTexts.h"
 
 #include <cmath>
 #include <cstdio>

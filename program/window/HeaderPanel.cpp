@@ -1,4 +1,4 @@
-#include "ui/main/HeaderPanel.h"
+#include "program/window/HeaderPanel.h"
 
 #include "app/DjApp.h"
 #include "resources/forms/HeaderForm.h"

@@ -1,4 +1,4 @@
-#include "ui/main/LayoutPanel.h"
+#include "program/window/LayoutPanel.h"
 
 #include "uia/src/Window.h"
 

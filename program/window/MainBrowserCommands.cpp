@@ -1,10 +1,10 @@
 // The browser's commands as the menus, the switches and the main window run
 // them: on the shown list and the tree, through the application's dialogs and
 // jobs, with the tree and the rows brought up to date after.
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/MainBrowserPanel.h"
 
-#include "ui/main/BrowserCommands.h"
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserCommands.h"
+#include "program/window/BrowserRules.h"
 
 #include "app/AppFileTypes.h"
 #include "app/DjApp.h"

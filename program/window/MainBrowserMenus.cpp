@@ -1,10 +1,10 @@
 // The browser's context menus, its command switches and the pre-listen strip's
 // switches: which menu opens where, and which command each item, switch and
 // selector runs.
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/MainBrowserPanel.h"
 
-#include "ui/main/BrowserMenu.h"
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserMenu.h"
+#include "program/window/BrowserRules.h"
 
 #include "app/DjApp.h"
 #include "collection/Playlist.h"

@@ -1,6 +1,6 @@
 // The browser as the main window holds it.
 
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/MainBrowserPanel.h"
 
 MainBrowserPanel::MainBrowserPanel(DjApp& app) : BrowserPanel(app) {}
 

@@ -4,8 +4,8 @@
 // playlist) and drag and drop within the browser and from the desktop. GUI thread only; made and loaded by
 // the main window, which owns it.
 
-#include "ui/main/BrowserPanel.h"
-#include "ui/main/BrowserRules.h"
+#include "program/window/BrowserPanel.h"
+#include "program/window/BrowserRules.h"
 
 #include "uia/src/PathList.h"
 

@@ -1,11 +1,11 @@
-#include "ui/main/MainWindow.h"
+#include "program/window/MainWindow.h"
 
 #include "ui/src/ThreadedDialog.h"
 
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
 #include "resources/forms/MainWindowForms.h"
-#include "ui/kinds/ResizeArea.h"
+#include "kinds/ResizeArea.h"
 
 #include "gp/src/Common/SettingsStore.h"
 #include "uia/src/Cursor.h"

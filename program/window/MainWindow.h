@@ -11,10 +11,10 @@
 // shut-down; the application outlives it. GUI thread only. The window owns its layout panel (through the
 // site) and embeds its panels.
 
-#include "ui/main/DeckPanel.h"
-#include "ui/main/HeaderPanel.h"
-#include "ui/main/LayoutPanel.h"
-#include "ui/main/MainBrowserPanel.h"
+#include "program/window/DeckPanel.h"
+#include "program/window/HeaderPanel.h"
+#include "program/window/LayoutPanel.h"
+#include "program/window/MainBrowserPanel.h"
 
 #include "app/AppMainWindow.h"
 #include "uia/src/MainFrame.h"

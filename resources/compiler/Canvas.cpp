@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/Canvas.h"
+#include "resources/compiler/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

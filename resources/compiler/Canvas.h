@@ -2,7 +2,7 @@
 // A cairo surface of one frame, and the small colour and path helpers every painter uses. Coordinates are
 // cairo's: pixel centres at .5, so a 1 px line on the grid is stroked at x + 0.5. One thread.
 
-#include "tools/resource-compiler/Image.h"
+#include "resources/compiler/Image.h"
 
 #include <cairo/cairo.h>
 

@@ -1,10 +1,10 @@
-#include "tools/resource-compiler/ContactSheet.h"
+#include "resources/compiler/ContactSheet.h"
 
-#include "tools/resource-compiler/Canvas.h"
-#include "tools/resource-compiler/Embed.h"
-#include "tools/resource-compiler/GlyphStrip.h"
-#include "tools/resource-compiler/Tga.h"
-#include "tools/resource-compiler/Windows1252.h"
+#include "resources/compiler/Canvas.h"
+#include "resources/compiler/Embed.h"
+#include "resources/compiler/GlyphStrip.h"
+#include "resources/compiler/Tga.h"
+#include "resources/compiler/Windows1252.h"
 
 #include <algorithm>
 #include <cmath>

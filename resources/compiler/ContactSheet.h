@@ -3,9 +3,9 @@
 // shown on, frame by frame (a sample of the frames where there are many), stretched where it has borders,
 // enlarged where it is small, and every glyph strip as text set through its marker row. One thread.
 
-#include "tools/resource-compiler/Fonts.h"
-#include "tools/resource-compiler/Palette.h"
-#include "tools/resource-compiler/PictureTable.h"
+#include "resources/compiler/Fonts.h"
+#include "resources/compiler/Palette.h"
+#include "resources/compiler/PictureTable.h"
 
 #include <string>
 #include <vector>

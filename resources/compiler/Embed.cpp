@@ -1,11 +1,11 @@
-#include "tools/resource-compiler/Embed.h"
+#include "resources/compiler/Embed.h"
 
-#include "tools/resource-compiler/FormSource.h"
-#include "tools/resource-compiler/Manifest.h"
-#include "tools/resource-compiler/PictureTable.h"
-#include "tools/resource-compiler/StringTable.h"
-#include "tools/resource-compiler/StyleTable.h"
-#include "tools/resource-compiler/Tga.h"
+#include "resources/compiler/FormSource.h"
+#include "resources/compiler/Manifest.h"
+#include "resources/compiler/PictureTable.h"
+#include "resources/compiler/StringTable.h"
+#include "resources/compiler/StyleTable.h"
+#include "resources/compiler/Tga.h"
 
 #include <cstdio>
 #include <set>

@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/Fonts.h"
+#include "resources/compiler/Fonts.h"
 
 #include <cairo/cairo-ft.h>
 

@@ -1,10 +1,10 @@
-#include "tools/resource-compiler/FormCompiler.h"
+#include "resources/compiler/FormCompiler.h"
 
-#include "tools/resource-compiler/Palette.h"
-#include "tools/resource-compiler/TextLines.h"
-#include "tools/resource-compiler/Windows1252.h"
+#include "resources/compiler/Palette.h"
+#include "resources/compiler/TextLines.h"
+#include "resources/compiler/Windows1252.h"
 
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/Label.h"

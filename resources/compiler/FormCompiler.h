@@ -29,7 +29,7 @@
 //   ShadeArea     colour=C fill=yes|no
 // The program's own kinds ("Selvane.*") are written as kind "Generic" with the real kind as second kind.
 
-#include "tools/resource-compiler/FormSource.h"
+#include "resources/compiler/FormSource.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/FormSource.h"
+#include "resources/compiler/FormSource.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/GlyphStrip.h"
+#include "resources/compiler/GlyphStrip.h"
 
-#include "tools/resource-compiler/Windows1252.h"
+#include "resources/compiler/Windows1252.h"
 
 #include <algorithm>
 #include <cmath>

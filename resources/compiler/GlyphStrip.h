@@ -5,7 +5,7 @@
 // colour (or that colour over a 1-pixel outline of a second one). Undefined codes are empty cells as wide as
 // the space. One thread.
 
-#include "tools/resource-compiler/Image.h"
+#include "resources/compiler/Image.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

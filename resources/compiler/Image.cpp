@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/Image.h"
+#include "resources/compiler/Image.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/Manifest.h"
+#include "resources/compiler/Manifest.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/MapWriter.h"
+#include "resources/compiler/MapWriter.h"
 
 #include "xgl/src/PictureManager.h"
 #include "xgl/src/PictureMapEntry.h"

@@ -2,7 +2,7 @@
 // The picture map PM 1, written from the picture table by the toolkit's own picture manager, so that its
 // reader takes back exactly what the table says.
 
-#include "tools/resource-compiler/PictureTable.h"
+#include "resources/compiler/PictureTable.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/PaintContext.h"
+#include "resources/compiler/PaintContext.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // access to the row's arguments. Every argument a painter reads is remembered, so that a misspelt one is an
 // error instead of a silent default. One thread.
 
-#include "tools/resource-compiler/Fonts.h"
-#include "tools/resource-compiler/Image.h"
-#include "tools/resource-compiler/Palette.h"
-#include "tools/resource-compiler/PictureTable.h"
+#include "resources/compiler/Fonts.h"
+#include "resources/compiler/Image.h"
+#include "resources/compiler/Palette.h"
+#include "resources/compiler/PictureTable.h"
 
 #include <set>
 #include <string>

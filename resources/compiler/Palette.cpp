@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/Palette.h"
+#include "resources/compiler/Palette.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <charconv>
 #include <vector>

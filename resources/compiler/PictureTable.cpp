@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/PictureTable.h"
+#include "resources/compiler/PictureTable.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <cctype>
 #include <set>

@@ -1,6 +1,6 @@
-#include "tools/resource-compiler/StringTable.h"
+#include "resources/compiler/StringTable.h"
 
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <set>
 

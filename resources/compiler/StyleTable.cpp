@@ -1,7 +1,7 @@
-#include "tools/resource-compiler/StyleTable.h"
+#include "resources/compiler/StyleTable.h"
 
-#include "tools/resource-compiler/Palette.h"
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/Palette.h"
+#include "resources/compiler/TextLines.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/TextLines.h"
+#include "resources/compiler/TextLines.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/Tga.h"
+#include "resources/compiler/Tga.h"
 
 #include <cstdio>
 #include <fstream>

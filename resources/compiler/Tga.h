@@ -2,7 +2,7 @@
 // PICTURE files: uncompressed 32-bit TGA (image type 2) with 8 alpha bits and the top-left origin bit, pixels
 // little-endian 0xAARRGGBB, exactly what the program's picture reader takes. Any thread.
 
-#include "tools/resource-compiler/Image.h"
+#include "resources/compiler/Image.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tools/resource-compiler/Windows1252.h"
+#include "resources/compiler/Windows1252.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 //   resource-compiler embed --manifest M --source DIR --gen DIR --out FILE.cpp
 //   resource-compiler sheet --table T --palette P --fonts DIR --gen DIR --out FILE.png [--only PAINTER,...]
 
-#include "tools/resource-compiler/ContactSheet.h"
-#include "tools/resource-compiler/Embed.h"
-#include "tools/resource-compiler/Fonts.h"
-#include "tools/resource-compiler/FormCompiler.h"
-#include "tools/resource-compiler/GlyphStrip.h"
-#include "tools/resource-compiler/MapWriter.h"
-#include "tools/resource-compiler/PaintContext.h"
-#include "tools/resource-compiler/Palette.h"
-#include "tools/resource-compiler/PictureTable.h"
-#include "tools/resource-compiler/StyleTable.h"
-#include "tools/resource-compiler/Tga.h"
+#include "resources/compiler/ContactSheet.h"
+#include "resources/compiler/Embed.h"
+#include "resources/compiler/Fonts.h"
+#include "resources/compiler/FormCompiler.h"
+#include "resources/compiler/GlyphStrip.h"
+#include "resources/compiler/MapWriter.h"
+#include "resources/compiler/PaintContext.h"
+#include "resources/compiler/Palette.h"
+#include "resources/compiler/PictureTable.h"
+#include "resources/compiler/StyleTable.h"
+#include "resources/compiler/Tga.h"
 
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/ToolkitKinds.h"
 

@@ -15,7 +15,7 @@
 #include "resources/forms/ResetForm.h"
 #include "resources/forms/TrackEditForm.h"
 #include "resources/integrity/ControlLookup.h"
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 
 #include <span>
 #include <vector>

@@ -2,8 +2,8 @@
 // What the switch-like pictures share: the frame sets a switch steps through, the corner radius, and text
 // set with cairo for the few pictures that carry letters (logo, deck badges, list icons).
 
-#include "tools/resource-compiler/Canvas.h"
-#include "tools/resource-compiler/PaintContext.h"
+#include "resources/compiler/Canvas.h"
+#include "resources/compiler/PaintContext.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // painter column and gives their arguments. Each returns the frames of its picture in the order the control
 // that shows it expects them (a switch: normal frames per value, then pressed, hover and disabled frames).
 
-#include "tools/resource-compiler/PaintContext.h"
+#include "resources/compiler/PaintContext.h"
 
 std::vector<Image> paintStrip(PaintContext& context);
 std::vector<Image> paintButton(PaintContext& context);

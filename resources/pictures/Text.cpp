@@ -2,7 +2,7 @@
 
 #include "resources/pictures/Painters.h"
 
-#include "tools/resource-compiler/GlyphStrip.h"
+#include "resources/compiler/GlyphStrip.h"
 
 #include <algorithm>
 #include <cmath>

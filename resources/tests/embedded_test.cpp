@@ -2,7 +2,7 @@
 
 #include "gp/src/Common/ResourceStream.h"
 #include "resources/EmbeddedResources.h"
-#include "tools/resource-compiler/StringTable.h"
+#include "resources/compiler/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "resources/EmbeddedResources.h"
 #include "resources/integrity/CodeLookups.h"
 #include "resources/integrity/ResourceChecks.h"
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"

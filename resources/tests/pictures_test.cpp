@@ -6,9 +6,9 @@
 #include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/ResourceStream.h"
 #include "resources/EmbeddedResources.h"
-#include "tools/resource-compiler/PictureTable.h"
-#include "tools/resource-compiler/StringTable.h"
-#include "tools/resource-compiler/Windows1252.h"
+#include "resources/compiler/PictureTable.h"
+#include "resources/compiler/StringTable.h"
+#include "resources/compiler/Windows1252.h"
 #include "uia/src/Picture.h"
 #include "xgl/src/BitmapFont.h"
 

@@ -1,9 +1,9 @@
 // The readers of the resource sources refuse what would otherwise be embedded wrongly or silently: each
 // malformed line of a picture table, a manifest or a string table is an error naming its line.
 
-#include "tools/resource-compiler/Manifest.h"
-#include "tools/resource-compiler/PictureTable.h"
-#include "tools/resource-compiler/StringTable.h"
+#include "resources/compiler/Manifest.h"
+#include "resources/compiler/PictureTable.h"
+#include "resources/compiler/StringTable.h"
 
 #include <gtest/gtest.h>
 

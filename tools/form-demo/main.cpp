@@ -9,7 +9,7 @@
 // window back (and writes it with --screenshot) and, with --verify, checks that the screen shows exactly the
 // view's back buffer with the menu and its sub-menu open. Without it, it runs until the window is closed.
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/testing/FixtureResources.h"
 #include "xgl/testing/ResourceTable.h"

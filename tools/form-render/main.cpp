@@ -9,14 +9,14 @@
 
 #include "tools/form-render/ContactSheet.h"
 #include "tools/form-render/FormRenderer.h"
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/src/Form.h"
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/ToolkitKinds.h"
 
 #include "resources/EmbeddedResources.h"
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 #include "uia/src/Picture.h"
 
 #include <charconv>

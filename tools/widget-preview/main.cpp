@@ -6,7 +6,7 @@
 //
 // Text comes from the fixture styles and the icons are drawn here until the program ships its own.
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/testing/FixtureResources.h"
 #include "xgl/testing/ResourceTable.h"

@@ -3,13 +3,13 @@
 
 #include "../tests/support/ProgramDialogFixture.h"
 
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/DirectoryDialog.h"
 #include "ui/src/MessageDialog.h"
 #include "ui/src/PlatterboxWaitDialog.h"
 #include "ui/src/TextInputDialog.h"
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "resources/EmbeddedResources.h"
 

@@ -11,7 +11,7 @@
 
 #include "ui/prefs/PreferencesHost.h"
 
-#include "app/controller/ControllerMapping.h"
+#include "controller/ControllerMapping.h"
 
 #include "xgl/src/ControlListener.h"
 #include "xgl/src/Form.h"

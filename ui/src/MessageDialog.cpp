@@ -1,6 +1,6 @@
 #include "ui/src/MessageDialog.h"
 
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 
 #include "xgl/src/FontManager.h"
 #include "xgl/src/FormView.h"

@@ -1,6 +1,6 @@
 #include "ui/src/TextInputDialog.h"
 
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 
 #include "xgl/src/FormView.h"
 #include "xgl/src/Label.h"

@@ -1,6 +1,6 @@
 #include "ui/testing/StandInDialogForms.h"
 
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 
 #include "xgl/testing/ByteBuffer.h"
 

@@ -4,7 +4,7 @@
 
 #include "support/DialogFixture.h"
 
-#include "ui/src/DialogForms.h"
+#include "resources/forms/DialogForms.h"
 #include "ui/src/PlatterboxWaitDialog.h"
 #include "ui/src/ProgressJob.h"
 

@@ -1,6 +1,6 @@
 #include "support/KindsFixture.h"
 
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 
 #include "xgl/testing/FixtureResources.h"
 

@@ -1,6 +1,6 @@
 #include "support/MainWindowFixture.h"
 
-#include "ui/kinds/ProgramKinds.h"
+#include "kinds/ProgramKinds.h"
 
 #include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"

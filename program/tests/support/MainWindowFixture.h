@@ -4,7 +4,7 @@
 // application, with spies on the commands the window and its panels call, a private settings store, and
 // the main window made on it.
 
-#include "ui/main/MainWindow.h"
+#include "program/window/MainWindow.h"
 
 #include "app/DjApp.h"
 #include "collection/testing/TempTree.h"

@@ -1,7 +1,7 @@
 // The form renderer: forms drawn with the program's maps or the fixtures, and PNG files written and read.
 
 #include "tools/form-render/FormRenderer.h"
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/testing/ByteBuffer.h"
 #include "xgl/testing/FixtureResources.h"

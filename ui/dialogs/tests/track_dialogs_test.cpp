@@ -9,7 +9,7 @@
 #include "resources/forms/ResetForm.h"
 #include "resources/forms/TrackEditForm.h"
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "resources/EmbeddedResources.h"
 

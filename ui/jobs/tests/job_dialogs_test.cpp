@@ -11,7 +11,7 @@
 #include "resources/forms/BpmEditForm.h"
 #include "resources/forms/JobOptionForms.h"
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/src/Label.h"
 #include "xgl/src/Switch.h"

@@ -11,7 +11,7 @@
 #include "resources/EmbeddedResources.h"
 #include "resources/forms/PreferencesForms.h"
 
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "xgl/src/ControlEvents.h"
 #include "xgl/src/Label.h"

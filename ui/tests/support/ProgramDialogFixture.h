@@ -6,7 +6,7 @@
 #include "DialogFixture.h"
 
 #include "resources/EmbeddedResources.h"
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 #include "ui/src/ModalDialog.h"
 #include "uia/src/Picture.h"
 

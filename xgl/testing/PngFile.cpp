@@ -1,4 +1,4 @@
-#include "tools/form-render/PngFile.h"
+#include "xgl/testing/PngFile.h"
 
 #include "uia/src/Picture.h"
 
