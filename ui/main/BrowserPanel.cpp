@@ -20,12 +20,12 @@
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/FolderIterator.h"
 #include "gp/src/Common/NativePath.h"
+#include "platform/settings/UserFolders.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
 #include "xgl/src/TreeView.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -39,10 +39,10 @@ std::string withBackslash(std::string text) {
 
 // The user's desktop folder in the program's path form, ending in a backslash; empty when no home is known.
 std::string desktopFolderOfHome() {
-    const char* home = std::getenv("HOME");
+    std::string desktop;
     Path path;
-    if (home == nullptr || home[0] != '/' || !fromNative(home, path)) return {};
-    return withBackslash(path.fullPath()) + "Desktop\\";
+    if (!platform::desktopFolder(desktop) || !fromNative(desktop, path)) return {};
+    return withBackslash(path.fullPath());
 }
 
 // The last name of an entry: a folder's own name (its path ends in a backslash), a file's name without
