@@ -2,6 +2,7 @@
 // changes. The rows, the selection and the controls' notifications are in BrowserPanelRows.cpp.
 
 #include "ui/main/BrowserPanel.h"
+#include "ui/main/BrowserCommands.h"
 #include "ui/main/BrowserRules.h"
 
 #include "ui/browser/TagReaderThread.h"
@@ -299,15 +300,8 @@ bool BrowserPanel::playlistFileInFolder(const TreeNode* folderNode, const std::s
                                         Path& out) const {
     Path folder;
     bool isFolder = false;
-    std::string cleaned;
-    if (!playlistNodeLocation(folderNode, folder, isFolder) || !isFolder || !cleanPlaylistName(name, cleaned))
-        return false;
-    Path file(folder.fullPath() + cleaned + ".qxl");
-    // Nothing the name holds may lead out of the folder.
-    if (file.kind() != PathKind::File || file.folder() != folder.fullPath()) return false;
-    file.setType(qxlPlaylistFileType);
-    out = file;
-    return true;
+    return playlistNodeLocation(folderNode, folder, isFolder) && isFolder &&
+           browserCommands::playlistFileIn(folder, name, out);
 }
 
 bool BrowserPanel::explorerNodeFolder(const TreeNode* node, std::string& out) const {
