@@ -3,14 +3,9 @@
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "gp/src/Common/FileOps.h"
-#include "gp/src/Common/NativePath.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,25 +23,17 @@ std::string backupName(int32_t index) {
     return text;
 }
 
-bool exists(const std::string& native) {
-    struct stat info {};
-    return ::lstat(native.c_str(), &info) == 0;
-}
-
-// Makes the renames of the folder durable; a folder that cannot be synced costs durability only.
-void syncFolder(const std::string& folderNative) {
-    int fd = ::open(folderNative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Backup 000 as a second name of the current collection; a copy where the file system has no links.
-bool makeNewestBackup(const std::string& current, const std::string& backup, const Path& currentPath,
-                      const Path& backupPath) {
-    if (::link(current.c_str(), backup.c_str()) == 0) return true;
-    if (errno == EEXIST) return false;
-    return copyFile(currentPath, backupPath, true);
+bool makeNewestBackup(const Path& current, const Path& backup) {
+    switch (hardLink(current, backup)) {
+    case HardLink::Made:
+        return true;
+    case HardLink::NameTaken:
+        return false;
+    case HardLink::Failed:
+        break;
+    }
+    return copyFile(current, backup, true);
 }
 
 } // namespace
@@ -64,32 +51,26 @@ Path collectionBackupPath(const Path& folder, int32_t index) {
 }
 
 CollectionInstall installNewCollection(const Path& folder, bool keepBackups) {
-    std::string current;
-    std::string fresh;
-    if (!toNative(collectionFilePath(folder), current) || !toNative(newCollectionFilePath(folder), fresh))
-        return CollectionInstall::NoNewFile;
-    if (!exists(fresh)) return CollectionInstall::NoNewFile;
-    std::string backups[collectionBackupCount];
-    for (int32_t i = 0; i < collectionBackupCount; ++i)
-        if (!toNative(collectionBackupPath(folder, i), backups[i])) return CollectionInstall::BackupFailed;
+    const Path current = collectionFilePath(folder);
+    const Path fresh = newCollectionFilePath(folder);
+    if (!fileExists(fresh)) return CollectionInstall::NoNewFile;
 
     if (keepBackups) {
-        if (::unlink(backups[collectionBackupCount - 1].c_str()) != 0 && errno != ENOENT)
+        if (!deleteFileIfPresent(collectionBackupPath(folder, collectionBackupCount - 1)))
             return CollectionInstall::BackupFailed;
         // Each rename lands on a name the step before emptied; one that fails stops the shift before a
         // backup could be overwritten.
         for (int32_t i = collectionBackupCount - 2; i >= 0; --i) {
-            if (!exists(backups[i])) continue;
-            if (::rename(backups[i].c_str(), backups[i + 1].c_str()) != 0)
+            const Path backup = collectionBackupPath(folder, i);
+            if (!fileExists(backup)) continue;
+            if (!replaceFile(backup, collectionBackupPath(folder, i + 1)))
                 return CollectionInstall::BackupFailed;
         }
-        if (exists(current) && !makeNewestBackup(current, backups[0], collectionFilePath(folder),
-                                                 collectionBackupPath(folder, 0)))
+        if (fileExists(current) && !makeNewestBackup(current, collectionBackupPath(folder, 0)))
             return CollectionInstall::BackupFailed;
     }
-    if (::rename(fresh.c_str(), current.c_str()) != 0) return CollectionInstall::ReplaceFailed;
-    std::string folderNative;
-    if (toNative(folder, folderNative)) syncFolder(folderNative);
+    if (!replaceFile(fresh, current)) return CollectionInstall::ReplaceFailed;
+    syncFolder(folder);
     return CollectionInstall::Installed;
 }
 

@@ -8,9 +8,9 @@
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/ShellFolders.h"
+#include "platform/settings/UserFolders.h"
 #include "ui/src/MessageDialog.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,10 +42,10 @@ void DjApp::checkInstallation() {
     if (musicFolder.fullPath().empty()) {
         std::string userMusic;
         Path home;
-        const char* homeNative = std::getenv("HOME");
+        std::string homeNative;
         if (readShellFolder("My Music", userMusic)) musicFolder.setFolder(userMusic + "\\");
-        if (!usableFolder(musicFolder) && homeNative && fromNative(std::string(homeNative) + "/", home) &&
-            folderExists(home))
+        if (!usableFolder(musicFolder) && platform::environmentHome(homeNative) &&
+            fromNative(homeNative + "/", home) && folderExists(home))
             musicFolder = home;
     }
     if (musicFolder.fullPath().empty()) musicFolder.setFolder(collectionFolder.drive() + "\\");

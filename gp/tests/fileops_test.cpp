@@ -279,6 +279,132 @@ TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
     EXPECT_TRUE(folderExists(Path("T:\\sub\\")));
 }
 
+TEST_F(FileOpsTest, DeleteIfPresentFailsOnlyWhenSomethingStays) {
+    writeText(native("x.wav"), "x");
+    mkdir(native("sub").c_str(), 0755);
+    EXPECT_TRUE(deleteFileIfPresent(Path("T:\\x.wav")));
+    EXPECT_FALSE(fileExists(Path("T:\\x.wav")));
+    EXPECT_TRUE(deleteFileIfPresent(Path("T:\\x.wav")));
+    EXPECT_TRUE(deleteFileIfPresent(Path("T:\\no-folder\\x.wav")));
+    EXPECT_FALSE(deleteFileIfPresent(Path("T:\\sub")));
+    EXPECT_TRUE(folderExists(Path("T:\\sub\\")));
+    EXPECT_FALSE(deleteFileIfPresent(Path("\\\\srv\\share\\x.wav")));
+}
+
+// Both operations act on names set up alike: "a.wav" and "b.wav" with their own text, a folder "sub" with
+// a file in it, and "dangling.wav", a link to nothing.
+class FileNamesTest : public FileOpsTest {
+protected:
+    void SetUp() override {
+        FileOpsTest::SetUp();
+        writeText(native("a.wav"), "a");
+        writeText(native("b.wav"), "b");
+        mkdir(native("sub").c_str(), 0755);
+        writeText(native("sub/inside.wav"), "inside");
+        ASSERT_EQ(symlink(native("gone.wav").c_str(), native("dangling.wav").c_str()), 0);
+    }
+};
+
+TEST_F(FileNamesTest, HardLinkTellsATakenNameFromAFailure) {
+    struct Case {
+        const char* from;
+        const char* to;
+        HardLink result;
+    };
+    const Case cases[] = {
+        {"T:\\a.wav", "T:\\second.wav", HardLink::Made},
+        {"T:\\a.wav", "T:\\b.wav", HardLink::NameTaken},
+        {"T:\\a.wav", "T:\\sub", HardLink::NameTaken},
+        {"T:\\a.wav", "T:\\dangling.wav", HardLink::NameTaken},
+        {"T:\\missing.wav", "T:\\new.wav", HardLink::Failed},
+        {"T:\\missing.wav", "T:\\b.wav", HardLink::Failed},
+        {"T:\\a.wav", "T:\\no-folder\\a.wav", HardLink::Failed},
+        {"T:\\a.wav", "\\\\srv\\share\\a.wav", HardLink::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(hardLink(Path(c.from), Path(c.to)), c.result);
+    }
+    EXPECT_EQ(readText(native("second.wav")), "a");
+    EXPECT_TRUE(sameFile(Path("T:\\a.wav"), Path("T:\\second.wav")));
+    EXPECT_EQ(readText(native("b.wav")), "b");
+    EXPECT_EQ(readText(native("sub/inside.wav")), "inside");
+    EXPECT_FALSE(fileExists(Path("T:\\gone.wav")));
+    EXPECT_FALSE(fileExists(Path("T:\\new.wav")));
+}
+
+// No links between file systems: that is a failure, not a taken name, so a caller may copy instead.
+TEST_F(FileNamesTest, HardLinkAcrossFileSystemsFails) {
+    std::string other = makeTempDir("/dev/shm");
+    if (other.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+    struct stat a, b;
+    ASSERT_EQ(stat(root.c_str(), &a), 0);
+    ASSERT_EQ(stat(other.c_str(), &b), 0);
+    const bool apart = a.st_dev != b.st_dev;
+    if (apart) {
+        EXPECT_TRUE(platform::addDrive({'S', other, DriveKind::Fixed}));
+        EXPECT_EQ(hardLink(Path("T:\\a.wav"), Path("S:\\a.wav")), HardLink::Failed);
+        EXPECT_TRUE(listFolder(other).empty());
+    }
+    removeTree(other);
+    if (!apart) GTEST_SKIP() << "/dev/shm is on the same file system";
+}
+
+TEST_F(FileNamesTest, ReplaceFileRenamesOverWhatStands) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"T:\\a.wav", "T:\\b.wav", true},        // b.wav now holds "a"
+        {"T:\\b.wav", "T:\\c.wav", true},        // a new name
+        {"T:\\missing.wav", "T:\\c.wav", false}, // c.wav stays
+        {"T:\\c.wav", "T:\\sub", false},         // a folder is no file to replace
+        {"T:\\c.wav", "T:\\no-folder\\c.wav", false},
+        {"T:\\c.wav", "\\\\srv\\share\\c.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(replaceFile(Path(c.from), Path(c.to)), c.replaced);
+    }
+    std::vector<std::string> names = listFolder(root);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c.wav", "dangling.wav", "sub"}));
+    EXPECT_EQ(readText(native("c.wav")), "a");
+    EXPECT_EQ(readText(native("sub/inside.wav")), "inside");
+}
+
+TEST_F(FileNamesTest, SameFileFollowsLinks) {
+    ASSERT_EQ(link(native("a.wav").c_str(), native("hard.wav").c_str()), 0);
+    ASSERT_EQ(symlink(native("a.wav").c_str(), native("soft.wav").c_str()), 0);
+    ASSERT_EQ(symlink(native("gone.wav").c_str(), native("dangling2.wav").c_str()), 0);
+    writeText(native("copy.wav"), "a");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"T:\\a.wav", "T:\\a.wav", true},
+        {"T:\\missing.wav", "T:\\missing.wav", true}, // the same text, whether there or not
+        {"T:\\a.wav", "T:\\hard.wav", true},
+        {"T:\\soft.wav", "T:\\a.wav", true},
+        {"T:\\soft.wav", "T:\\hard.wav", true},
+        {"T:\\sub\\..\\a.wav", "T:\\a.wav", true},
+        {"T:\\a.wav", "T:\\copy.wav", false},
+        {"T:\\a.wav", "T:\\b.wav", false},
+        {"T:\\a.wav", "T:\\missing.wav", false},
+        {"T:\\dangling.wav", "T:\\dangling2.wav", false},
+        {"T:\\a.wav", "\\\\srv\\share\\a.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " ~ " + c.b);
+        EXPECT_EQ(sameFile(Path(c.a), Path(c.b)), c.same);
+        EXPECT_EQ(sameFile(Path(c.b), Path(c.a)), c.same);
+    }
+}
+
 TEST_F(FileOpsTest, TempFolderIsPrivate) {
     Path folder;
     ASSERT_TRUE(tempFolder(folder));

@@ -99,6 +99,20 @@ bool runAndCapture(const char* program, const char* const* arguments, size_t max
     return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool environmentHome(std::string& native) {
+    native.clear();
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return false;
+    native = home;
+    return true;
+}
+
+bool desktopFolder(std::string& native) {
+    if (!environmentHome(native)) return false;
+    native += native.back() == '/' ? "Desktop" : "/Desktop";
+    return true;
+}
+
 bool userFolder(UserFolder which, std::string& native) {
     std::string home;
     if (!homeFolder(home)) return false;

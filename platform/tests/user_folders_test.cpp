@@ -85,4 +85,32 @@ TEST(UserFolders, XdgUserDirsAreFollowed) {
     std::filesystem::remove_all(home);
 }
 
+// Only an absolute HOME counts: an empty or relative one would name a folder of wherever the program was
+// started.
+TEST(UserFolders, HomeAndDesktopComeFromAnAbsoluteHome) {
+    struct Case {
+        const char* home; // null: unset
+        const char* native;
+        const char* desktop;
+    };
+    const Case cases[] = {
+        {"/home/ana", "/home/ana", "/home/ana/Desktop"},
+        {"/home/ana/", "/home/ana/", "/home/ana/Desktop"},
+        {"/", "/", "/Desktop"},
+        {nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"home/ana", nullptr, nullptr},
+        {"~/ana", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home ? c.home : "(unset)");
+        ScopedEnv home("HOME", c.home);
+        std::string native = "stale", desktop = "stale";
+        EXPECT_EQ(environmentHome(native), c.native != nullptr);
+        EXPECT_EQ(native, c.native ? c.native : "");
+        EXPECT_EQ(desktopFolder(desktop), c.desktop != nullptr);
+        EXPECT_EQ(desktop, c.desktop ? c.desktop : "");
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // changes. The rows, the selection and the controls' notifications are in BrowserPanelRows.cpp.
 
 #include "program/window/BrowserPanel.h"
+#include "program/window/BrowserCommands.h"
 #include "program/window/BrowserRules.h"
 
 #include "ui/browser/TagReaderThread.h"
@@ -20,12 +21,12 @@
 #include "gp/src/Common/FileOps.h"
 #include "gp/src/Common/FolderIterator.h"
 #include "gp/src/Common/NativePath.h"
+#include "platform/settings/UserFolders.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
 #include "xgl/src/TreeView.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -39,10 +40,10 @@ std::string withBackslash(std::string text) {
 
 // The user's desktop folder in the program's path form, ending in a backslash; empty when no home is known.
 std::string desktopFolderOfHome() {
-    const char* home = std::getenv("HOME");
+    std::string desktop;
     Path path;
-    if (home == nullptr || home[0] != '/' || !fromNative(home, path)) return {};
-    return withBackslash(path.fullPath()) + "Desktop\\";
+    if (!platform::desktopFolder(desktop) || !fromNative(desktop, path)) return {};
+    return withBackslash(path.fullPath());
 }
 
 // The last name of an entry: a folder's own name (its path ends in a backslash), a file's name without
@@ -299,15 +300,8 @@ bool BrowserPanel::playlistFileInFolder(const TreeNode* folderNode, const std::s
                                         Path& out) const {
     Path folder;
     bool isFolder = false;
-    std::string cleaned;
-    if (!playlistNodeLocation(folderNode, folder, isFolder) || !isFolder || !cleanPlaylistName(name, cleaned))
-        return false;
-    Path file(folder.fullPath() + cleaned + ".qxl");
-    // Nothing the name holds may lead out of the folder.
-    if (file.kind() != PathKind::File || file.folder() != folder.fullPath()) return false;
-    file.setType(qxlPlaylistFileType);
-    out = file;
-    return true;
+    return playlistNodeLocation(folderNode, folder, isFolder) && isFolder &&
+           browserCommands::playlistFileIn(folder, name, out);
 }
 
 bool BrowserPanel::explorerNodeFolder(const TreeNode* node, std::string& out) const {

@@ -2,6 +2,7 @@
 // the decks and the preview deck, and the notifications of the form's controls.
 
 #include "program/window/BrowserPanel.h"
+#include "program/window/BrowserRules.h"
 
 #include "ui/browser/BrowserCells.h"
 #include "ui/browser/TagReaderThread.h"
@@ -232,11 +233,7 @@ void BrowserPanel::moveSelection(int32_t target) {
     std::vector<int32_t> selected;
     for (int32_t row = 0; row < shown_->count(); ++row)
         (shown_->isSelected(row) ? selected : unselected).push_back(shown_->entryId(row));
-    const size_t before = std::min(static_cast<size_t>(target), unselected.size());
-    std::vector<int32_t> order(unselected.begin(), unselected.begin() + static_cast<std::ptrdiff_t>(before));
-    order.insert(order.end(), selected.begin(), selected.end());
-    order.insert(order.end(), unselected.begin() + static_cast<std::ptrdiff_t>(before), unselected.end());
-    shown_->reorder(order);
+    shown_->reorder(blockMoveOrder(unselected, selected, target));
     scrollRow_ = target;
     refresh(true);
 }

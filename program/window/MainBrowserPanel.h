@@ -90,7 +90,5 @@ private:
     bool previewTracking_ = false;
     // The payload of the browser's own drags: empty, kept by the panel.
     PathList dragPayload_;
-
-public:
     // ---- end of menus and commands, drag and drop ----
 };

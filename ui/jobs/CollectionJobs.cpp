@@ -8,12 +8,9 @@
 #include "collection/Track.h"
 
 #include "gp/src/Common/FileOps.h"
-#include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/StringCompare.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -24,17 +21,6 @@ constexpr int32_t buttonsAbortRetryIgnore = 5;
 // The file's name with its extension (which keeps its dot).
 std::string fileNameOf(const Path& path) {
     return path.name() + path.extension();
-}
-
-// The two paths name one file: the same text, or (both existing) the same file reached another way (a
-// link, a case-folding mount).
-bool sameFile(const Path& a, const Path& b) {
-    if (a.fullPath() == b.fullPath()) return true;
-    std::string na;
-    std::string nb;
-    if (!toNative(a, na) || !toNative(b, nb)) return false;
-    std::error_code error;
-    return std::filesystem::equivalent(na, nb, error) && !error;
 }
 
 bool isMp3(const Path& path) {

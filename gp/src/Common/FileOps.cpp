@@ -101,6 +101,40 @@ bool deleteFile(const Path& path) {
     return toNative(path, native) && ::unlink(native.c_str()) == 0;
 }
 
+bool deleteFileIfPresent(const Path& path) {
+    std::string native;
+    return toNative(path, native) && (::unlink(native.c_str()) == 0 || errno == ENOENT);
+}
+
+bool replaceFile(const Path& from, const Path& to) {
+    std::string source, target;
+    return toNative(from, source) && toNative(to, target) && ::rename(source.c_str(), target.c_str()) == 0;
+}
+
+HardLink hardLink(const Path& from, const Path& to) {
+    std::string source, target;
+    if (!toNative(from, source) || !toNative(to, target)) return HardLink::Failed;
+    if (::link(source.c_str(), target.c_str()) == 0) return HardLink::Made;
+    return errno == EEXIST ? HardLink::NameTaken : HardLink::Failed;
+}
+
+void syncFolder(const Path& path) {
+    std::string native;
+    if (!nativeFolder(path, native)) return;
+    int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool sameFile(const Path& a, const Path& b) {
+    if (a.fullPath() == b.fullPath()) return true;
+    std::string first, second;
+    struct stat one, two;
+    return toNative(a, first) && toNative(b, second) && stat(first.c_str(), &one) == 0 &&
+           stat(second.c_str(), &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
 bool tempFolder(Path& out) {
     out.clear();
     std::string native;

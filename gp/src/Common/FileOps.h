@@ -19,5 +19,18 @@ bool moveFile(const Path& from, const Path& to);
 // target is replaced only once the copy is complete; a link there keeps pointing at the new contents.
 bool copyFile(const Path& from, const Path& to, bool failIfExists);
 bool deleteFile(const Path& path);
+// Removes the file at path; true also when there was nothing there to remove.
+bool deleteFileIfPresent(const Path& path);
+// Renames from to to in one step, replacing a file that stands at to.
+bool replaceFile(const Path& from, const Path& to);
+
+enum class HardLink { Made, NameTaken, Failed };
+// Gives the file at from the second name to. NameTaken when something already stands at to (it is left
+// as it is), so that a caller can tell it from a file system that has no links.
+HardLink hardLink(const Path& from, const Path& to);
+// Makes the renames within the path's folder durable; a folder that cannot be synced costs durability only.
+void syncFolder(const Path& path);
+// Whether the two paths name one file: the same text, or two names (links followed) of one existing file.
+bool sameFile(const Path& a, const Path& b);
 // A private folder of this user for temporary files (never a shared, guessable name).
 bool tempFolder(Path& out);
