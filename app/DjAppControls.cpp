@@ -7,8 +7,8 @@
 #include "app/DjApp.h"
 #include "app/LogFile.h"
 
-#include "controller/MidiDecoding.h"
 #include "collection/CollectionValues.h"
+#include "controller/MidiDecoding.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"
 #include "ui/src/ModalDialog.h"

@@ -5,8 +5,8 @@
 
 #include "gp/src/Common/ProgramResources.h"
 #include "platform/signals/TermSignal.h"
-#include "resources/EmbeddedResources.h"
 #include "program/window/MainWindow.h"
+#include "resources/EmbeddedResources.h"
 #include "uia/src/ApplicationEntry.h"
 
 namespace {

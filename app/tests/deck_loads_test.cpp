@@ -9,11 +9,11 @@
 #include "engine/EngineCore.h"
 #include "engine/deck/DeckPlayer.h"
 #include "engine/testing/DeckFiles.h"
-#include "xgl/testing/PngFile.h"
 #include "resources/forms/DialogForms.h"
 #include "ui/src/MessageDialog.h"
 #include "uia/src/MessageLoop.h"
 #include "uia/src/Picture.h"
+#include "xgl/testing/PngFile.h"
 
 #include <gtest/gtest.h>
 

@@ -10,15 +10,15 @@
 #include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/VideoBackend.h"
+#include "program/shots/ShotProfile.h"
+#include "program/window/MainWindow.h"
 #include "resources/EmbeddedResources.h"
 #include "resources/forms/PreferencesForms.h"
-#include "xgl/testing/PngFile.h"
-#include "program/window/MainWindow.h"
 #include "ui/prefs/PreferencesDialog.h"
-#include "program/shots/ShotProfile.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Picture.h"
+#include "xgl/testing/PngFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "program/window/BrowserCommands.h"
 #include "program/window/BrowserRules.h"
 
+#include "kinds/WaveDisplay.h"
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
-#include "kinds/WaveDisplay.h"
 #include "ui/src/UiServices.h"
 
 #include "app/AppFileTypes.h"

@@ -4,10 +4,10 @@
 #include "program/window/BrowserPanel.h"
 #include "program/window/BrowserRules.h"
 
+#include "kinds/WaveDisplay.h"
 #include "ui/browser/BrowserCells.h"
 #include "ui/browser/TagReaderThread.h"
 #include "ui/browser/TrackSort.h"
-#include "kinds/WaveDisplay.h"
 #include "ui/src/ModalDialog.h"
 
 #include "app/DjApp.h"

@@ -4,8 +4,8 @@
 
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
-#include "resources/forms/MainWindowForms.h"
 #include "kinds/ResizeArea.h"
+#include "resources/forms/MainWindowForms.h"
 
 #include "gp/src/Common/SettingsStore.h"
 #include "uia/src/Cursor.h"

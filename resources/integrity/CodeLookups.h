@@ -7,6 +7,7 @@
 #include "resources/forms/BrowserForm.h"
 #include "resources/forms/CaldrixMonitorForm.h"
 #include "resources/forms/DeckForm.h"
+#include "resources/forms/DialogForms.h"
 #include "resources/forms/HeaderForm.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/MainWindowForms.h"
@@ -15,7 +16,6 @@
 #include "resources/forms/ResetForm.h"
 #include "resources/forms/TrackEditForm.h"
 #include "resources/integrity/ControlLookup.h"
-#include "resources/forms/DialogForms.h"
 
 #include <span>
 #include <vector>

@@ -1,11 +1,11 @@
 // The form compiler: form sources are read strictly (each malformed line an error naming it), and compiled
 // forms read back in the toolkit with every field as written.
 
+#include "kinds/ProgramKinds.h"
+#include "kinds/WaveDisplay.h"
 #include "resources/compiler/FormCompiler.h"
 #include "resources/compiler/FormSource.h"
 #include "resources/compiler/Palette.h"
-#include "kinds/ProgramKinds.h"
-#include "kinds/WaveDisplay.h"
 
 #include "xgl/src/Form.h"
 #include "xgl/src/Init_XGL.h"

@@ -1,13 +1,13 @@
 // The resource checks: over the program's own table, and over small tables with one planted fault each.
 
+#include "kinds/ProgramKinds.h"
 #include "resources/EmbeddedResources.h"
 #include "resources/integrity/CodeLookups.h"
 #include "resources/integrity/ResourceChecks.h"
-#include "kinds/ProgramKinds.h"
 
+#include "xgl/src/BitmapFont.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
-#include "xgl/src/BitmapFont.h"
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/Label.h"
 #include "xgl/src/LevelMonitor.h"

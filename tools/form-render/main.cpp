@@ -15,8 +15,8 @@
 #include "xgl/src/Init_XGL.h"
 #include "xgl/src/ToolkitKinds.h"
 
-#include "resources/EmbeddedResources.h"
 #include "kinds/ProgramKinds.h"
+#include "resources/EmbeddedResources.h"
 #include "uia/src/Picture.h"
 
 #include <charconv>

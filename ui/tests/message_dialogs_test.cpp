@@ -4,8 +4,8 @@
 
 #include "support/DialogFixture.h"
 
-#include "ui/src/AppDialogs.h"
 #include "resources/forms/DialogForms.h"
+#include "ui/src/AppDialogs.h"
 #include "ui/src/DirectoryDialog.h"
 #include "ui/src/MessageDialog.h"
 #include "ui/src/TextInputDialog.h"

@@ -6,9 +6,9 @@
 #include "DialogFixture.h"
 
 #include "resources/EmbeddedResources.h"
-#include "xgl/testing/PngFile.h"
 #include "ui/src/ModalDialog.h"
 #include "uia/src/Picture.h"
+#include "xgl/testing/PngFile.h"
 
 #include <algorithm>
 #include <memory>
