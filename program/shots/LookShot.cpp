@@ -16,13 +16,11 @@
 #include "collection/Track.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/NativePath.h"
-#include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/VideoBackend.h"
 #include "program/shots/ShotProfile.h"
 #include "program/window/BrowserRules.h"
 #include "program/window/MainWindow.h"
-#include "resources/EmbeddedResources.h"
 #include "resources/forms/DeckForm.h"
 #include "tools/common/WavFile.h"
 #include "ui/browser/BrowserColumns.h"
@@ -469,15 +467,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    setProgramResources(&embeddedResources());
-    installMainWindowMaker();
-    static int instance = 0;
-    uiaSetInstance(&instance);
-    if (!startApplication()) {
-        std::fprintf(stderr, "main-window-look: the program did not start\n");
-        stopApplication();
-        return 1;
-    }
+    if (!startShotProgram("main-window-look")) return 1;
     CxApp* app = theApp();
     bool loaded = app != nullptr;
     const char* titles[2] = {"Midnight Motion (Original Mix)", "Electric Garden"};

@@ -13,12 +13,9 @@
 #include "collection/Track.h"
 #include "collection/analysis/TrackAnalysis.h"
 #include "gp/src/Common/NativePath.h"
-#include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/VideoBackend.h"
 #include "program/shots/ShotProfile.h"
-#include "program/window/MainWindow.h"
-#include "resources/EmbeddedResources.h"
 #include "tools/common/WavFile.h"
 #include "ui/src/ModalDialog.h"
 #include "uia/src/ApplicationEntry.h"
@@ -267,15 +264,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    setProgramResources(&embeddedResources());
-    installMainWindowMaker();
-    static int instance = 0;
-    uiaSetInstance(&instance);
-    if (!startApplication()) {
-        std::fprintf(stderr, "main-window-shot: the program did not start\n");
-        stopApplication();
-        return 1;
-    }
+    if (!startShotProgram("main-window-shot")) return 1;
     CxApp* app = theApp();
     bool loaded = app != nullptr;
     for (int32_t deck = 0; loaded && deck < 2; ++deck) {

@@ -7,12 +7,9 @@
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
 #include "gp/src/Common/NativePath.h"
-#include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
 #include "platform/video/VideoBackend.h"
 #include "program/shots/ShotProfile.h"
-#include "program/window/MainWindow.h"
-#include "resources/EmbeddedResources.h"
 #include "resources/forms/PreferencesForms.h"
 #include "ui/prefs/PreferencesDialog.h"
 #include "uia/src/ApplicationEntry.h"
@@ -138,15 +135,7 @@ int main(int argc, char** argv) {
     });
     if (!profile.ready()) return 1;
 
-    setProgramResources(&embeddedResources());
-    installMainWindowMaker();
-    static int instance = 0;
-    uiaSetInstance(&instance);
-    if (!startApplication()) {
-        std::fprintf(stderr, "preferences-shot: the program did not start\n");
-        stopApplication();
-        return 1;
-    }
+    if (!startShotProgram("preferences-shot")) return 1;
     CxApp* app = theApp();
     bool ok = app != nullptr;
     {

@@ -6,8 +6,13 @@
 
 #include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/Path.h"
+#include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
+#include "program/window/MainWindow.h"
+#include "resources/EmbeddedResources.h"
+#include "uia/src/ApplicationEntry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -62,3 +67,16 @@ private:
     std::string base_;
     bool ready_ = false;
 };
+
+// Starts the whole program as its process entry does, with its resources and main window; false, with a line
+// naming the screenshot program, when it does not start.
+inline bool startShotProgram(const char* name) {
+    setProgramResources(&embeddedResources());
+    installMainWindowMaker();
+    static int instance = 0;
+    uiaSetInstance(&instance);
+    if (startApplication()) return true;
+    std::fprintf(stderr, "%s: the program did not start\n", name);
+    stopApplication();
+    return false;
+}
