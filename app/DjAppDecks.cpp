@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -87,10 +86,9 @@ int32_t DjApp::loadTrack(int32_t deck, const Path& location, int32_t entryId) {
 
 std::string DjApp::loadFailureReason(const Path& location) {
     std::string native;
-    std::error_code error;
     if (!fileExists(location) || !toNative(location, native)) return "The file is missing.";
-    const uintmax_t size = std::filesystem::file_size(native, error);
-    if (!error && size == 0) return "The file is empty.";
+    uint64_t size = 0;
+    if (fileSize(location, size) && size == 0) return "The file is empty.";
     return "The file is damaged or holds no playable audio.";
 }
 

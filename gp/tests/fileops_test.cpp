@@ -269,6 +269,25 @@ TEST_F(FileOpsTest, MoveAcrossFileSystemsCopiesAndRemoves) {
     removeTree(other);
 }
 
+TEST_F(FileOpsTest, FileSizeOnlyOfRegularFiles) {
+    writeText(native("x.wav"), "12345");
+    writeText(native("empty.wav"), "");
+    mkdir(native("sub").c_str(), 0755);
+    ASSERT_EQ(symlink(native("x.wav").c_str(), native("link.wav").c_str()), 0);
+    uint64_t size = 99;
+    EXPECT_TRUE(fileSize(Path("T:\\x.wav"), size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_TRUE(fileSize(Path("T:\\link.wav"), size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_TRUE(fileSize(Path("T:\\empty.wav"), size));
+    EXPECT_EQ(size, 0u);
+    for (const char* other : {"T:\\sub", "T:\\missing.wav", "\\\\srv\\share\\x.wav"}) {
+        size = 99;
+        EXPECT_FALSE(fileSize(Path(other), size)) << other;
+        EXPECT_EQ(size, 0u) << other;
+    }
+}
+
 TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
     writeText(native("x.wav"), "x");
     mkdir(native("sub").c_str(), 0755);

@@ -61,6 +61,15 @@ bool fileExists(const Path& path) {
     return toNative(path, native) && exists(native);
 }
 
+bool fileSize(const Path& path, uint64_t& size) {
+    size = 0;
+    std::string native;
+    struct stat info;
+    if (!toNative(path, native) || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<uint64_t>(info.st_size);
+    return true;
+}
+
 bool folderExists(const Path& path) {
     std::string native;
     return nativeFolder(path, native) && isFolder(native);

@@ -3,6 +3,8 @@
 // reports failure by false, leaving nothing behind; none throws. Any thread.
 // Names are taken literally: '*' and '?' are ordinary characters in Linux names.
 
+#include <cstdint>
+
 class Path;
 
 // Anything at the full path (a file, a folder, a link).
@@ -11,6 +13,8 @@ bool fileExists(const Path& path);
 bool folderExists(const Path& path);
 // True when the folder exists, else creates its last level (a missing parent makes it fail).
 bool createFolder(const Path& path);
+// The size in bytes of the regular file at the path (links followed); false for anything else.
+bool fileSize(const Path& path, uint64_t& size);
 // Only for a File path with a type: true when something exists there, else creates an empty file.
 bool createFileIfMissing(const Path& path);
 // Moves a file or folder; fails when the target exists. Moves files across file systems by copying.
