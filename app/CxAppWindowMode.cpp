@@ -1,6 +1,6 @@
 // Window and full screen. Full screen places the main window at the screen's corner at the size the
-// "FullscreenMode" preference names and gives the layout that size; leaving it puts the layout's size and
-// the window's position back exactly. GUI thread.
+// "FullscreenMode" preference names and gives the layout the size the window then has; leaving it puts the
+// layout's size and the window's position back exactly. GUI thread.
 
 #include "app/CxApp.h"
 
@@ -50,6 +50,13 @@ void CxApp::toggleFullscreen() {
         frame.setPosition(0, 0);
         frame.show();
         frame.bringToTop();
+        // The system decides the size the window gets: the layout takes that one, so that the header, with
+        // the way back, stays on the screen.
+        const WindowSize given = frame.getSize(true);
+        if (given.width > 0 && given.height > 0) {
+            width = given.width;
+            height = given.height;
+        }
         window->resizeLayout(width, height);
         return;
     }

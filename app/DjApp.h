@@ -127,7 +127,8 @@ public:
     bool handleMidiMessage(const uint8_t message[3]);
     // Off while a modal dialog runs or the browser's search field has the focus: keys then reach
     // neither the deck controls nor the commands. Either way the held keys, their repeats and the Tab layer
-    // are forgotten: a release that came while the keys were off never reached them.
+    // are forgotten: a release that came while the keys were off never reached them. Switching off gives
+    // a held key's control parameter without toggle its release (value 0) first.
     void setKeysEnabled(bool on);
     bool keysEnabled() const { return keysEnabled_; }
     bool tabHeld() const { return tabHeld_; }
@@ -395,8 +396,13 @@ private:
     void repeatListCommand(int32_t command, uint32_t value, int32_t& counter);
     // Runs a table command or sets its control parameter for a changed value.
     void runControllerCommand(const ControllerEntry& entry, int32_t deck, uint32_t value);
+    // Keeps keyHeldEntries_ up to date with a key event that reached the entry at this index.
+    void noteHeldKey(uint32_t index, bool pressed);
     bool keysEnabled_ = true;
     bool tabHeld_ = false;
+    // The table indexes of the entries without toggle that a key holds now (pressed, not yet released):
+    // they are let go when the keys are switched off, since their releases will not come here.
+    std::vector<uint32_t> keyHeldEntries_;
     float repeatTimer_ = 0.0f;
     int32_t selectRepeat_ = 0;
     int32_t pageRepeat_ = 0;

@@ -135,6 +135,14 @@ int32_t DjApp::controllerDeck(int32_t target) {
 
 void DjApp::setKeysEnabled(bool on) {
     keysEnabled_ = on;
+    // A command that follows its key (no toggle) gets the release that will now go elsewhere: a deck
+    // played by a held key stops instead of playing on after the dialog.
+    std::vector<uint32_t> held;
+    held.swap(keyHeldEntries_);
+    if (!on)
+        for (uint32_t i : held)
+            if (i < controllerMapping_.count() && controllerMapping_.entry(i).toggle == 0)
+                applyControl(controllerMapping_.entry(i), 0);
     tabHeld_ = false;
     selectRepeat_ = pageRepeat_ = moveRepeat_ = 0;
     for (uint32_t i = 0; i < controllerMapping_.count(); ++i) {
@@ -161,11 +169,28 @@ bool DjApp::handleKey(bool pressed, bool firstPress, int32_t key, int32_t modifi
         if (!entry.matchesKey(key, matchModifiers, tabHeld_, pressed)) continue;
         handled = true;
         // The keyboard's own repeats are taken but do nothing: holding is the controller tick's.
-        if (!pressed || firstPress)
+        if (!pressed || firstPress) {
             applyControl(entry, static_cast<uint32_t>(entry.keyValue(pressed, shift)));
+            noteHeldKey(i, pressed);
+        }
         if (pressed) break;
     }
     return handled;
+}
+
+void DjApp::noteHeldKey(uint32_t index, bool pressed) {
+    auto at = std::find(keyHeldEntries_.begin(), keyHeldEntries_.end(), index);
+    if (!pressed) {
+        if (at != keyHeldEntries_.end()) keyHeldEntries_.erase(at);
+        return;
+    }
+    // Only control parameters follow a held key; the increments, decrements and application commands are
+    // put back by the switch itself.
+    if (!keysEnabled_ || index >= controllerMapping_.count() || at != keyHeldEntries_.end()) return;
+    const ControllerEntry& entry = controllerMapping_.entry(index);
+    if (entry.toggle == 0 && entry.command < firstApplicationCommand &&
+        (entry.step == StepValue || entry.step == StepCommand))
+        keyHeldEntries_.push_back(index);
 }
 
 uint32_t DjApp::applyControl(ControllerEntry& entry, uint32_t value) {

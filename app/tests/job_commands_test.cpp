@@ -13,6 +13,7 @@
 #include "collection/analysis/TrackAnalysis.h"
 #include "collection/id3/Id3TagAccess.h"
 #include "collection/testing/TempTree.h"
+#include "engine/testing/DeckFiles.h"
 #include "resources/forms/DialogForms.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/TrackEditForm.h"
@@ -27,9 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -356,6 +362,62 @@ TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
         "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
         "or in use\nID3 tags not written: tune.mp3");
     EXPECT_EQ(analysisSummary(false, AnalysisReport{}), "");
+}
+
+// Only MP3 files carry tags: an analysed WAV is passed over, not a failed write. With the program's own tag
+// writing, a WAV alone ends without a message, and beside an MP3 whose write fails (another writer holds
+// the file) only the MP3 is named; the WAV's bytes stay as they were.
+TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
+    auto tone = [](double hz) {
+        std::vector<int16_t> samples(44100 * 2 * 6);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double t = double(i / 2) / 44100.0;
+            samples[i] = int16_t(12000.0 * std::sin(2.0 * 3.14159265358979 * hz * t) *
+                                 (0.6 + 0.4 * std::sin(2.0 * 3.14159265358979 * 2.0 * t)));
+        }
+        return samples;
+    };
+    tree.makeFolder("w");
+    writeWav(tree.native("w/alone.wav"), tone(330.0));
+    writeWav(tree.native("w/tone.wav"), tone(440.0));
+    tree.put("w/tune.mp3", mpegSilence(200));
+    const std::string wavBytes = tree.read("w/tone.wav");
+    ASSERT_GT(wavBytes.size(), 44u);
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        bool mp3Held;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a WAV alone", {"w/alone.wav"}, false, {}},
+        {"a WAV beside an MP3 that another writer holds",
+         {"w/tone.wav", "w/tune.mp3"},
+         true,
+         {"Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
+          "or in use\nID3 tags not written: tune.mp3"}},
+    };
+    int32_t list = ListCase1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->selectList(list++);
+        for (const char* file : c.files)
+            addRow(*app->currentList(), file);
+        const int held = c.mp3Held ? ::open(tree.native("w/tune.mp3").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.mp3Held) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::vector<std::string> messages;
+        {
+            DialogScripts scripts(headlessVideo());
+            jobToItsEnd(scripts, "Analysing Track(s)");
+            if (!c.messages.empty()) readMessage(scripts, messages, messageFirstButton);
+            app->analyseTracks();
+        }
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(messages, c.messages);
+        for (int32_t row = 0; row < app->currentList()->count(); ++row)
+            EXPECT_EQ(app->currentList()->track(row)->hasAudioId, 1) << "row " << row << " not analysed";
+    }
+    EXPECT_EQ(tree.read("w/tone.wav"), wavBytes);
 }
 
 // A selection with a track analysed already asks first: Cancel ends the command, No analyses only the

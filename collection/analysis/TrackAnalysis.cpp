@@ -1,13 +1,17 @@
 #include "collection/analysis/TrackAnalysis.h"
 
+#include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
 #include "collection/analysis/AnalyseListener.h"
 #include "collection/analysis/StripeFiles.h"
 #include "collection/analysis/TrackAnalysisPlayer.h"
+#include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Path.h"
+#include "gp/src/Common/StringCompare.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,8 +31,18 @@ bool isAnalysed(const Track& track) {
     return track.hasAudioId != 0 && track.hasStripe();
 }
 
+// Only MP3 files carry the tags: as in the tag-writing job, the write's false for any other file (WAV,
+// AIFF, an audio-CD track) means passed over, not failed.
+bool holdsTags(const Track& track) {
+    Path location;
+    if (!track.getLocation(location)) return false;
+    identifyFileType(location);
+    if (!mp3FileType.isNone()) return location.type() == mp3FileType;
+    return compareNoCase(std::string_view(location.extension()), std::string_view(".mp3")) == 0;
+}
+
 // Stores what the analysis measured; false when the stripe file could not be written. A failed tag write
-// goes to the report (the analysis itself stands).
+// of an MP3 goes to the report (the analysis itself stands).
 bool storeResult(Track& track, const TrackAnalysisResult& result, const std::string& where,
                  AnalysisReport* report) {
     track.bpm = result.bpm;
@@ -43,7 +57,7 @@ bool storeResult(Track& track, const TrackAnalysisResult& result, const std::str
     bool stripeWritten = writeStripe(result.id, result.stripe);
     if (!stripeWritten) debugPrint("analysis: cannot write the stripe of %s\n", track.file.c_str());
     track.setAudioId(result.id.data());
-    if (!track.writeTags(true)) {
+    if (!track.writeTags(true) && holdsTags(track)) {
         debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
         if (report) report->tagsNotWritten.push_back(where);
     }

@@ -1,5 +1,7 @@
 #include "platform/video/SdlVideo.h"
 
+#include "platform/video/SdlWindowManager.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -209,7 +211,10 @@ bool SdlVideo::setFullscreen(WindowHandle window, bool on, int width, int height
     int display = SDL_GetWindowDisplayIndex(w->window);
     SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, width, height, 0, nullptr};
     SDL_DisplayMode closest{};
-    if (display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
+    // Without a window manager SDL takes the request and nothing gives the window the screen: it would keep
+    // its size while SDL reports the mode's. The program places it then, on the display as it is.
+    if (windowManagerRuns(w->window) && display >= 0 &&
+        SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
         SDL_SetWindowDisplayMode(w->window, &closest) == 0 &&
         SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN) == 0)
         return true;

@@ -193,6 +193,66 @@ TEST_F(MainWindowSession, AKeyHeldOverADialogStopsRepeating) {
     EXPECT_EQ(browser.selectedRows(), Rows{1}) << "a plain key acts again: no Tab layer stuck";
 }
 
+// A key on deck A's Play/Pause held while a dialog opens: the dialog takes the keys, and the release goes to
+// it. Without toggle the command follows its key, so taking the keys away lets it go: the deck stops with
+// the dialog and stays stopped after it. A toggle's release does nothing, so that deck plays on; so does a
+// deck started with the mouse while no key is held.
+TEST_F(MainWindowSession, AHeldKeyWithoutToggleIsLetGoWhenADialogTakesTheKeys) {
+    ControllerEntry* play = spy->controllerMapping().find(CommandDeckPlayPause, TargetDeckA, StepCommand);
+    ASSERT_NE(play, nullptr);
+    play->key = 19; // Space
+    struct Case {
+        const char* what;
+        int32_t toggle;
+        bool held; // else the mouse started the deck
+        int32_t inDialog, after;
+    };
+    const Case cases[] = {
+        {"held, toggle off", 0, true, 0, 0},
+        {"held, toggle on", 1, true, 1, 1},
+        {"started with the mouse", 0, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        play->toggle = c.toggle;
+        if (c.held) {
+            key(keySpace, true);
+        } else {
+            spy->registry().set(ControlDeckStartStop, 0, 1, true, true);
+            drain(200);
+        }
+        ASSERT_EQ(spy->registry().get(ControlDeckStartStop, 0), 1);
+        int32_t inDialog = -1;
+        {
+            DialogScripts scripts(*video);
+            scripts.forTitle("Selvane Caldrix")
+                .advance(40)
+                .call([&](ModalDialog& dialog) {
+                    inDialog = spy->registry().get(ControlDeckStartStop, 0);
+                    // The key let go over the dialog: the release reaches the dialog's window only.
+                    platform::VideoEvent up;
+                    up.type = platform::VideoEventType::KeyUp;
+                    up.window = dialog.handle();
+                    up.virtualKey = keySpace.virtualKey;
+                    up.scanCode = keySpace.scanCode;
+                    video->post(up);
+                })
+                .advance(200)
+                .enter();
+            runMessage();
+        }
+        drain(500);
+        EXPECT_EQ(inDialog, c.inDialog);
+        EXPECT_EQ(spy->registry().get(ControlDeckStartStop, 0), c.after);
+        // The key acts again as its toggle says.
+        key(keySpace, true);
+        key(keySpace, false);
+        EXPECT_EQ(spy->registry().get(ControlDeckStartStop, 0), c.toggle ? 1 - c.after : 0);
+        spy->registry().set(ControlDeckStartStop, 0, 0, true, true);
+        drain(200);
+    }
+}
+
 // While the search field takes the keys, Home, End and the arrows edit the text and the key commands do
 // nothing (a user's Space -> Play among them); Enter runs the search and gives the keys back.
 TEST_F(MainWindowSession, TheSearchFieldTakesTheKeysWhileItEdits) {

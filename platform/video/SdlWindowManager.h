@@ -1,0 +1,14 @@
+#pragma once
+// Whether a window manager looks after an SDL window: on X11 without one (a bare X server, Xvfb), a request
+// for full screen is taken without anything acting on it, so the window must be placed and sized by the
+// program itself. GUI thread (SDL's display connection).
+
+struct SDL_Window;
+
+namespace platform {
+
+// True when the window's X display has a window manager that announced itself (its check window names
+// itself), and for display systems that are never without one; false on X11 without one.
+bool windowManagerRuns(SDL_Window* window);
+
+} // namespace platform
