@@ -404,7 +404,9 @@ TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
         for (const char* file : c.files)
             addRow(*app->currentList(), file);
         const int held = c.mp3Held ? ::open(tree.native("w/tune.mp3").c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        if (c.mp3Held) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        if (c.mp3Held) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
         std::vector<std::string> messages;
         {
             DialogScripts scripts(headlessVideo());

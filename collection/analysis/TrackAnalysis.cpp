@@ -9,9 +9,7 @@
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Path.h"
-#include "gp/src/Common/StringCompare.h"
 
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -37,8 +35,7 @@ bool holdsTags(const Track& track) {
     Path location;
     if (!track.getLocation(location)) return false;
     identifyFileType(location);
-    if (!mp3FileType.isNone()) return location.type() == mp3FileType;
-    return compareNoCase(std::string_view(location.extension()), std::string_view(".mp3")) == 0;
+    return isMp3File(location);
 }
 
 // Stores what the analysis measured; false when the stripe file could not be written. A failed tag write

@@ -23,11 +23,6 @@ std::string fileNameOf(const Path& path) {
     return path.name() + path.extension();
 }
 
-bool isMp3(const Path& path) {
-    if (!mp3FileType.isNone()) return path.type() == mp3FileType;
-    return compareNoCase(std::string_view(path.extension()), std::string_view(".mp3")) == 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -221,7 +216,7 @@ void WriteTagsJob::work() {
         if (!track->getLocation(location)) continue;
         identifyFileType(location);
         if (reportFile(location)) return;
-        if (!isMp3(location)) {
+        if (!isMp3File(location)) {
             unsupportedType = true;
             continue;
         }
