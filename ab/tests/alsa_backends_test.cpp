@@ -1,7 +1,7 @@
 // The looping-buffer and wave-device back-ends over real ALSA PCMs. Without a sound card only the "null"
 // PCM exists: it takes and gives samples at once, unpaced, so these tests check the whole road (open, prime,
 // fifty callbacks, stop, close) and no rates. A PCM of the test's own (an ALSA I/O plugin) stands in for a
-// card that is suspended or unplugged while the wave device streams.
+// card that is suspended or unplugged while a device streams.
 
 #include "ab/src/PropertyListeners.h"
 #include "ab/src/ds/DirectSoundDevice.h"
@@ -13,6 +13,7 @@
 extern "C" {
 #include <alsa/pcm_ioplug.h>
 }
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -22,6 +23,7 @@ extern "C" {
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -94,7 +96,10 @@ TEST(AlsaBackends, WaveDeviceStreamsFiftyBlocksThroughTheNullPcmWithInput) {
 // A playback PCM whose hardware moves only when the test says: it takes every frame handed to it, its
 // position advances by what the test lets it play, and its poll wakes then. A state the test asks for (a
 // suspend, an unplugged card) is taken on the stream's own thread at its next look, and then, as with a
-// real card, every poll reports an error until something deals with it.
+// real card, every poll reports an error until something deals with it. A suspended card may still be
+// waking up: its resume answers -EAGAIN until the test wakes it; awake, it resumes where it stood or, like
+// most cards, cannot resume and must be prepared again. An unplugged card can be neither resumed nor
+// prepared.
 class FakePcm {
 public:
     // The opener the wave system is given.
@@ -111,15 +116,38 @@ public:
     }
     // The PCM the stream runs on: the last one set up, until it is closed.
     static inline std::atomic<FakePcm*> stream{nullptr};
+    // How the stream's card answers a resume: -EAGAIN while it wakes up, then resumed in place or not.
+    static inline std::atomic<bool> waking{false};
+    static inline std::atomic<bool> resumesInPlace{false};
+    // Resumes asked of the stream's card so far.
+    static inline std::atomic<int> resumes{0};
+
+    // What the stream's card answers a resume before alsa-lib's I/O plugin is asked (which drops what its
+    // callback answers): -EAGAIN while waking up, -ENODEV once unplugged, else 0.
+    static int resumeAnswer(snd_pcm_t* pcm) {
+        FakePcm* fake = stream.load();
+        if (!fake || fake->io_.pcm != pcm) return 0;
+        resumes.fetch_add(1);
+        if (fake->unplugged_.load()) return -ENODEV;
+        return waking.load() ? -EAGAIN : 0;
+    }
 
     void play(snd_pcm_uframes_t frames) {
         played_.fetch_add(frames);
         wake();
     }
     void enter(snd_pcm_state_t state) {
+        if (state == SND_PCM_STATE_DISCONNECTED) unplugged_.store(true);
         wanted_.store(state);
         wake();
     }
+    // Suspends the card, which then wakes up only when awake() is called.
+    void suspend(bool inPlace) {
+        resumesInPlace.store(inPlace);
+        waking.store(true);
+        enter(SND_PCM_STATE_SUSPENDED);
+    }
+    static void awake() { waking.store(false); }
     int looks() const { return looks_.load(); }
 
 private:
@@ -144,7 +172,12 @@ private:
                 return 0;
             };
             c.prepare = [](snd_pcm_ioplug_t* io) {
+                if (self(io).unplugged_.load()) return -ENODEV;
                 self(io).base_ = self(io).played_.load();
+                return 0;
+            };
+            c.resume = [](snd_pcm_ioplug_t* io) {
+                if (resumesInPlace.load()) snd_pcm_ioplug_set_state(io, self(io).suspendedFrom_);
                 return 0;
             };
             c.poll_revents = [](snd_pcm_ioplug_t* io, struct pollfd*, unsigned int, unsigned short* revents) {
@@ -187,6 +220,7 @@ private:
     // A state asked for is entered on the stream's thread, at its next look at the PCM.
     void enterWanted(snd_pcm_ioplug_t* io) {
         const int wanted = wanted_.exchange(-1);
+        if (wanted == SND_PCM_STATE_SUSPENDED) suspendedFrom_ = io->state;
         if (wanted >= 0) snd_pcm_ioplug_set_state(io, static_cast<snd_pcm_state_t>(wanted));
     }
 
@@ -215,7 +249,21 @@ private:
     uint64_t base_ = 0; // played when the PCM was last prepared (the stream thread's)
     std::atomic<int> wanted_{-1};
     std::atomic<int> looks_{0};
+    std::atomic<bool> unplugged_{false};
+    snd_pcm_state_t suspendedFrom_ = SND_PCM_STATE_RUNNING; // the stream thread's
 };
+
+} // namespace
+
+// A card's driver answers -EAGAIN to a resume while the card is still waking up from a suspend; alsa-lib's
+// I/O plugin always answers 0. The fake card's answer is given here, in front of alsa-lib's own.
+extern "C" int snd_pcm_resume(snd_pcm_t* pcm) {
+    static const auto alsa = reinterpret_cast<int (*)(snd_pcm_t*)>(dlsym(RTLD_NEXT, "snd_pcm_resume"));
+    const int answer = FakePcm::resumeAnswer(pcm);
+    return answer != 0 ? answer : alsa(pcm);
+}
+
+namespace {
 
 // Waits up to ten seconds for the condition; whether it came.
 bool eventually(const std::function<bool()>& condition) {
@@ -261,6 +309,82 @@ TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
     EXPECT_EQ(device.prime(false), AbOk);
     EXPECT_EQ(removals.load(), 1);
     EXPECT_EQ(device.acquire(false), AbOk);
+    std::lock_guard<std::mutex> hold(lock);
+    clearListeners(listeners);
+}
+
+// A card suspended while the looping-buffer device streams, which answers -EAGAIN to every resume while it
+// wakes up. The timer passes never wait for it: the stream goes on once the card is awake, whether it resumes
+// where it stood or is prepared again; a card unplugged while it wakes up is reported gone; and the control
+// thread can close the device (which waits for the timer's pass and takes the device lock) while the card
+// is still waking up.
+TEST(AlsaBackends, LoopingBufferDeviceNeverWaitsForACardWakingUp) {
+    auto system = std::make_shared<platform::ds::AlsaDsSystem>(
+        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
+    system->setPcmOpener(&FakePcm::open);
+    DirectSoundDevice device(system, system->outputDevices().at(0), {}, nullptr);
+    Counter counter;
+    device.setCallback(&Counter::callback, &counter, nullptr);
+    PropertyTable listeners;
+    std::mutex lock;
+    std::atomic<int> removals{0};
+    setListener(
+        listeners,
+        [](const char*, DeviceHandle, int, void* object) {
+            static_cast<std::atomic<int>*>(object)->fetch_add(1);
+        },
+        "DeviceRemoved", 0, &removals);
+    device.setListenerTable(&listeners);
+    device.setListenerLock(&lock);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    FakePcm::awake();
+    FakePcm* pcm = nullptr;
+    // Plays until the device has delivered that many more blocks.
+    auto streams = [&](int more) {
+        const int until = counter.blocks.load() + more;
+        return eventually([&] {
+            pcm->play(128);
+            return counter.blocks.load() >= until;
+        });
+    };
+    auto triedToResume = [&] {
+        const int resumes = FakePcm::resumes.load();
+        return eventually([&] { return FakePcm::resumes.load() >= resumes + 2; });
+    };
+
+    ASSERT_EQ(device.prime(true), AbOk);
+    ASSERT_NE(pcm = FakePcm::stream.load(), nullptr);
+    ASSERT_TRUE(streams(2));
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "resumed in place" : "prepared again");
+        pcm->suspend(inPlace);
+        ASSERT_TRUE(triedToResume());
+        FakePcm::awake();
+        EXPECT_TRUE(streams(3));
+        EXPECT_TRUE(device.isPrimed());
+    }
+
+    pcm->suspend(true);
+    ASSERT_TRUE(triedToResume());
+    pcm->enter(SND_PCM_STATE_DISCONNECTED);
+    EXPECT_TRUE(eventually([&] { return removals.load() > 0; }));
+    EXPECT_FALSE(device.isPrimed());
+    EXPECT_EQ(device.prime(false), AbOk);
+    FakePcm::awake();
+
+    ASSERT_EQ(device.prime(true), AbOk);
+    ASSERT_NE(pcm = FakePcm::stream.load(), nullptr);
+    ASSERT_TRUE(streams(2));
+    pcm->suspend(true);
+    ASSERT_TRUE(triedToResume());
+    auto closing = std::async(std::launch::async, [&] { return device.acquire(false); });
+    // A bound for a hang: a pass that waits for the card holds the device until the card wakes up.
+    const bool closed = closing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    FakePcm::awake();
+    EXPECT_TRUE(closed) << "closing the device waited for the card to wake up";
+    EXPECT_EQ(closing.get(), AbOk);
+    EXPECT_EQ(removals.load(), 1);
+    FakePcm::resumesInPlace.store(false);
     std::lock_guard<std::mutex> hold(lock);
     clearListeners(listeners);
 }

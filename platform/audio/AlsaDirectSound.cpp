@@ -1,5 +1,6 @@
 #include "platform/audio/AlsaDirectSound.h"
 
+#include "platform/audio/AlsaRecovery.h"
 #include "platform/audio/PeriodicTimer.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/clock/Sleep.h"
@@ -87,6 +88,33 @@ int openPcm(AlsaDsSystem::PcmOpener opener, const std::string& name, bool captur
     return 0;
 }
 
+// A buffer's PCM as the timer passes find it. One in trouble is brought back without waiting; a card that
+// is still waking up from a suspend is left alone until it is due to be looked at again, so that no pass
+// holds its device while the card wakes. The servicing thread's own.
+class PcmHealth {
+public:
+    // How the PCM stands for this pass: Later while it is left alone, Failed for good once gone.
+    alsa::PcmRecovery check(snd_pcm_t* pcm) {
+        if (gone_) return alsa::PcmRecovery::Failed;
+        const uint64_t now = monotonicNanoseconds();
+        if (retryAt_ != 0 && now < retryAt_) return alsa::PcmRecovery::Later;
+        retryAt_ = 0;
+        const alsa::PcmRecovery state = alsa::recoverState(pcm);
+        if (state == alsa::PcmRecovery::Later) retryAt_ = now + alsa::recoveryRetryMs * uint64_t{1000000};
+        if (state == alsa::PcmRecovery::Failed) gone_ = true;
+        return state;
+    }
+    bool gone() const { return gone_; }
+
+private:
+    uint64_t retryAt_ = 0; // when a card still waking up is looked at again; 0 while none is
+    bool gone_ = false;
+};
+
+bool usable(alsa::PcmRecovery state) {
+    return state == alsa::PcmRecovery::Fine || state == alsa::PcmRecovery::Restarted;
+}
+
 // The two regions of a range of a ring.
 DsRegions regionsOf(std::vector<uint8_t>& ring, uint32_t offset, uint32_t bytes) {
     DsRegions regions;
@@ -115,7 +143,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* play, uint32_t* write) override {
         service();
-        if (gone_) return DsErrNoDriver;
+        if (health_.gone()) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         uint64_t played = pushed_;
         if (running_) {
@@ -155,20 +183,16 @@ private:
     // The timer thread's part: hands ALSA the frames that follow what it holds, as far as its queue has room,
     // and starts the PCM on the first pass after play.
     void service() {
-        if (!playing_.load(std::memory_order_acquire) || gone_) return;
-        if (snd_pcm_state(pcm_) == SND_PCM_STATE_DISCONNECTED) {
-            gone_ = true;
-            return;
-        }
+        if (!playing_.load(std::memory_order_acquire) || health_.gone()) return;
         if (!running_) {
             snd_pcm_prepare(pcm_);
             running_ = true;
             started_ = false;
         }
+        if (!recovered()) return;
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
         if (room < 0) {
-            if (!recovered(static_cast<int>(room))) return;
-            started_ = false;
+            if (!recovered()) return;
             room = snd_pcm_avail_update(pcm_);
             if (room < 0) return;
         }
@@ -180,7 +204,7 @@ private:
             const snd_pcm_sframes_t written =
                 snd_pcm_writei(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (written <= 0) {
-                if (written < 0 && written != -EAGAIN) recovered(static_cast<int>(written));
+                if (written < 0 && written != -EAGAIN) recovered();
                 break;
             }
             pushed_ += static_cast<uint64_t>(written);
@@ -190,12 +214,12 @@ private:
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) started_ = true;
     }
 
-    // An underrun or a suspend is recovered; a PCM that cannot be (its device unplugged) is gone for good.
-    bool recovered(int code) {
-        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
-            return true;
-        gone_ = true;
-        return false;
+    // Whether the PCM can take frames in this pass. After an underrun, or a suspend it could not resume from,
+    // it is prepared again and started anew.
+    bool recovered() {
+        const alsa::PcmRecovery state = health_.check(pcm_);
+        if (state == alsa::PcmRecovery::Restarted) started_ = false;
+        return usable(state);
     }
 
     snd_pcm_t* pcm_;
@@ -207,7 +231,7 @@ private:
     // The servicing thread's own.
     bool running_ = false;
     bool started_ = false;
-    bool gone_ = false;
+    PcmHealth health_;
     uint64_t pushed_ = 0; // frames handed to ALSA since the buffer was made
 };
 
@@ -222,7 +246,7 @@ public:
 
     DsResult getCurrentPosition(uint32_t* capture, uint32_t* read) override {
         service();
-        if (gone_) return DsErrNoDriver;
+        if (health_.gone()) return DsErrNoDriver;
         const uint64_t frames = ring_.size() / frameBytes_;
         const auto at = static_cast<uint32_t>((captured_ % frames) * frameBytes_);
         if (capture) *capture = at;
@@ -252,19 +276,16 @@ public:
 
 private:
     void service() {
-        if (!capturing_.load(std::memory_order_acquire) || gone_) return;
-        if (snd_pcm_state(pcm_) == SND_PCM_STATE_DISCONNECTED) {
-            gone_ = true;
-            return;
-        }
+        if (!capturing_.load(std::memory_order_acquire) || health_.gone()) return;
         if (!running_) {
             snd_pcm_prepare(pcm_);
             snd_pcm_start(pcm_);
             running_ = true;
         }
+        if (!recovered()) return;
         snd_pcm_sframes_t ready = snd_pcm_avail_update(pcm_);
         if (ready < 0) {
-            if (recovered(static_cast<int>(ready))) snd_pcm_start(pcm_);
+            recovered();
             return;
         }
         const uint64_t frames = ring_.size() / frameBytes_;
@@ -275,7 +296,7 @@ private:
             const snd_pcm_sframes_t got =
                 snd_pcm_readi(pcm_, ring_.data() + at * frameBytes_, static_cast<snd_pcm_uframes_t>(run));
             if (got <= 0) {
-                if (got < 0 && got != -EAGAIN && recovered(static_cast<int>(got))) snd_pcm_start(pcm_);
+                if (got < 0 && got != -EAGAIN) recovered();
                 break;
             }
             captured_ += static_cast<uint64_t>(got);
@@ -283,11 +304,11 @@ private:
         }
     }
 
-    bool recovered(int code) {
-        if (snd_pcm_state(pcm_) != SND_PCM_STATE_DISCONNECTED && snd_pcm_recover(pcm_, code, 1) == 0)
-            return true;
-        gone_ = true;
-        return false;
+    // Whether the PCM can give frames in this pass; one prepared again is started again.
+    bool recovered() {
+        const alsa::PcmRecovery state = health_.check(pcm_);
+        if (state == alsa::PcmRecovery::Restarted) snd_pcm_start(pcm_);
+        return usable(state);
     }
 
     snd_pcm_t* pcm_;
@@ -295,7 +316,7 @@ private:
     std::vector<uint8_t> ring_;
     std::atomic<bool> capturing_{false};
     bool running_ = false;
-    bool gone_ = false;
+    PcmHealth health_;
     uint64_t captured_ = 0;
 };
 

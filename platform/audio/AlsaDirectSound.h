@@ -4,8 +4,10 @@
 // are read or a region is unlocked, the frames that follow what ALSA already holds are handed to it, as far
 // as its queue has room. The write cursor is the end of what ALSA holds; the play cursor trails it by ALSA's
 // delay. Capture is the mirror image: whatever ALSA has captured is read into the ring, and the capture and
-// read cursors both stand at its end. An underrun, overrun or suspend is recovered on the next pass; a PCM
-// that cannot be recovered (its device disconnected) is gone, and its cursors answer DsErrNoDriver.
+// read cursors both stand at its end. An underrun, overrun or suspend is recovered on the next pass, never by
+// waiting: a card still waking up from a suspend is left alone, its cursors standing still, and tried again
+// about 10 ms later (AlsaRecovery.h). A PCM that cannot be recovered (its device disconnected) is gone, and
+// its cursors answer DsErrNoDriver.
 //
 // Timers are PeriodicTimer threads. Threads as in DirectSoundApi.h: play and start only mark the buffer as
 // running; the timer thread that services the buffer starts the PCM, so every ALSA call on a running buffer

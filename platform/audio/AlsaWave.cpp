@@ -1,5 +1,6 @@
 #include "platform/audio/AlsaWave.h"
 
+#include "platform/audio/AlsaRecovery.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/clock/Sleep.h"
 
@@ -15,10 +16,10 @@ namespace platform::wave {
 
 namespace {
 
+using alsa::PcmRecovery;
+
 constexpr size_t maxQueued = 8;
 constexpr int maxDescriptors = 8;
-// How long a device that is still waking up is left before it is looked at again.
-constexpr int laterMs = 10;
 
 WaveResult resultOf(int code) {
     switch (code) {
@@ -128,29 +129,7 @@ private:
     size_t count_ = 0;
 };
 
-enum class PcmRecovery { Fine, Restarted, Later, Failed };
 enum class PcmService { Nothing, Done, Later, Failed };
-
-// A PCM in an error state is brought back where it can be: an underrun or overrun is prepared again, a
-// suspended one resumed (or prepared where it cannot resume; Later while the system is still waking up). A
-// disconnected device, or one that cannot be prepared, has failed for good. Either way its poll no longer
-// reports an error that nothing clears.
-PcmRecovery recoverState(snd_pcm_t* pcm) {
-    switch (snd_pcm_state(pcm)) {
-    case SND_PCM_STATE_XRUN:
-        return snd_pcm_prepare(pcm) == 0 ? PcmRecovery::Restarted : PcmRecovery::Failed;
-    case SND_PCM_STATE_SUSPENDED: {
-        const int resumed = snd_pcm_resume(pcm);
-        if (resumed == -EAGAIN) return PcmRecovery::Later;
-        if (resumed == 0 && snd_pcm_state(pcm) != SND_PCM_STATE_SUSPENDED) return PcmRecovery::Fine;
-        return snd_pcm_prepare(pcm) == 0 ? PcmRecovery::Restarted : PcmRecovery::Failed;
-    }
-    case SND_PCM_STATE_DISCONNECTED:
-        return PcmRecovery::Failed;
-    default:
-        return PcmRecovery::Fine;
-    }
-}
 
 class AlsaWaveOut : public WaveOut {
 public:
@@ -216,7 +195,7 @@ public:
 
     // Marks what has been played done and hands ALSA what is waiting.
     PcmService service() {
-        switch (recoverState(pcm_)) {
+        switch (alsa::recoverState(pcm_)) {
         case PcmRecovery::Failed:
             queue_.finishAll();
             return PcmService::Failed;
@@ -341,7 +320,7 @@ public:
 
     // Fills the oldest buffers from what ALSA has captured.
     PcmService service() {
-        switch (recoverState(pcm_)) {
+        switch (alsa::recoverState(pcm_)) {
         case PcmRecovery::Failed:
             failed_ = true;
             return PcmService::Failed;
@@ -412,12 +391,12 @@ public:
                 const PcmService served = alsaOut->service();
                 if (served == PcmService::Failed) return WaveWake::OutputFailed;
                 if (served == PcmService::Done) return WaveWake::OutputDone;
-                if (served == PcmService::Later) timeoutMs = laterMs;
+                if (served == PcmService::Later) timeoutMs = alsa::recoveryRetryMs;
             }
             if (alsaIn && (pausing || alsaIn->ready(fds_.data() + 1 + outCount, inCount))) {
                 const PcmService served = alsaIn->service();
                 if (served == PcmService::Done) return WaveWake::InputDone;
-                if (served == PcmService::Later) timeoutMs = laterMs;
+                if (served == PcmService::Later) timeoutMs = alsa::recoveryRetryMs;
             }
         }
     }

@@ -57,10 +57,13 @@ public:
         return AseOk;
     }
 
+    // The server's own latencies and one period, and what re-cutting the periods into halves adds.
     AsioError getLatencies(int32_t* input, int32_t* output) override {
         const auto frames = static_cast<int32_t>(jack_get_buffer_size(client_));
-        *input = portLatency(captures_, JackCaptureLatency) + frames;
-        *output = portLatency(playbacks_, JackPlaybackLatency) + frames;
+        *input =
+            portLatency(captures_, JackCaptureLatency) + frames + inputAdded_.load(std::memory_order_relaxed);
+        *output = portLatency(playbacks_, JackPlaybackLatency) + frames +
+                  outputAdded_.load(std::memory_order_relaxed);
         return AseOk;
     }
 
@@ -116,8 +119,7 @@ public:
         channels_.assign(static_cast<size_t>(count), Channel{});
         memory_.assign(static_cast<size_t>(count) * 2 * frames_, 0.0f);
         queues_.assign(static_cast<size_t>(count) * queueFrames(), 0.0f);
-        queued_ = 0;
-        reblocking_ = false;
+        stopReblocking();
         for (int32_t i = 0; i < count; ++i) {
             Channel& channel = channels_[static_cast<size_t>(i)];
             channel.input = infos[i].isInput;
@@ -224,11 +226,12 @@ private:
     }
 
     // JACK's process thread. A period of the halves' length goes straight through them; any other (the
-    // server's period changed while streaming) is re-cut into halves through the channels' queues.
+    // server's period changed while streaming) is re-cut into halves through the channels' queues. Queued
+    // frames are always played: the periods go straight through again only once the period is back and
+    // nothing waits in the queues.
     void process(jack_nframes_t frames) {
         if (frames_ == 0) return;
-        if (frames == frames_) {
-            reblocking_ = false;
+        if (!reblocking_ && frames == frames_) {
             switchPeriod(frames);
             return;
         }
@@ -238,26 +241,34 @@ private:
                     std::memset(jack_port_get_buffer(channel.port, frames), 0, frames * sizeof(float));
             return;
         }
-        if (!reblocking_) startReblocking();
-        reblock(frames);
-    }
-
-    // The output queues start a whole half ahead, so that every period finds its frames there.
-    void startReblocking() {
         reblocking_ = true;
-        queued_ = 0;
-        for (const Channel& channel : channels_)
-            if (!channel.input) std::memset(channel.queue, 0, frames_ * sizeof(float));
-        outputQueued_ = frames_;
+        reblock(frames);
+        if (frames == frames_ && queued_ == 0 && outputQueued_ == 0) stopReblocking();
     }
 
+    void stopReblocking() {
+        reblocking_ = false;
+        queued_ = 0;
+        outputQueued_ = 0;
+        roundTrip_ = 0;
+        inputAdded_.store(0, std::memory_order_relaxed);
+        outputAdded_.store(0, std::memory_order_relaxed);
+    }
+
+    // Inputs wait until a whole half is there, which the switch gets; its output half waits behind what is
+    // still to be played. Where the output waiting does not fill the period, the period ends in silence and
+    // every frame after it is heard that much later: the queues start empty and grow only as far as the
+    // period needs.
     void reblock(jack_nframes_t frames) {
         for (const Channel& channel : channels_)
             if (channel.input)
                 std::memcpy(channel.queue + queued_, jack_port_get_buffer(channel.port, frames),
                             frames * sizeof(float));
         queued_ += frames;
+        const jack_nframes_t ahead = outputQueued_;
+        bool switched = false;
         while (queued_ >= frames_) {
+            switched = true;
             for (const Channel& channel : channels_)
                 if (channel.input) {
                     std::memcpy(channel.halves[index_], channel.queue, frames_ * sizeof(float));
@@ -272,13 +283,22 @@ private:
             outputQueued_ += frames_;
             index_ ^= 1;
         }
+        // This period's halves are heard the output waiting ahead of them later than straight through; their
+        // inputs had waited the rest of the round trip.
+        if (switched) {
+            outputAdded_.store(static_cast<int32_t>(ahead), std::memory_order_relaxed);
+            inputAdded_.store(static_cast<int32_t>(roundTrip_ - ahead), std::memory_order_relaxed);
+        }
+        const jack_nframes_t heard = std::min(outputQueued_, frames);
         for (const Channel& channel : channels_)
             if (!channel.input) {
-                std::memcpy(jack_port_get_buffer(channel.port, frames), channel.queue,
-                            frames * sizeof(float));
-                std::memmove(channel.queue, channel.queue + frames, (outputQueued_ - frames) * sizeof(float));
+                auto* out = static_cast<float*>(jack_port_get_buffer(channel.port, frames));
+                std::memcpy(out, channel.queue, heard * sizeof(float));
+                std::memset(out + heard, 0, (frames - heard) * sizeof(float));
+                std::memmove(channel.queue, channel.queue + heard, (outputQueued_ - heard) * sizeof(float));
             }
-        outputQueued_ -= frames;
+        outputQueued_ -= heard;
+        roundTrip_ += frames - heard;
     }
 
     // Inputs into the current half, the switch, the half out, the other half next.
@@ -311,6 +331,10 @@ private:
     bool reblocking_ = false;
     jack_nframes_t queued_ = 0;       // input frames waiting in the queues
     jack_nframes_t outputQueued_ = 0; // output frames waiting in the queues
+    jack_nframes_t roundTrip_ = 0;    // frames the queues hold between an input and its output: below a half
+    // The latencies the re-cut adds, for the control thread.
+    std::atomic<int32_t> inputAdded_{0};
+    std::atomic<int32_t> outputAdded_{0};
 };
 
 } // namespace

@@ -5,8 +5,12 @@
 // process thread plays the driver's thread: it copies the JACK inputs into the current half, calls the
 // buffer switch for that half, copies the half to the JACK outputs and flips the half, so the double buffer
 // adds no latency. Should the server's period change while streaming, the periods are re-cut into halves of
-// the length the buffers were made with (one half more latency) and the stream goes on; a server that goes
-// away leaves the driver lost.
+// the length the buffers were made with and the stream goes on: inputs wait until a whole half is there,
+// output halves until their period comes. Where a shorter period finds too little output waiting, the rest
+// of it is silence and what follows is heard that much later (less than a half; none where the period grows
+// to a multiple of a half). No waiting frame is dropped: the periods go straight through the halves again
+// once the period is back and nothing waits, and until then the latencies reported include what the
+// waiting adds. A server that goes away leaves the driver lost.
 
 #include "platform/audio/AsioDriver.h"
 

@@ -1,8 +1,9 @@
 // The ASIO back-end against a real JACK server: the private server the test fixture started (its name in
 // SELVANECX_JACK_SERVER; dummy driver, 44100 Hz, 128-frame periods). The driver is listed, opened, streams
 // for a second with callbacks counted against the elapsed time, and closes; it streams on through a change
-// of the server's period; and a server of its own (started here with SELVANECX_JACKD) that goes away leaves
-// the device not primed.
+// of the server's period, drops no frame when the period comes back, and reports the latency it adds
+// meanwhile; and a server of its own (started here with SELVANECX_JACKD) that goes away leaves the device not
+// primed.
 
 #include "ab/src/PropertyRecords.h"
 #include "ab/src/asio/AsioDevice.h"
@@ -15,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -106,6 +109,200 @@ private:
     jack_port_t* port_ = nullptr;
     std::atomic<float> wanted_{0.0f};
     std::atomic<int> steady_{0};
+};
+
+// Frames written as samples: a count below 2^23 is the sample count / 2^23, which a float carries exactly.
+constexpr uint32_t countSpan = 1u << 23;
+
+float asSample(uint32_t count) {
+    return static_cast<float>(count % countSpan) / static_cast<float>(countSpan);
+}
+
+uint32_t asCount(float sample) {
+    return static_cast<uint32_t>(std::lround(sample * static_cast<float>(countSpan))) % countSpan;
+}
+
+// The device's block callback for the probe below. On the first output each frame carries the server's frame
+// time at which it would be heard had it gone straight through: the start of the period in which its block
+// was asked for, plus its place among that period's blocks. On the second, the count of frames played so far
+// (from 1; 0 is silence).
+struct Stamper {
+    jack_client_t* clock = nullptr; // any client of the server: the frame time of the period running now
+    jack_nframes_t period = 0;
+    uint32_t blocksInPeriod = 0;
+    uint32_t played = 0;
+    std::atomic<int> frames{0};
+
+    static void callback(AudioIoBlock* block, int, void* data, void*) {
+        auto* self = static_cast<Stamper*>(data);
+        self->frames.store(block->frames);
+        if (block->output.count < 2) return;
+        const jack_nframes_t now = jack_last_frame_time(self->clock);
+        self->blocksInPeriod = now == self->period ? self->blocksInPeriod + 1 : 0;
+        self->period = now;
+        const uint32_t at = now + self->blocksInPeriod * static_cast<uint32_t>(block->frames);
+        for (int i = 0; i < block->frames; ++i) {
+            block->output.buffers[0][i] = asSample(at + static_cast<uint32_t>(i));
+            if (++self->played % countSpan == 0) ++self->played;
+            block->output.buffers[1][i] = asSample(self->played);
+        }
+    }
+};
+
+// A client of its own on the server that hears the stamper's two outputs: how much later than straight
+// through the stamped frames arrive (over a window the test restarts), and whether the count of played
+// frames goes on without a break. The server here runs without real-time scheduling on a busy machine, and a
+// period whose clients finish late has effects of the server's own: a frame can look later than it is (never
+// earlier), so the lateness that counts is the one most frames of the window show; and this client may not
+// be run for a period, or be run late and hear a buffer as it is being written. Such periods, and the one
+// after them, tell nothing about the device: only a break between two periods heard one after the other,
+// undisturbed, is one of the device's. The server's period is put back as the probe found it.
+class JackProbe {
+public:
+    explicit JackProbe(const std::string& server) {
+        jack_status_t status{};
+        client_ = jack_client_open("selvanecx-probe",
+                                   static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                                   server.c_str());
+        if (!client_) return;
+        stamps_ = jack_port_register(client_, "stamp", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        counts_ = jack_port_register(client_, "count", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &JackProbe::process, this);
+        if (!stamps_ || !counts_ || jack_activate(client_) != 0) close();
+        found_ = client_ ? period() : 0;
+    }
+    ~JackProbe() {
+        if (client_ && period() != found_) setPeriod(found_);
+        close();
+    }
+    bool ready() const { return client_ != nullptr; }
+    jack_client_t* client() const { return client_; }
+
+    // Connects the device's first two outputs.
+    bool listen() {
+        const char** ports = jack_get_ports(client_, "^SelvaneCX[^:]*:out_[12]$", JACK_DEFAULT_AUDIO_TYPE, 0);
+        bool connected = ports && ports[0] && ports[1] &&
+                         jack_connect(client_, ports[0], jack_port_name(stamps_)) == 0 &&
+                         jack_connect(client_, ports[1], jack_port_name(counts_)) == 0;
+        if (ports) jack_free(ports);
+        return connected;
+    }
+    bool setPeriod(jack_nframes_t frames) { return jack_set_buffer_size(client_, frames) == 0; }
+    jack_nframes_t period() const { return jack_get_buffer_size(client_); }
+    // The server's own output latency: that of its first physical output, and one period.
+    int32_t serverOutputLatency() const {
+        const char** ports =
+            jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        jack_latency_range_t range{};
+        if (ports && ports[0])
+            jack_port_get_latency_range(jack_port_by_name(client_, ports[0]), JackPlaybackLatency, &range);
+        if (ports) jack_free(ports);
+        return static_cast<int32_t>(range.max + period());
+    }
+
+    int periods() const { return periods_.load(); }
+    // Waits until that many more periods have been heard.
+    bool hear(int more) {
+        const int until = periods() + more;
+        return waitUntil([&] { return periods() >= until; });
+    }
+    void restartWindow() { restart_.store(true); }
+    // The lateness most stamped frames of the window were heard with (frames; -1 before any), and how many
+    // frames of the window were heard with it and in all.
+    int usualLateness(int* with = nullptr, int* heard = nullptr) const {
+        int usual = -1;
+        int most = 0;
+        int all = 0;
+        for (size_t late = 0; late < lateness_.size(); ++late) {
+            const int n = lateness_[late].load();
+            all += n;
+            if (n > most) {
+                most = n;
+                usual = static_cast<int>(late);
+            }
+        }
+        if (with) *with = most;
+        if (heard) *heard = all + unusual_.load();
+        return usual;
+    }
+    // Where the count jumped forward between two undisturbed periods: frames the device left out.
+    int breaks() const { return breaks_.load(); }
+    // Frames of silence heard between counted frames.
+    int silent() const { return silent_.load(); }
+    // Periods that did not follow the one heard before, or whose count did not go on by one otherwise.
+    int disturbed() const { return disturbed_.load(); }
+
+private:
+    static int process(jack_nframes_t frames, void* data) {
+        static_cast<JackProbe*>(data)->hearPeriod(frames);
+        return 0;
+    }
+    void hearPeriod(jack_nframes_t frames) {
+        if (restart_.exchange(false)) {
+            for (std::atomic<int>& n : lateness_)
+                n.store(0);
+            unusual_.store(0);
+        }
+        const jack_nframes_t now = jack_last_frame_time(client_);
+        // Where the period changed, the server's frame time goes on by the new period.
+        const bool follows =
+            periodFrames_ != 0 && (now == periodStart_ + periodFrames_ || now == periodStart_ + frames);
+        periodStart_ = now;
+        periodFrames_ = frames;
+        const auto* stamps = static_cast<const float*>(jack_port_get_buffer(stamps_, frames));
+        const auto* counts = static_cast<const float*>(jack_port_get_buffer(counts_, frames));
+        int irregular = 0;
+        bool first = true;
+        bool jumpAtStart = false;
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            if (const uint32_t stamp = asCount(stamps[i]); stamp != 0) {
+                const uint32_t late = (now + i - stamp) % countSpan;
+                if (late < lateness_.size())
+                    lateness_[late].fetch_add(1);
+                else
+                    unusual_.fetch_add(1);
+            }
+            const uint32_t count = asCount(counts[i]);
+            if (count == 0) {
+                if (last_ != 0) silent_.fetch_add(1);
+                continue;
+            }
+            uint32_t next = (last_ + 1) % countSpan;
+            if (next == 0) next = 1;
+            if (last_ != 0 && count != next) {
+                if (irregular == 0 && first) jumpAtStart = (count - next) % countSpan < countSpan / 2;
+                ++irregular;
+            }
+            first = false;
+            last_ = count;
+        }
+        const bool leftOut = irregular == 1 && jumpAtStart && follows && !disturbedBefore_;
+        if (leftOut) breaks_.fetch_add(1);
+        disturbedBefore_ = !follows || (irregular > 0 && !leftOut);
+        if (disturbedBefore_) disturbed_.fetch_add(1);
+        periods_.fetch_add(1);
+    }
+    void close() {
+        if (client_) jack_client_close(client_);
+        client_ = nullptr;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* stamps_ = nullptr;
+    jack_port_t* counts_ = nullptr;
+    std::atomic<int> periods_{0};
+    std::atomic<bool> restart_{true};
+    std::array<std::atomic<int>, 2048> lateness_{}; // frames of the window heard so many frames late
+    std::atomic<int> unusual_{0};
+    std::atomic<int> breaks_{0};
+    std::atomic<int> silent_{0};
+    std::atomic<int> disturbed_{0};
+    jack_nframes_t found_ = 0;
+    // JACK's thread.
+    uint32_t last_ = 0;
+    jack_nframes_t periodStart_ = 0;
+    jack_nframes_t periodFrames_ = 0;
+    bool disturbedBefore_ = false;
 };
 
 std::string serverName() {
@@ -202,6 +399,64 @@ TEST(AsioJack, TheStreamGoesOnThroughAChangeOfTheServersPeriod) {
         EXPECT_EQ(counter.frames.load(), 128) << period;
         EXPECT_TRUE(device.isPrimed()) << period;
     }
+    ASSERT_EQ(device.prime(false), AseOk);
+    EXPECT_EQ(device.acquire(false), AbOk);
+}
+
+// The server's period changes under the streaming device and comes back, to a longer period and to a
+// shorter one. The device keeps its blocks of the period it started with; every frame it played is heard,
+// in order, none left out when the period comes back (silence comes only where the period first gets
+// shorter than a block); and the output latency it reports is the server's own plus how much later than
+// straight through its frames are heard, at every period. The periods are long enough for a server
+// without real-time scheduling to keep up on a busy machine.
+TEST(AsioJack, APeriodChangeAndBackDropsNoFrameAndTheLatencyInUseIsReported) {
+    const std::string server = serverName();
+    ASSERT_FALSE(server.empty()) << "SELVANECX_JACK_SERVER names no server";
+    JackProbe probe(server);
+    ASSERT_TRUE(probe.ready());
+    constexpr jack_nframes_t block = 512;
+    ASSERT_TRUE(probe.setPeriod(block));
+    ASSERT_TRUE(waitUntil([&] { return probe.period() == block; }));
+    Stamper stamper;
+    stamper.clock = probe.client();
+    auto drivers = std::make_shared<JackDriverList>(std::vector<std::string>{server});
+    AsioDevice device(drivers, JackDriverList::driverName(server), nullptr);
+    device.setCallback(&Stamper::callback, &stamper, nullptr);
+    ASSERT_EQ(device.acquire(true), AbOk);
+    ASSERT_EQ(enableOutputs(device), AbOk);
+    ASSERT_EQ(device.prime(true), AseOk);
+    ASSERT_TRUE(probe.listen());
+
+    // How much later than straight through the frames are heard, against what the device reports.
+    auto lateness = [&](jack_nframes_t period) {
+        SCOPED_TRACE(testing::Message() << "period " << period);
+        ASSERT_TRUE(probe.hear(20));
+        probe.restartWindow();
+        ASSERT_TRUE(probe.hear(50));
+        int32_t input = 0;
+        int32_t output = 0;
+        ASSERT_EQ(device.host().latencies(&input, &output), AseOk);
+        const int32_t added = output - probe.serverOutputLatency();
+        int with = 0;
+        int heard = 0;
+        const int late = probe.usualLateness(&with, &heard);
+        EXPECT_EQ(late, added);
+        std::printf("period %u: %d of %d frames heard %d frames late, reported %d frames over the server's; "
+                    "so far %d frames of silence, %d of %d periods disturbed\n",
+                    period, with, heard, late, added, probe.silent(), probe.disturbed(), probe.periods());
+    };
+    lateness(block);
+    for (const jack_nframes_t changed : {2 * block, block / 2})
+        for (const jack_nframes_t period : {changed, block}) {
+            ASSERT_TRUE(probe.setPeriod(period));
+            ASSERT_TRUE(waitUntil([&] { return probe.period() == period; }));
+            lateness(period);
+        }
+    EXPECT_EQ(stamper.frames.load(), static_cast<int>(block));
+    EXPECT_EQ(probe.breaks(), 0);
+    // A period of half a block must wait for a second one before a block can be asked for.
+    EXPECT_LE(probe.silent(), static_cast<int>(block / 2));
+    EXPECT_TRUE(device.isPrimed());
     ASSERT_EQ(device.prime(false), AseOk);
     EXPECT_EQ(device.acquire(false), AbOk);
 }
