@@ -238,23 +238,31 @@ void TimecodeDecoder::trackSilence(bool silent) {
         if (silentRun_ == 0 && !bridging_) {
             bridging_ = true;
             bridgedRate_ = rate_;
+            gapOpensBridge_ = true;
         }
         if (silentRun_ <= kNeedleOffFrames) ++silentRun_;
         if (silentRun_ > kNeedleOffFrames) bridging_ = false;
         return;
     }
     if (silentRun_ > 0 && bridging_) {
-        for (Channel& ch : ch_) {
-            ch.afterGap = true;
-            ch.sinceGap = 0;
-            ch.extremaSeen = 0;
-            ch.steady = false;
-            ch.bitKnown = false;
+        if (gapOpensBridge_ && silentRun_ < kShortestGap) {
+            // A few silent frames, where a record turning very slowly crosses zero on both channels, lose
+            // nothing.
+            bridging_ = false;
+        } else {
+            for (Channel& ch : ch_) {
+                ch.afterGap = true;
+                ch.sinceGap = 0;
+                ch.extremaSeen = 0;
+                ch.steady = false;
+                ch.bitKnown = false;
+            }
+            restartRings();
+            reentry_ = true;
+            sinceGapEnd_ = 0;
         }
-        restartRings();
-        reentry_ = true;
-        sinceGapEnd_ = 0;
     }
+    if (silentRun_ > 0) gapOpensBridge_ = false;
     silentRun_ = 0;
     if (bridging_ && sinceGapEnd_ <= kNeedleOffFrames) ++sinceGapEnd_;
 }

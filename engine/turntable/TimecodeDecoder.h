@@ -117,6 +117,8 @@ private:
     // Extrema of each channel after a bridged gap before the rate is measured again: the first may be
     // shifted by the signal's sudden return, the next two give a whole half-cycle after it.
     static constexpr int32_t kGapExtrema = 3;
+    // The shortest silence taken for a gap: half a spoiled packet.
+    static constexpr int32_t kShortestGap = 22;
 
     struct Levels {
         float high = 0.0f;
@@ -186,6 +188,8 @@ private:
     // holds; sinceGapEnd_ counts the frames since the run ended.
     int32_t silentRun_ = 0;
     bool bridging_ = false;
+    // The current silent run began the bridge (rather than coming while one held).
+    bool gapOpensBridge_ = false;
     float bridgedRate_ = 0.0f;
     int32_t sinceGapEnd_ = 0;
     // The running sum of the per-frame rates (frames of the record travelled, negative backwards).
