@@ -68,8 +68,8 @@ public:
     VinylDeckApp& app() { return *app_; }
     // Streams the signal through the device until seconds of it were made; false when that did not happen.
     bool play(VinylRecordSignal& signal, double seconds, VinylDeckTake& take);
-    // Has the bus spoil the next packets input packets of channel A once the listener has seen atSeconds of
-    // frames (before play).
+    // Has the bus spoil that many input packets of channel A in a row once the listener has seen atSeconds
+    // of frames (given before play).
     void spoilPackets(double atSeconds, int32_t packets) { spoils_.push_back({atSeconds, packets}); }
 
     void processBlock(float* left, float* right, uint32_t frames, int32_t deckIndex) override;
