@@ -86,7 +86,12 @@ TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
     setenv("SELVANECX_PLATTERBOX_OUTPUT", folder.native("").c_str(), 1);
     std::unique_ptr<PlatterboxSimulation> simulation = PlatterboxSimulation::fromEnvironment();
     ASSERT_NE(simulation, nullptr);
+    platform::SimUsbChannel* channel = simulation->channel(*PlatterboxHardwareIds::fromSettings().channelA);
+    ASSERT_NE(channel, nullptr);
     setPlatterboxHost(simulation.get());
+    // The output frames sent before the program was asked to close: while it shuts down, the channels stream
+    // on after the deck has stopped.
+    size_t played = 0;
     {
         AppRun run;
         ASSERT_TRUE(run.start());
@@ -101,6 +106,7 @@ TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(4));
         EXPECT_NEAR(app->deckSpeed(0), 1.06, 0.01);
+        played = static_cast<size_t>(channel->outputPackets()) * 44;
         run.closeWindowAndFinish();
     }
     setPlatterboxHost(nullptr);
@@ -111,8 +117,9 @@ TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
     // The last two seconds of deck audio on channel A, as the turntable's output got it.
     std::vector<int16_t> out = wavFrames(folder.native("platterbox-A.wav"));
     ASSERT_GT(out.size(), size_t(8 * rate));
-    // Leave out the very end, where the program stopped.
-    size_t end = out.size() / 2 - size_t(rate) / 2;
+    ASSERT_GT(played, size_t(3 * rate));
+    // Up to the stop: the frames after it are those of a program shutting down.
+    size_t end = std::min(out.size() / 2, played);
     size_t begin = end - 2 * size_t(rate);
     // Every frame counts, those where the deck stood among them; only the ramp's wraps, where a frame
     // between two ramp frames reads as nonsense, are left out.
