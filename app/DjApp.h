@@ -61,6 +61,11 @@ struct DeckAudioState {
     bool placeKnown = false;
     // Frames of digital silence at the end of the input decoded so far.
     int32_t silentFrames = 0;
+    // The needle left the record (a silence longer than a few spoiled USB packets) and the deck has not
+    // found its place since; meanwhile the deck's output is held silent. needleGain is the gain its last
+    // chunk ended at.
+    bool needleOff = false;
+    float needleGain = 1.0f;
     double keyCorrection = 1.0;
     float autoGain = 0.0f;
     std::atomic<int32_t> timecodeMode{TimecodeOff};

@@ -26,8 +26,9 @@ constexpr int32_t tempoMaximum = 65536;
 constexpr int32_t seekSteps = 4096;
 constexpr int32_t steadyLimit = 3000;
 constexpr int32_t steadyEnough = 10;
-// Digital silence this long (frames) means the needle left the record: a spoiled USB packet is shorter.
-constexpr int32_t needleOffFrames = 128;
+// Digital silence longer than this (frames) means the needle left the record; up to five spoiled USB
+// packets in a row are shorter, and the decoder carries the record's speed across them.
+constexpr int32_t needleOffFrames = TimecodeDecoder::kNeedleOffFrames;
 constexpr uint32_t allLanes = 0xFF;
 constexpr int8_t leftPan = static_cast<int8_t>(0x80);
 constexpr int8_t rightPan = 0x7F;
@@ -54,6 +55,14 @@ void setControl(ControlParameter* parameter, int32_t deck, int32_t value) {
     if (!parameter) return;
     parameter->setValue(deck, value);
     parameter->raiseFlags(deck, ControlParameter::kAllFlags);
+}
+
+// Scales a block by a gain that runs from `from` to `to` over its frames.
+void rampGain(AudioBlock& block, float from, float to) {
+    if (!block.data) return;
+    const float step = (to - from) / static_cast<float>(block.frames);
+    for (uint32_t i = 0; i < block.frames; ++i)
+        block.data[i] *= from + step * static_cast<float>(i + 1);
 }
 
 int16_t toInt16(float sample) {
@@ -216,9 +225,12 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
     // A needle off the record gives digital silence; where it lands again is for the decoder to say.
     int32_t silent = state.silentFrames;
     for (int32_t i = 0; i < length; ++i)
-        silent = frames[2 * i] == 0 && frames[2 * i + 1] == 0 ? std::min(silent + 1, needleOffFrames) : 0;
+        silent = frames[2 * i] == 0 && frames[2 * i + 1] == 0 ? std::min(silent + 1, needleOffFrames + 1) : 0;
     state.silentFrames = silent;
-    if (silent >= needleOffFrames) state.placeKnown = false;
+    if (silent > needleOffFrames) {
+        state.placeKnown = false;
+        state.needleOff = true;
+    }
 
     double position = -1.0;
     double speed = 0.0;
@@ -247,6 +259,7 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
     if (position >= 0.0) {
         state.positionSeen.store(true, std::memory_order_relaxed);
         state.placeKnown = true;
+        state.needleOff = false;
         const double leadIn = static_cast<double>(leadInTime.load(std::memory_order_relaxed));
         state.timecodeFrame = position - leadIn * recordRate;
     } else if (state.placeKnown) {
@@ -332,6 +345,7 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
 
     // 5. Vinyl control on and off.
     if (isChanged(c[CaldrixOn], deck)) {
+        state.needleOff = false;
         if (valueOf(c[CaldrixOn], deck) != 0) {
             decoder.restart();
             state.placeKnown = false;
@@ -444,6 +458,15 @@ void DjApp::updateDeckFromControls(BlockStream& stream, int32_t chunkIndex, int3
     right.pan = rightPan;
     left.weight = right.weight = AudioBlock::unityWeight;
     player.render(left, right);
+    // A deck left standing by the needle would fade out of its last sample for some 35 ms (a stopped
+    // stream falls by 0.995 a frame); it falls silent within the chunk instead, and comes back the same
+    // way once the record gives its place again.
+    const float needleGain = state.needleOff ? 0.0f : 1.0f;
+    if (needleGain != 1.0f || state.needleGain != 1.0f) {
+        rampGain(left, state.needleGain, needleGain);
+        rampGain(right, state.needleGain, needleGain);
+        state.needleGain = needleGain;
+    }
 
     // 12. Automatic gain, smoothed from chunk to chunk.
     const uint32_t gainMode = autoGainMode.load(std::memory_order_relaxed);

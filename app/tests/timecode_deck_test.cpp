@@ -17,6 +17,8 @@ namespace {
 
 constexpr double vinylRate = 44100.0;
 constexpr double vinylLeadIn = VinylDeckTake::kLeadIn;
+// The deck sounds while an output sample exceeds 16 of 32767 (-66 dBFS).
+constexpr float audible = 16.0f / 32767.0f;
 
 size_t atSecond(double seconds) {
     return static_cast<size_t>(seconds * vinylRate);
@@ -137,24 +139,82 @@ TEST_F(VinylDeck, TheDeckFallsSilentWhenTheNeedleLeaves) {
         const size_t left = take.firstWhere(from, false);
         const size_t back = take.firstWhere(left, true);
         ASSERT_LT(back, take.frames());
+        size_t lastMoving = left;
         size_t lastSound = left;
         double fastest = 0.0;
         // The chunk the needle lands in moves from its start.
         for (size_t k = left; k + 128 < back; ++k) {
-            if (take.moving[k] != 0.0) lastSound = k;
+            if (take.moving[k] != 0.0) lastMoving = k;
+            if (take.level[k] > audible) lastSound = k;
             if (k >= left + atSecond(0.02)) fastest = std::max(fastest, std::fabs(take.decoded[k]));
         }
+        const double stopped = 1000.0 * static_cast<double>(lastMoving - left) / vinylRate;
         const double reaction = 1000.0 * static_cast<double>(lastSound - left) / vinylRate;
-        std::printf("lift %d: the deck sounded %.1f ms into the lift; speed 20 ms on %.4f\n", lift, reaction,
-                    fastest);
+        std::printf(
+            "lift %d: the deck moved %.1f ms and sounded %.1f ms into the lift; speed 20 ms on %.4f\n", lift,
+            stopped, reaction, fastest);
         EXPECT_LE(reaction, 20.0);
         EXPECT_EQ(fastest, 0.0);
-        // Nothing it sounded in the lift lay further past the needle's place when it left than a chunk.
+        // Nothing it sounded in the lift lay further past the needle's place when it left than the silence a
+        // few lost packets make, which the deck bridges, and a chunk and a half.
         size_t ahead = 0;
         for (size_t k = left; k < back; ++k)
-            if (playedCleanly(take, k) && take.played[k] > take.wanted(left) + 192.0) ++ahead;
+            if (playedCleanly(take, k) &&
+                take.played[k] > take.wanted(left) + TimecodeDecoder::kNeedleOffFrames + 192.0)
+                ++ahead;
         EXPECT_EQ(ahead, 0u);
         from = back;
+    }
+}
+
+// A USB packet that arrives spoiled reaches the deck as 44 frames of digital silence. Runs of one, two, three
+// and five of them, with the needle on the record all along: every chunk goes on at the record's speed and
+// place, and none falls silent.
+TEST_F(VinylDeck, SpoiledPacketsKeepTheRecordsSpeedAndPlace) {
+    const int32_t runs[] = {1, 2, 3, 5};
+    for (double speed : {1.0, 1.5}) {
+        SCOPED_TRACE(speed);
+        VinylDeckRig own;
+        ASSERT_TRUE(own.ready());
+        for (int32_t r = 0; r < 4; ++r)
+            own.spoilPackets(2.0 + 0.5 * r, runs[r]);
+        VinylRecordSignal record({}, vinylLeadIn + 20.0 * vinylRate, {VinylStretch::hold(4.5, speed)}, 5.0);
+        VinylDeckTake t;
+        ASSERT_TRUE(own.play(record, 4.2, t));
+        const size_t from = atSecond(1.8);
+        const size_t to = atSecond(4.1);
+        // The silent runs the spoiled packets left in the input (the device's ring may drop a frame of one).
+        std::vector<size_t> gaps;
+        for (size_t k = from; k < to; ++k) {
+            if (!t.silent[k]) continue;
+            size_t end = k;
+            while (end < to && t.silent[end])
+                ++end;
+            gaps.push_back(end - k);
+            k = end;
+        }
+        ASSERT_EQ(gaps.size(), 4u);
+        for (size_t g = 0; g < gaps.size(); ++g)
+            EXPECT_NEAR(static_cast<double>(gaps[g]), 44.0 * runs[g], 2.0) << "gap " << g;
+        double worstSpeed = 0.0;
+        int32_t silentChunks = 0;
+        for (size_t c = from / 128; c < to / 128; ++c) {
+            const size_t k = 128 * c;
+            const double wanted = record.speedAt(t.source[k]);
+            worstSpeed = std::max(worstSpeed, std::fabs(t.moving[k] - wanted) / wanted);
+            bool sounded = false;
+            for (size_t i = k; i < k + 128; ++i)
+                sounded = sounded || t.level[i] > audible;
+            if (!sounded || t.moving[k] == 0.0) ++silentChunks;
+        }
+        const double place = worstPlace(t, from, to);
+        std::printf(
+            "spoiled packets at %.1f: worst chunk speed error %.2f %%, worst place %.2f ms, %d silent "
+            "chunks\n",
+            speed, 100.0 * worstSpeed, 1000.0 * place / vinylRate, silentChunks);
+        EXPECT_LT(worstSpeed, 0.05);
+        EXPECT_LT(place, 0.001 * vinylRate);
+        EXPECT_EQ(silentChunks, 0);
     }
 }
 

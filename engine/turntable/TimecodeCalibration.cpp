@@ -36,7 +36,8 @@ void TimecodeDecoder::onExtrema() {
     }
     if (state() == Calibrating) tryCalibration();
     const int32_t s = state();
-    if (s == Verifying || s == Tracking) {
+    // Across a bridged gap the bits are not read: the rings start over once the rate is measured again.
+    if ((s == Verifying || s == Tracking) && !bridging_) {
         pushBits();
         lookUpPosition();
         if (state() == Verifying && bitCount() > kVerifyBits) stepVariant();
@@ -161,7 +162,10 @@ void TimecodeDecoder::clearTracking() {
         ch.previousTime = 0.0f;
         ch.previousSlope = 0.0f;
         ch.extremaSeen = 0;
+        ch.sinceGap = kGapExtrema;
+        ch.afterGap = false;
     }
+    bridging_ = false;
     frameCounter_ = 0;
     periodSettled_ = false;
     periodHistoryCount_ = 0;

@@ -113,6 +113,7 @@ void TimecodeDecoder::process(int16_t* frames, int32_t count, double* position, 
     brokenOff_ = false;
     for (int32_t i = 0; i < count; ++i) {
         int16_t* frame = frames + 2 * i;
+        trackSilence(frame[0] == 0 && frame[1] == 0);
         // Both filters' cutoffs follow the speed of the frame before.
         const float pace = std::fabs(rate_);
         const float g = std::clamp(pace * 0.0085483f, 0.0011397733f, 0.0170966f);
@@ -185,14 +186,15 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.accepted = false;
     ch.highest = std::max(ch.highest, ch.current);
     ch.lowest = std::min(ch.lowest, ch.current);
-    if (p * slope > 0.0f || slope == 0.0f) return;
+    // In digital silence the filters only ring out.
+    if (p * slope > 0.0f || slope == 0.0f || silentRun_ > 0) return;
     // After a pause in the signal the swing is counted from the middle: the first extremum after a needle
     // drop may well lie on the same side as the last one before it. A pause long enough to stop the speed
-    // is one too, however long the half-cycle before it. The peak is then the value at this turn: the
-    // highest and lowest values go back to before the pause, and with them the filters' fading tail after
-    // a needle leaves would pass for an extremum.
-    const bool quiet = static_cast<float>(frameCounter_) - ch.latestTime >
-                       std::min(kQuietPeriods * std::fabs(period_), kLongestSilence);
+    // is one too, however long the half-cycle before it, and so is a bridged gap. The peak is then the value
+    // at this turn: the highest and lowest values go back to before the pause, and with them the filters'
+    // fading tail after a needle leaves would pass for an extremum.
+    const bool quiet = ch.afterGap || static_cast<float>(frameCounter_) - ch.latestTime >
+                                          std::min(kQuietPeriods * std::fabs(period_), kLongestSilence);
     const float peak = quiet ? ch.current : (slope >= 0.0f ? ch.lowest : ch.highest);
     const float a = std::fabs(peak - (quiet ? 0.0f : ch.latestValue));
     if (a < kMinimumSwing) return;
@@ -212,6 +214,8 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.lowest = ch.current;
     ch.swingEnvelope += kEnvelopeFollow * (a - ch.swingEnvelope);
     if (ch.extremaSeen < 2) ++ch.extremaSeen;
+    if (ch.sinceGap < kGapExtrema) ++ch.sinceGap;
+    ch.afterGap = false;
     ch.accepted = true;
 }
 
@@ -225,11 +229,58 @@ void TimecodeDecoder::prepareBlock(int16_t* frames, int32_t count) const {
     ch.current = 0.25f * (ch.history[0] + ch.history[1] + ch.history[2] + ch.history[3]);
 }
 
+// A USB packet that arrives spoiled comes as 44 frames of digital silence, and a few may follow each other;
+// meanwhile the record turns on as before. Such a gap is bridged: the rate from before it holds, and
+// across it no half-cycle is measured and no bit read. Only a silence longer than any such run is the
+// needle leaving the record.
+void TimecodeDecoder::trackSilence(bool silent) {
+    if (silent) {
+        if (silentRun_ == 0 && !bridging_) {
+            bridging_ = true;
+            bridgedRate_ = rate_;
+            gapOpensBridge_ = true;
+        }
+        if (silentRun_ <= kNeedleOffFrames) ++silentRun_;
+        if (silentRun_ > kNeedleOffFrames) bridging_ = false;
+        return;
+    }
+    if (silentRun_ > 0 && bridging_) {
+        if (gapOpensBridge_ && silentRun_ < kShortestGap) {
+            // A few silent frames, where a record turning very slowly crosses zero on both channels, lose
+            // nothing.
+            bridging_ = false;
+        } else {
+            for (Channel& ch : ch_) {
+                ch.afterGap = true;
+                ch.sinceGap = 0;
+                ch.extremaSeen = 0;
+                ch.steady = false;
+                ch.bitKnown = false;
+            }
+            restartRings();
+            reentry_ = true;
+            sinceGapEnd_ = 0;
+        }
+    }
+    if (silentRun_ > 0) gapOpensBridge_ = false;
+    silentRun_ = 0;
+    if (bridging_ && sinceGapEnd_ <= kNeedleOffFrames) ++sinceGapEnd_;
+}
+
 // The period comes from both channels when their half-cycles agree (the quadrature gives the direction),
 // else from the one that agrees with the previous period.
 void TimecodeDecoder::updateRate(bool anyExtremum) {
     const float c = period_;
     periodBefore_ = c;
+    if (bridging_) {
+        const bool whole = ch_[0].sinceGap >= kGapExtrema && ch_[1].sinceGap >= kGapExtrema;
+        // A signal that comes back without its carrier is not waited for any longer than a gap lasts.
+        if (silentRun_ > 0 || !(whole || sinceGapEnd_ > kNeedleOffFrames)) {
+            rate_ = bridgedRate_;
+            return;
+        }
+        bridging_ = false;
+    }
     // Without a new extremum the period only moves until it settles; once settled it stays.
     if (anyExtremum || !periodSettled_) updatePeriod(c, anyExtremum);
     const float magnitude = std::fabs(period_);
@@ -241,7 +292,8 @@ void TimecodeDecoder::updateRate(bool anyExtremum) {
     // the carrier stays away for a few of its half-cycles the record no longer turns at the old speed.
     const float latest = std::max(ch_[0].latestTime, ch_[1].latestTime);
     const float quiet = static_cast<float>(frameCounter_) - latest;
-    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude)) {
+    if (quiet > kLongestSilence || (magnitude > 3.0f && quiet > kQuietPeriods * magnitude) ||
+        silentRun_ > kNeedleOffFrames) {
         rate_ = 0.0f;
         periodHistoryCount_ = 0;
     }

@@ -25,6 +25,10 @@ public:
 
     // Frames between extrema of one channel at nominal speed (a 1200 Hz carrier at 44100 Hz).
     static constexpr float kFramesPerBit = 18.375f;
+    // Digital silence longer than this (frames) is the needle leaving the record. A shorter run is a few USB
+    // packets that arrived spoiled (44 frames each, up to five in a row): the record went on turning, and
+    // the decoder carries its speed across.
+    static constexpr int32_t kNeedleOffFrames = 256;
 
     TimecodeDecoder();
     ~TimecodeDecoder();
@@ -85,6 +89,10 @@ private:
         bool accepted = false;
         // Extrema accepted since the tracking was cleared, up to 2: the first one's half-cycle is not one.
         int32_t extremaSeen = 0;
+        // Extrema accepted since the latest bridged gap in the signal (up to kGapExtrema), and whether the
+        // next one is the first after it: its swing counts from the middle, as after a pause.
+        int32_t sinceGap = kGapExtrema;
+        bool afterGap = false;
         float amplitude = 0.0f;
         int32_t bit = 0;
         // The latest half-cycle showed the low or the high level (not the middle one, which only says that
@@ -106,6 +114,12 @@ private:
         double periodSquareSum = 0.0;
         std::atomic<int32_t> periodCount{0};
     };
+    // Extrema of each channel after a bridged gap before the rate is measured again: the first may be
+    // shifted by the signal's sudden return, the next two give a whole half-cycle after it.
+    static constexpr int32_t kGapExtrema = 3;
+    // The shortest silence taken for a gap: half a spoiled packet.
+    static constexpr int32_t kShortestGap = 22;
+
     struct Levels {
         float high = 0.0f;
         float middle = 0.0f;
@@ -117,6 +131,9 @@ private:
     static void filter(Channel& ch, float x, float g, const LowPass& lp);
     void detectExtremum(Channel& ch);
     static void smooth(Channel& ch);
+    // Follows the runs of digital silence in the input: a short one is bridged, a long one is the needle
+    // leaving.
+    void trackSilence(bool silent);
     void updateRate(bool anyExtremum);
     void updatePeriod(float c, bool anyExtremum);
     // The rate of the mean of the latest half-cycle lengths.
@@ -166,6 +183,15 @@ private:
     float periodHistory_[kPeriodHistory] = {};
     int32_t periodHistoryCount_ = 0;
     float periodHistorySign_ = 0.0f;
+    // Frames of digital silence up to the current one (at most kNeedleOffFrames + 1). While a run is
+    // bridged, and after it until both channels show whole half-cycles again, the rate from before the run
+    // holds; sinceGapEnd_ counts the frames since the run ended.
+    int32_t silentRun_ = 0;
+    bool bridging_ = false;
+    // The current silent run began the bridge (rather than coming while one held).
+    bool gapOpensBridge_ = false;
+    float bridgedRate_ = 0.0f;
+    int32_t sinceGapEnd_ = 0;
     // The running sum of the per-frame rates (frames of the record travelled, negative backwards).
     double travel_ = 0.0;
     std::atomic<float> publishedRate_{0.0f};

@@ -208,15 +208,16 @@ void SimUsbChannel::fillInputLocked(SimIsoRequest& request) {
         rateAccumulator_ += rateMilli_;
         const int32_t count = std::min<int32_t>(static_cast<int32_t>(rateAccumulator_ / 1000), room);
         rateAccumulator_ -= int64_t{count} * 1000;
+        // A spoiled packet's millisecond of signal is lost, not held back: the record turns on meanwhile.
+        if (signal_)
+            signal_->fill(frames, count);
+        else
+            std::memset(frames, 0, sizeof frames);
         if (failPackets_ > 0) {
             --failPackets_;
             request.setPacketResult(k, kPacketError, 0);
             continue;
         }
-        if (signal_)
-            signal_->fill(frames, count);
-        else
-            std::memset(frames, 0, sizeof frames);
         std::memcpy(request.packetData(k), frames, static_cast<size_t>(count) * 4);
         inputFrames_ += count;
         int32_t reported = count * 4;

@@ -46,7 +46,7 @@ public:
     // Like a re-plug: open handles end, the device stays present.
     void restart();
 
-    // Faults, each for the next count occasions.
+    // Faults, each for the next count occasions. A spoiled input packet's signal is lost with it.
     void failWaits(int32_t count);       // input waits report a failed transfer
     void failPackets(int32_t count);     // input packets carry an error status and no data
     void oversizePackets(int32_t count); // input packets report far more bytes than their room

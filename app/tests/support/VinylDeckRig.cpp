@@ -73,6 +73,9 @@ void VinylDeckRig::processBlock(float* left, float* right, uint32_t frames, int3
             input_[2 * (kept_ + i)] = static_cast<int16_t>(std::lround(l[i] * 32768.0f));
             input_[2 * (kept_ + i) + 1] = static_cast<int16_t>(std::lround(r[i] * 32768.0f));
         }
+        while (nextSpoil_ < spoils_.size() &&
+               static_cast<double>(kept_) >= spoils_[nextSpoil_].atSeconds * 44100.0)
+            channelA_->failPackets(spoils_[nextSpoil_++].packets);
         if (!engineThreads_ && blocks_ % 17 == 0) deck.stream(50);
         // A timer woken by the deck block reads at once.
         if (!engineThreads_ && app_->engineCore().readAheadWakePending()) app_->engineCore().timerPass();
@@ -101,7 +104,8 @@ bool VinylDeckRig::play(VinylRecordSignal& signal, double seconds, VinylDeckTake
     kept_ = 0;
     bus_ = std::make_unique<platform::SimUsbBus>(platform::SimUsbClock::Kind::Virtual);
     bus_->addLoader(*ids_.loader);
-    bus_->addChannel(*ids_.channelA, &signal, nullptr);
+    channelA_ = &bus_->addChannel(*ids_.channelA, &signal, nullptr);
+    nextSpoil_ = 0;
     bus_->addChannel(*ids_.channelB, nullptr, nullptr);
     device_ = std::make_unique<PlatterboxDevice>(*bus_);
     if (!device_->start(0, this, ids_)) return false;
@@ -112,6 +116,7 @@ bool VinylDeckRig::play(VinylRecordSignal& signal, double seconds, VinylDeckTake
     device_->stopThread();
     device_.reset();
     bus_.reset();
+    channelA_ = nullptr;
     align(signal, take);
     return signal.framesMade() >= until;
 }
@@ -124,6 +129,12 @@ void VinylDeckRig::align(const VinylRecordSignal& signal, VinylDeckTake& take) c
     take.played.assign(kept_, std::numeric_limits<double>::quiet_NaN());
     take.decoded.assign(decoded_.begin(), decoded_.begin() + static_cast<std::ptrdiff_t>(kept_));
     take.moving.assign(moving_.begin(), moving_.begin() + static_cast<std::ptrdiff_t>(kept_));
+    take.level.assign(kept_, 0.0f);
+    take.silent.assign(kept_, 0);
+    for (size_t k = 0; k < kept_; ++k) {
+        take.level[k] = std::max(std::fabs(left_[k]), std::fabs(right_[k]));
+        take.silent[k] = input_[2 * k] == 0 && input_[2 * k + 1] == 0 ? 1 : 0;
+    }
     const int64_t made = signal.framesKept();
     int64_t j = -1;
     for (size_t k = 0; k < kept_; ++k) {

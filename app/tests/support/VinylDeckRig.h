@@ -41,6 +41,10 @@ struct VinylDeckTake {
     std::vector<double> decoded;
     // The speed the deck rendered the chunk at (0: it stood still, holding or fading its last sample).
     std::vector<double> moving;
+    // What the deck sounded: the larger of the two output samples' magnitudes (full scale 1.0).
+    std::vector<float> level;
+    // Whether the listener's input frame was digital silence (a lift, or a spoiled USB packet).
+    std::vector<uint8_t> silent;
     const VinylRecordSignal* signal = nullptr;
 
     size_t frames() const { return played.size(); }
@@ -64,6 +68,9 @@ public:
     VinylDeckApp& app() { return *app_; }
     // Streams the signal through the device until seconds of it were made; false when that did not happen.
     bool play(VinylRecordSignal& signal, double seconds, VinylDeckTake& take);
+    // Has the bus spoil that many input packets of channel A in a row once the listener has seen atSeconds
+    // of frames (given before play).
+    void spoilPackets(double atSeconds, int32_t packets) { spoils_.push_back({atSeconds, packets}); }
 
     void processBlock(float* left, float* right, uint32_t frames, int32_t deckIndex) override;
 
@@ -75,7 +82,15 @@ private:
     bool readWhole_ = true;
     bool engineThreads_ = false;
     PlatterboxHardwareIds ids_ = PlatterboxHardwareIds::defaults();
+    struct Spoil {
+        double atSeconds;
+        int32_t packets;
+    };
+
     std::unique_ptr<platform::SimUsbBus> bus_;
+    platform::SimUsbChannel* channelA_ = nullptr;
+    std::vector<Spoil> spoils_;
+    size_t nextSpoil_ = 0;
     std::unique_ptr<PlatterboxDevice> device_;
     // What the listener saw and sent back, preallocated.
     std::vector<int16_t> input_;

@@ -185,19 +185,53 @@ TEST(TimecodeDecoder, RecoversAfterANeedleDrop) {
     }
 }
 
-// The needle leaves the record (digital silence from then on) at nominal speed and at half of it: the block
-// it leaves in may still carry some of the old speed, never more; every block after it says stopped.
-TEST(TimecodeDecoder, ANeedleLeavingStopsTheSpeedAtOnce) {
+// The needle leaves the record (digital silence from then on) at nominal speed and at half of it. Its first
+// frames of silence could be a few spoiled USB packets, across which the speed is carried; once the silence
+// has outlasted those, every block says stopped.
+TEST(TimecodeDecoder, ANeedleLeavingStopsTheSpeedOnceTheSilenceOutlastsLostPackets) {
     for (const double speed : {1.0, 0.5}) {
         SCOPED_TRACE(speed);
         TimecodeRig rig(TimecodeGenerator::Settings{}, 1.0e6,
                         {TimecodeMove::hold(1.5, speed), TimecodeMove::lift(0.2, 2.0e6, speed)});
-        rig.run(1.5 - 64.0 / 44100.0); // the lift begins half-way into the next block
+        rig.run(1.5 - 64.0 / 44100.0); // the lift begins within the next block
         ASSERT_EQ(rig.decoder().state(), TimecodeDecoder::Tracking);
+        const int64_t first = rig.generator().framesGenerated() - std::llround(1.5 * 44100.0);
         const std::vector<RigBlock> blocks = rig.run(0.15);
-        EXPECT_LE(blocks[0].speed, speed * 1.01);
-        for (size_t b = 1; b < blocks.size(); ++b)
-            EXPECT_EQ(blocks[b].speed, 0.0) << "block " << b;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            // Frames of silence before the block's first frame (negative: the needle is still on).
+            const int64_t silent = first + TimecodeRig::kBlock * static_cast<int64_t>(b);
+            if (silent + TimecodeRig::kBlock <= TimecodeDecoder::kNeedleOffFrames)
+                EXPECT_NEAR(blocks[b].speed, speed, 0.01 * speed) << "block " << b;
+            else if (silent < TimecodeDecoder::kNeedleOffFrames)
+                EXPECT_LE(blocks[b].speed, speed * 1.01) << "block " << b;
+            else
+                EXPECT_EQ(blocks[b].speed, 0.0) << "block " << b;
+        }
+    }
+}
+
+// Spoiled USB packets: runs of one to five packets (44 frames each) of digital silence while the record
+// turns on. Every block keeps the record's speed, and the places read after a run are the record's.
+TEST(TimecodeDecoder, BridgesTheSilenceOfSpoiledPackets) {
+    for (const double speed : {1.0, 1.5, 0.5}) {
+        SCOPED_TRACE(speed);
+        std::vector<TimecodeMove> moves{TimecodeMove::hold(1.5, speed)};
+        for (const int packets : {1, 2, 3, 5, 4}) {
+            const double frames = 44.0 * packets;
+            moves.push_back(TimecodeMove::skip(frames / 44100.0, speed * frames, speed));
+            moves.push_back(TimecodeMove::hold(0.1, speed));
+        }
+        TimecodeRig rig(TimecodeGenerator::Settings{}, 3.0e6, moves);
+        rig.run(1.5);
+        ASSERT_EQ(rig.decoder().state(), TimecodeDecoder::Tracking);
+        int positions = 0;
+        for (const RigBlock& b : rig.run(0.55)) {
+            EXPECT_NEAR(b.speed, speed, 0.01 * speed);
+            if (b.position < 0.0) continue;
+            ++positions;
+            EXPECT_LT(std::fabs(b.position - b.truth), kBit);
+        }
+        EXPECT_GT(positions, 50);
     }
 }
 
