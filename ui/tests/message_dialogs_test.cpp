@@ -19,7 +19,10 @@
 #include "platform/chooser/ScriptedChooser.h"
 
 #include <filesystem>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -253,7 +256,11 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         previousChooser = platform::setChooserBackend(chooser.backend());
-        root = std::filesystem::path(testing::TempDir()) / "u1-directory";
+        // One folder per process and test: ctest runs the tests of this fixture side by side.
+        root = std::filesystem::path(testing::TempDir()) /
+               ("u1-directory-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Music");
     }
     void TearDown() override {
