@@ -112,6 +112,11 @@ bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     uint8_t flags = header[5];
     out.totalSize = uint64_t{headerSize} + bodySize + (out.major == 4 && (flags & 0x10) ? headerSize : 0);
     if (!knownFlags(out.major, flags) || out.totalSize > fileSize || bodySize > maxId3TagBytes) return true;
+    uint8_t next[3];
+    if (out.totalSize + sizeof next <= fileSize) {
+        if (!readAt(fd, next, sizeof next, out.totalSize)) return false;
+        out.followedByTag = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
+    }
     std::vector<uint8_t> body(bodySize);
     if (!readAt(fd, body.data(), body.size(), headerSize)) return false;
     // v2.2 compression was never defined; such a tag cannot be read.

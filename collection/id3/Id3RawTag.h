@@ -19,6 +19,9 @@ struct Id3RawTag {
     uint32_t specialFrames = 0;
     // The header is valid, the tag lies within the file and every frame lies within the tag.
     bool wellFormed = false;
+    // Another ID3v2 header starts where this tag ends. The tag library, linked to the file, parses every
+    // tag stacked so and rewrites them as one.
+    bool followedByTag = false;
 };
 
 // The largest tag body read into memory for the check; larger tags count as malformed.

@@ -1,0 +1,130 @@
+// Files made to break the tag library: each is read and written in a child process under a one-second
+// deadline (a crash or an endless loop fails the test instead of ending it), then again here to check
+// what was read and that a refused write left the file as it was.
+
+#include "collection/TextField.h"
+#include "collection/id3/Id3Tags.h"
+#include "id3_fixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace id3test;
+
+// This test program's XML environment is registered by the read tests beside these.
+
+std::string frame22(const std::string& id, const std::string& data) {
+    return id + bigEndian(static_cast<uint32_t>(data.size()), 3) + data;
+}
+
+// A v2.3 title frame flagged as compressed whose body is no zlib stream, claiming the expanded size given.
+std::string brokenCompressedTitle(uint32_t stated) {
+    std::string body = bigEndian(stated, 4) + "notzlib!";
+    return "TIT2" + bigEndian(static_cast<uint32_t>(body.size()), 4) + std::string("\0\x80", 2) + body;
+}
+
+class Id3Hostile : public Id3Files {
+protected:
+    // Reads the file's tags into a track that has a title and a track number of its own.
+    Track readInto(const std::string& name) {
+        Track track;
+        track.file = tree.path(name).fullPath();
+        setFieldText(track.title, "Mine");
+        track.albumTrack = 5;
+        EXPECT_TRUE(readId3Tags(track, true));
+        return track;
+    }
+
+    // The write of a changed title, expected to be refused with the file left byte for byte.
+    void expectWriteRefused(const std::string& name, const std::string& bytes) {
+        Track track;
+        track.file = tree.path(name).fullPath();
+        setFieldText(track.title, "Changed");
+        Outcome outcome = runInChild([&] { writeId3Tags(track, true, false, false); });
+        EXPECT_EQ(outcome, Outcome::finished) << "write " << describe(outcome);
+        if (outcome != Outcome::finished) return;
+        EXPECT_FALSE(writeId3Tags(track, true, false, false));
+        EXPECT_EQ(bytesOf(name), bytes);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
+            EXPECT_EQ(entry.path().filename().string().find(".tag-"), std::string::npos) << entry.path();
+    }
+
+    // Puts the bytes into a file, reads it in a child under the deadline, and returns what a read here gives.
+    Track readGuarded(const std::string& name, const std::string& bytes) {
+        tree.put(name, bytes);
+        Outcome outcome = runInChild([&] { readInto(name); });
+        EXPECT_EQ(outcome, Outcome::finished) << "read " << describe(outcome);
+        if (outcome != Outcome::finished) return Track();
+        return readInto(name);
+    }
+};
+
+// The library, linked to a file, parses every ID3v2 tag that starts where the one before it ends; only the
+// first one is checked. A compressed frame in the second makes it free a wild pointer (and, with a stated
+// size near 4 GB, first try to allocate that).
+TEST_F(Id3Hostile, TagStackedBehindTheFirstNeverReachesTheLibrary) {
+    const std::string emptyTag = "ID3" + std::string("\x03\0\0", 3) + syncSafe(0);
+    const std::string hostile = tag(3, brokenCompressedTitle(16), 0);
+    const std::string huge = tag(3, brokenCompressedTitle(0xFFFFFFF0u), 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"empty v2.3 tag, then the hostile one", emptyTag + hostile + mpegFrames(2), "Mine", ""},
+        {"empty v2.3 tag, then one claiming 4 GB", emptyTag + huge + mpegFrames(2), "Mine", ""},
+        {"v2.2 tag, then the hostile one", tag(2, frame22("TT2", latin1("First"))) + hostile + mpegFrames(2),
+         "First", ""},
+        {"v2.2 tag, then one claiming 4 GB",
+         tag(2, frame22("TT2", latin1("First")), 0) + huge + mpegFrames(2), "First", ""},
+        {"v2.3 tag, then a plain one",
+         tag(3, text23("TIT2", "First")) + tag(3, text23("TPE1", "Behind")) + mpegFrames(2), "First", ""},
+        {"v2.2 tag, then a plain one",
+         tag(2, frame22("TT2", latin1("First"))) + tag(2, frame22("TP1", latin1("Behind"))) + mpegFrames(2),
+         "First", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track track = readGuarded("stacked.mp3", c.bytes);
+        EXPECT_STREQ(track.title, c.title);
+        EXPECT_STREQ(track.artist, c.artist);
+        expectWriteRefused("stacked.mp3", c.bytes);
+    }
+}
+
+// v2.2 tags are given to the library as the bytes of the tag, no longer through the file: what they hold
+// still reads as before.
+TEST_F(Id3Hostile, SoundVersion22TagsStillRead) {
+    const std::string frames = frame22("TT2", latin1("Caf\xE9")) + frame22("TP1", latin1("Artist")) +
+                               frame22("TAL", latin1("Album")) + frame22("TRK", latin1("3/9")) +
+                               frame22("TCO", latin1("(31)")) + frame22("TBP", latin1("125")) +
+                               frame22("COM", std::string("\0eng\0A note", 11)) +
+                               frame22("TXX", std::string("\0SelvaneRating\0****", 19)) +
+                               frame22("TT3", std::string("\x01\xFF\xFE"
+                                                          "A\0\xE9\0",
+                                                          7));
+    // The same frames unsynchronised: a 0xFF byte followed by 0x00 stands for 0xFF.
+    std::string unsynchronised = tag(2, frames + frame22("TKE", latin1("Am")));
+    unsynchronised[5] = '\x80';
+    size_t mark = unsynchronised.find("\xFF\xFE");
+    ASSERT_NE(mark, std::string::npos);
+    unsynchronised.insert(mark + 1, 1, '\0');
+    unsynchronised.replace(6, 4, syncSafe(static_cast<uint32_t>(unsynchronised.size() - 10)));
+
+    for (const std::string& bytes : {tag(2, frames) + mpegFrames(2), unsynchronised + mpegFrames(2)}) {
+        Track track = readGuarded("sound.mp3", bytes);
+        EXPECT_STREQ(track.title, "Caf\xC3\xA9");
+        EXPECT_STREQ(track.artist, "Artist");
+        EXPECT_STREQ(track.album, "Album");
+        EXPECT_EQ(track.albumTrack, 3);
+        EXPECT_STREQ(track.genre, "Trance");
+        EXPECT_FLOAT_EQ(track.bpm, 125.0f);
+        EXPECT_EQ(track.comment, "A note");
+        EXPECT_EQ(track.rating, "****");
+    }
+}
+
+} // namespace
