@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -64,6 +65,19 @@ bool skipExtendedHeader(const std::vector<uint8_t>& body, uint8_t major, size_t&
     return pos <= body.size();
 }
 
+// The tag library reads a people list as texts up to the end of the frame, two bytes at a time when they
+// are not ISO-8859-1; an odd byte left at the end makes it loop for ever.
+bool endlessPeopleList(const uint8_t* data, uint32_t size) {
+    return size > 0 && data[0] != 0 && (size - 1) % 2 == 1;
+}
+
+// v2.2 frames reach the tag library as they are: a compressed meta frame (it expands those itself and
+// loops for ever on some) and a people list it cannot finish are refused with the tag.
+bool version2Refused(const uint8_t* id, const uint8_t* data, uint32_t size) {
+    if (std::memcmp(id, "CDM", 3) == 0) return true;
+    return std::memcmp(id, "IPL", 3) == 0 && endlessPeopleList(data, size);
+}
+
 // Walks the frame headers; false when one is malformed or runs past the tag.
 bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3RawTag& out) {
     const size_t idLength = major == 2 ? 3 : 4;
@@ -80,6 +94,7 @@ bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3
         else if (!syncSafe(p + 4, size))
             return false;
         if (size > body.size() - pos - frameHeader) return false;
+        if (major == 2 && version2Refused(p, p + frameHeader, size)) return false;
         // A compressed v2.3 frame names the size it expands to; the library allocates it at once.
         bool compressed = major == 3 && (p[9] & 0x80) != 0;
         if (compressed && (size < 4 || bigEndian(p + frameHeader, 4) > maxId3FrameExpansion)) return false;

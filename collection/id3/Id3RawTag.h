@@ -17,7 +17,8 @@ struct Id3RawTag {
     // v2.3 frames that are compressed, encrypted or grouped: the tag library crashes on compressed frames
     // and cannot write the others back as they were.
     uint32_t specialFrames = 0;
-    // The header is valid, the tag lies within the file and every frame lies within the tag.
+    // The header is valid, the tag lies within the file, every frame lies within the tag, and a v2.2 tag
+    // holds no frame that the tag library cannot parse.
     bool wellFormed = false;
     // Another ID3v2 header starts where this tag ends. The tag library, linked to the file, parses every
     // tag stacked so and rewrites them as one.

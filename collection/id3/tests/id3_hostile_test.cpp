@@ -24,6 +24,11 @@ std::string brokenCompressedTitle(uint32_t stated) {
     return "TIT2" + bigEndian(static_cast<uint32_t>(body.size()), 4) + std::string("\0\x80", 2) + body;
 }
 
+// A text frame body: the encoding byte, then the text's bytes.
+std::string text(char encoding, const std::string& bytes) {
+    return std::string(1, encoding) + bytes;
+}
+
 class Id3Hostile : public Id3Files {
 protected:
     // Reads the file's tags into a track that has a title and a track number of its own.
@@ -92,6 +97,47 @@ TEST_F(Id3Hostile, TagStackedBehindTheFirstNeverReachesTheLibrary) {
         EXPECT_STREQ(track.title, c.title);
         EXPECT_STREQ(track.artist, c.artist);
         expectWriteRefused("stacked.mp3", c.bytes);
+    }
+}
+
+// A v2.2 frame the library parses as a list of texts up to the frame's end, two bytes at a time when they
+// are UTF-16, loops for ever on an odd byte left over, holding the library's lock. Such a tag is not read.
+TEST_F(Id3Hostile, Version22FramesTheLibraryLoopsOnAreRefusedWithTheTag) {
+    const std::string title = frame22("TT2", latin1("Title"));
+    const std::string audio = mpegFrames(2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* title; // "Mine" when the tag is not read
+    };
+    const Case cases[] = {
+        // The smallest file found: a compressed meta frame of odd UCS-2 text, and nothing else.
+        {"the 20-byte file", "ID3" + std::string("\x02\0\0\0\0\0\x0a", 7) + frame22("CDM", text(1, "AAA")),
+         "Mine"},
+        {"meta frame before a title", tag(2, frame22("CDM", text(1, "AAA")) + title) + audio, "Mine"},
+        {"meta frame of even text", tag(2, title + frame22("CDM", text(1, "AA"))) + audio, "Mine"},
+        {"people list, UCS-2 of three bytes", tag(2, title + frame22("IPL", text(1, "AAA"))) + audio, "Mine"},
+        {"people list, marked, odd", tag(2, title + frame22("IPL", text(1, "\xFF\xFE\x41"))) + audio, "Mine"},
+        {"people list, encoding 2, odd", tag(2, title + frame22("IPL", text(2, "AAAAA"))) + audio, "Mine"},
+        {"people list, encoding 3, odd", tag(2, title + frame22("IPL", text(3, "AAA"))) + audio, "Mine"},
+        {"people list of one byte before a title",
+         tag(2, frame22("IPL", text(1, std::string(1, '\0'))) + title) + audio, "Mine"},
+        // What the library parses to its end stays readable.
+        {"people list, UCS-2 of even length",
+         tag(2, title + frame22("IPL", text(1, std::string("\xFF\xFE\x41\0\0\0\x42\0", 8)))) + audio,
+         "Title"},
+        {"people list, ISO-8859-1 of odd length",
+         tag(2, title + frame22("IPL", text(0, std::string("A\0B", 3)))) + audio, "Title"},
+        // Big-endian without a mark, as the library takes it.
+        {"title of odd UCS-2", tag(2, frame22("TT2", text(1, "AAA")) + frame22("TAL", latin1("x"))) + audio,
+         "\xE4\x85\x81"},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 20u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track track = readGuarded("v22.mp3", c.bytes);
+        EXPECT_STREQ(track.title, c.title);
+        expectWriteRefused("v22.mp3", c.bytes); // v2.2 is never rewritten
     }
 }
 
