@@ -65,17 +65,11 @@ bool skipExtendedHeader(const std::vector<uint8_t>& body, uint8_t major, size_t&
     return pos <= body.size();
 }
 
-// The tag library reads a people list as texts up to the end of the frame, two bytes at a time when they
-// are not ISO-8859-1; an odd byte left at the end makes it loop for ever.
-bool endlessPeopleList(const uint8_t* data, uint32_t size) {
-    return size > 0 && data[0] != 0 && (size - 1) % 2 == 1;
-}
-
 // v2.2 frames reach the tag library as they are: a compressed meta frame (it expands those itself and
 // loops for ever on some) and a people list it cannot finish are refused with the tag.
 bool version2Refused(const uint8_t* id, const uint8_t* data, uint32_t size) {
     if (std::memcmp(id, "CDM", 3) == 0) return true;
-    return std::memcmp(id, "IPL", 3) == 0 && endlessPeopleList(data, size);
+    return std::memcmp(id, "IPL", 3) == 0 && isEndlessPeopleList(data, size);
 }
 
 // Walks the frame headers; false when one is malformed or runs past the tag.
@@ -98,7 +92,9 @@ bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3
         // A compressed v2.3 frame names the size it expands to; the library allocates it at once.
         bool compressed = major == 3 && (p[9] & 0x80) != 0;
         if (compressed && (size < 4 || bigEndian(p + frameHeader, 4) > maxId3FrameExpansion)) return false;
-        if (major == 3 && (p[9] & 0xE0) != 0) ++out.specialFrames;
+        if (major == 3 && ((p[9] & 0xE0) != 0 ||
+                           (std::memcmp(p, "IPLS", 4) == 0 && isEndlessPeopleList(p + frameHeader, size))))
+            ++out.specialFrames;
         pos += frameHeader + size;
         ++out.frameCount;
     }
@@ -111,6 +107,10 @@ bool knownFlags(uint8_t major, uint8_t flags) {
 }
 
 } // namespace
+
+bool isEndlessPeopleList(const uint8_t* data, size_t size) {
+    return size > 0 && data[0] != 0 && (size - 1) % 2 == 1;
+}
 
 bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     out = Id3RawTag{};

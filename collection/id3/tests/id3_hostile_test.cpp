@@ -7,6 +7,9 @@
 #include "id3_fixtures.h"
 
 #include <filesystem>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -139,6 +142,49 @@ TEST_F(Id3Hostile, Version22FramesTheLibraryLoopsOnAreRefusedWithTheTag) {
         EXPECT_STREQ(track.title, c.title);
         expectWriteRefused("v22.mp3", c.bytes); // v2.2 is never rewritten
     }
+}
+
+// The people list of v2.3 reaches the same endless parse: the reader leaves such a frame out of the tag it
+// gives the library, and the writer, which gives it the file, refuses the file.
+TEST_F(Id3Hostile, PeopleListsTheLibraryLoopsOnAreLeftOut) {
+    const std::string title = text23("TIT2", "Title");
+    const std::string audio = mpegFrames(2);
+    const std::string packed = std::string(1, '\x01') + "AAA";
+    std::vector<uint8_t> deflated(compressBound(packed.size()));
+    uLongf deflatedSize = deflated.size();
+    ASSERT_EQ(compress(deflated.data(), &deflatedSize, reinterpret_cast<const Bytef*>(packed.data()),
+                       packed.size()),
+              Z_OK);
+    std::string body = bigEndian(static_cast<uint32_t>(packed.size()), 4) +
+                       std::string(reinterpret_cast<const char*>(deflated.data()), deflatedSize);
+    const std::string compressedList =
+        "IPLS" + bigEndian(static_cast<uint32_t>(body.size()), 4) + std::string("\0\x80", 2) + body;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UCS-2 of three bytes", tag(3, title + frame23("IPLS", text(1, "AAA"))) + audio},
+        {"one byte before the title", tag(3, frame23("IPLS", text(1, std::string(1, '\0'))) + title) + audio},
+        {"encoding 2, odd", tag(3, frame23("IPLS", text(2, "AAAAA")) + title) + audio},
+        {"compressed", tag(3, compressedList + title) + audio},
+        {"in a v2.4 tag", tag(4, frame24("TIT2", latin1("Title")) + frame24("IPLS", text(1, "AAA"))) + audio},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(readGuarded("people.mp3", c.bytes).title, "Title");
+        expectWriteRefused("people.mp3", c.bytes);
+    }
+
+    // A list the library parses to its end is read, and written back.
+    const std::string whole = text(1, std::string("\xFF\xFE\x41\0\0\0\x42\0", 8));
+    Track track = readGuarded("people.mp3", tag(3, frame23("IPLS", whole) + title) + audio);
+    EXPECT_STREQ(track.title, "Title");
+    setFieldText(track.title, "Written");
+    ASSERT_EQ(runInChild([&] { writeId3Tags(track, true, false, false); }), Outcome::finished);
+    EXPECT_TRUE(writeId3Tags(track, true, false, false));
+    EXPECT_STREQ(readGuarded("people.mp3", bytesOf("people.mp3")).title, "Written");
+    EXPECT_NE(bytesOf("people.mp3").find("IPLS"), std::string::npos);
 }
 
 // v2.2 tags are given to the library as the bytes of the tag, no longer through the file: what they hold
