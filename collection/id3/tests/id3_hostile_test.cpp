@@ -34,12 +34,11 @@ std::string text(char encoding, const std::string& bytes) {
 
 class Id3Hostile : public Id3Files {
 protected:
-    // Reads the file's tags into a track that has a title and a track number of its own.
+    // Reads the file's tags into a track that has a title of its own.
     Track readInto(const std::string& name) {
         Track track;
         track.file = tree.path(name).fullPath();
         setFieldText(track.title, "Mine");
-        track.albumTrack = 5;
         EXPECT_TRUE(readId3Tags(track, true));
         return track;
     }
@@ -79,26 +78,25 @@ TEST_F(Id3Hostile, TagStackedBehindTheFirstNeverReachesTheLibrary) {
         const char* what;
         std::string bytes;
         const char* title;
-        const char* artist;
     };
     const Case cases[] = {
-        {"empty v2.3 tag, then the hostile one", emptyTag + hostile + mpegFrames(2), "Mine", ""},
-        {"empty v2.3 tag, then one claiming 4 GB", emptyTag + huge + mpegFrames(2), "Mine", ""},
+        {"empty v2.3 tag, then the hostile one", emptyTag + hostile + mpegFrames(2), "Mine"},
+        {"empty v2.3 tag, then one claiming 4 GB", emptyTag + huge + mpegFrames(2), "Mine"},
         {"v2.2 tag, then the hostile one", tag(2, frame22("TT2", latin1("First"))) + hostile + mpegFrames(2),
-         "First", ""},
+         "First"},
         {"v2.2 tag, then one claiming 4 GB",
-         tag(2, frame22("TT2", latin1("First")), 0) + huge + mpegFrames(2), "First", ""},
+         tag(2, frame22("TT2", latin1("First")), 0) + huge + mpegFrames(2), "First"},
         {"v2.3 tag, then a plain one",
-         tag(3, text23("TIT2", "First")) + tag(3, text23("TPE1", "Behind")) + mpegFrames(2), "First", ""},
+         tag(3, text23("TIT2", "First")) + tag(3, text23("TPE1", "Behind")) + mpegFrames(2), "First"},
         {"v2.2 tag, then a plain one",
          tag(2, frame22("TT2", latin1("First"))) + tag(2, frame22("TP1", latin1("Behind"))) + mpegFrames(2),
-         "First", ""},
+         "First"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Track track = readGuarded("stacked.mp3", c.bytes);
         EXPECT_STREQ(track.title, c.title);
-        EXPECT_STREQ(track.artist, c.artist);
+        EXPECT_STREQ(track.artist, ""); // nothing of the tag behind is read
         expectWriteRefused("stacked.mp3", c.bytes);
     }
 }
