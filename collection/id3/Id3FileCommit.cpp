@@ -108,6 +108,8 @@ bool Id3FileCommit::begin(const std::string& native) {
     // The tag library rewrites only ID3v2.3 whole; other versions would lose frames it does not know.
     if (raw_.present && (!raw_.wellFormed || raw_.major != 3 || raw_.specialFrames > 0))
         return fail("the ID3v2 tag is damaged or of a version or kind that cannot be rewritten");
+    // Linked to the copy, the library would parse the tag behind as well, unchecked, and fold it into ours.
+    if (raw_.present && raw_.followedByTag) return fail("a second ID3v2 tag follows the first");
     if (raw_.totalSize >= static_cast<uint64_t>(info_.st_size)) return fail("no audio after the tag");
     if (!mayReplace()) return fail("file cannot be made writable or belongs to another user");
     return makeCopy();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -64,6 +65,13 @@ bool skipExtendedHeader(const std::vector<uint8_t>& body, uint8_t major, size_t&
     return pos <= body.size();
 }
 
+// v2.2 frames reach the tag library as they are: a compressed meta frame (it expands those itself and
+// loops for ever on some) and a people list it cannot finish are refused with the tag.
+bool version2Refused(const uint8_t* id, const uint8_t* data, uint32_t size) {
+    if (std::memcmp(id, "CDM", 3) == 0) return true;
+    return std::memcmp(id, "IPL", 3) == 0 && isEndlessPeopleList(data, size);
+}
+
 // Walks the frame headers; false when one is malformed or runs past the tag.
 bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3RawTag& out) {
     const size_t idLength = major == 2 ? 3 : 4;
@@ -80,10 +88,13 @@ bool walkFrames(const std::vector<uint8_t>& body, uint8_t major, size_t pos, Id3
         else if (!syncSafe(p + 4, size))
             return false;
         if (size > body.size() - pos - frameHeader) return false;
+        if (major == 2 && version2Refused(p, p + frameHeader, size)) return false;
         // A compressed v2.3 frame names the size it expands to; the library allocates it at once.
         bool compressed = major == 3 && (p[9] & 0x80) != 0;
         if (compressed && (size < 4 || bigEndian(p + frameHeader, 4) > maxId3FrameExpansion)) return false;
-        if (major == 3 && (p[9] & 0xE0) != 0) ++out.specialFrames;
+        if (major == 3 && ((p[9] & 0xE0) != 0 ||
+                           (std::memcmp(p, "IPLS", 4) == 0 && isEndlessPeopleList(p + frameHeader, size))))
+            ++out.specialFrames;
         pos += frameHeader + size;
         ++out.frameCount;
     }
@@ -96,6 +107,10 @@ bool knownFlags(uint8_t major, uint8_t flags) {
 }
 
 } // namespace
+
+bool isEndlessPeopleList(const uint8_t* data, size_t size) {
+    return size > 0 && data[0] != 0 && (size - 1) % 2 == 1;
+}
 
 bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     out = Id3RawTag{};
@@ -112,6 +127,11 @@ bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     uint8_t flags = header[5];
     out.totalSize = uint64_t{headerSize} + bodySize + (out.major == 4 && (flags & 0x10) ? headerSize : 0);
     if (!knownFlags(out.major, flags) || out.totalSize > fileSize || bodySize > maxId3TagBytes) return true;
+    uint8_t next[3];
+    if (out.totalSize + sizeof next <= fileSize) {
+        if (!readAt(fd, next, sizeof next, out.totalSize)) return false;
+        out.followedByTag = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
+    }
     std::vector<uint8_t> body(bodySize);
     if (!readAt(fd, body.data(), body.size(), headerSize)) return false;
     // v2.2 compression was never defined; such a tag cannot be read.

@@ -167,6 +167,7 @@ bool nextFrame(const std::vector<uint8_t>& body, size_t& pos, uint8_t major, boo
     bool kept = major == 4 ? version4Data(p, size, tagUnsync, data) : version3Data(p, size, budget, data);
     if (!kept) return true;
     if (major == 4) data = convertData(id, data);
+    if (id == "IPLS" && isEndlessPeopleList(data.data(), data.size())) return true;
     out.insert(out.end(), id.begin(), id.end());
     appendBigEndian(out, static_cast<uint32_t>(data.size()));
     out.push_back(0);

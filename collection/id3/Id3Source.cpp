@@ -29,15 +29,16 @@ bool readAt(int fd, uint8_t* buffer, size_t length, uint64_t offset = 0) {
     return true;
 }
 
-// The structure of the file's ID3v2 tag, and the tag itself when it is a sound v2.3 or v2.4 tag; false
-// when the file is no regular file or cannot be read.
+// The structure of the file's ID3v2 tag, and the tag itself when it is sound; false when the file is no
+// regular file or cannot be read. Only these bytes reach the library: linked to the file, it would also
+// parse, unchecked, any tag stacked behind this one.
 bool inspect(const std::string& native, Id3RawTag& raw, std::vector<uint8_t>& bytes) {
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
               scanId3v2(fd, static_cast<uint64_t>(info.st_size), raw);
-    if (ok && raw.present && raw.wellFormed && raw.major >= 3) {
+    if (ok && raw.present && raw.wellFormed) {
         bytes.resize(static_cast<size_t>(raw.totalSize));
         ok = readAt(fd, bytes.data(), bytes.size());
     }
@@ -60,12 +61,18 @@ bool readTrailer(const std::string& native, std::vector<uint8_t>& trailer) {
     return ok && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
 }
 
-bool parseRebuilt(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
-    std::vector<uint8_t> v23;
-    if (!rebuildId3Tag(bytes, v23)) return false;
-    ID3_MemoryReader reader(reinterpret_cast<const char*>(v23.data()), v23.size());
+bool parseBytes(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
+    ID3_MemoryReader reader(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     tag.Parse(reader);
     return tag.NumFrames() > 0;
+}
+
+// A v2.2 tag is parsed as it is (the scan refused the frames the library cannot take); v2.3 and v2.4 as
+// their rebuild.
+bool parseTag(const std::vector<uint8_t>& bytes, uint8_t major, ID3_Tag& tag) {
+    if (major == 2) return parseBytes(bytes, tag);
+    std::vector<uint8_t> v23;
+    return rebuildId3Tag(bytes, v23) && parseBytes(v23, tag);
 }
 
 } // namespace
@@ -96,13 +103,7 @@ bool linkForReading(const std::string& native, ID3_Tag& tag) {
     Id3RawTag raw;
     std::vector<uint8_t> bytes;
     if (!inspect(native, raw, bytes)) return false;
-    bool version2 = false;
-    if (!bytes.empty()) {
-        version2 = parseRebuilt(bytes, tag);
-    } else if (raw.present && raw.wellFormed) {
-        tag.Link(native.c_str(), ID3TT_ID3V2);
-        version2 = tag.HasV2Tag() && tag.NumFrames() > 0;
-    }
+    bool version2 = !bytes.empty() && parseTag(bytes, raw.major, tag);
     bool version1 = mergeId3v1(native, tag);
     return version1 || version2;
 }

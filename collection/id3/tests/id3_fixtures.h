@@ -4,8 +4,8 @@
 // (mutagen's mid3v2), started without a shell.
 
 #include "collection/CollectionFileTypes.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/Track.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/testing/TempTree.h"
 #include "collection/testing/xml_test_env.h"
 
@@ -17,8 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace id3test {
@@ -132,6 +136,35 @@ inline std::string independentListing(const std::string& native) {
     int status = 0;
     if (spawned == 0) ::waitpid(pid, &status, 0);
     return out;
+}
+
+enum class Outcome { finished, crashed, hung };
+
+inline const char* describe(Outcome outcome) {
+    return outcome == Outcome::finished ? "finished" : outcome == Outcome::crashed ? "crashed" : "hung";
+}
+
+// Runs the work in a child process, killed when it has not ended by the deadline: a crash or an endless loop
+// in the tag library then fails the test instead of taking the test program down with it.
+inline Outcome runInChild(const std::function<void()>& work,
+                          std::chrono::milliseconds deadline = std::chrono::milliseconds(1000)) {
+    pid_t child = ::fork();
+    if (child < 0) return Outcome::crashed;
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return Outcome::hung;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::finished : Outcome::crashed;
 }
 
 // A temp folder with the stripe folder set in it; MP3 files are put there and named as the program does.
