@@ -6,8 +6,10 @@
 // odd size, and full screen. From those pixels it measures the contrast of the warning digits on the box
 // and on the panel, of the selected row, a loaded row, the tree's selected node and the menu's text,
 // whether the large size shows the "#", "Time" and "BPM" values whole (and the default size the BPM value
-// "125.8 ( 99%)"), and whether full screen's layout fits the window. It prints every figure and exits with
-// 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
+// "125.8 ( 99%)"), and whether full screen's layout fits the window. Last it selects the search field's text
+// (look-search.png) and opens "New Playlist" below the playlists, whose dialog offers the name selected
+// (look-new-playlist.png), and measures the selected text of both fields. It prints every figure and exits
+// with 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -21,14 +23,17 @@
 #include "program/shots/ShotProfile.h"
 #include "program/window/BrowserRules.h"
 #include "program/window/MainWindow.h"
+#include "resources/forms/BrowserForm.h"
 #include "resources/forms/DeckForm.h"
 #include "tools/common/WavFile.h"
 #include "ui/browser/BrowserColumns.h"
+#include "ui/src/TextInputDialog.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/Picture.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
+#include "xgl/src/TextEdit.h"
 #include "xgl/src/TreeView.h"
 #include "xgl/testing/PngFile.h"
 
@@ -115,6 +120,33 @@ Reading readText(const Shot& shot, int left, int top, int right, int bottom, int
     return reading;
 }
 
+// The selected text of a text field whose whole text is selected: the commonest colour of the field's
+// inside other than the field's own (read right of the text) is the selection's fill, and the text is read
+// within the fill's extent, returned in fill.
+Reading readSelection(const Shot& shot, const Rect& field, Rect& fill) {
+    const Rect inside{field.left + 4, field.top + 3, field.right - 4, field.bottom - 3};
+    const uint32_t own = shot.at(inside.right - 2, (inside.top + inside.bottom) / 2);
+    std::map<uint32_t, int> counts;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            if (shot.at(x, y) != own) ++counts[shot.at(x, y)];
+    uint32_t selection = own;
+    int most = 0;
+    for (auto [colour, count] : counts)
+        if (count > most) most = count, selection = colour;
+    fill = Rect{inside.right, inside.bottom, inside.left, inside.top};
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            if (most > 0 && shot.at(x, y) == selection) {
+                fill.left = std::min(fill.left, x);
+                fill.top = std::min(fill.top, y);
+                fill.right = std::max(fill.right, x + 1);
+                fill.bottom = std::max(fill.bottom, y + 1);
+            }
+    if (fill.right - fill.left < 12 || fill.bottom - fill.top < 6) return Reading{};
+    return readText(shot, fill.left, fill.top, fill.right, fill.bottom);
+}
+
 // The ink of a cell split into glyphs: runs of columns that hold a pixel standing out from the background.
 int glyphRuns(const Shot& shot, int left, int top, int right, int bottom, uint32_t background) {
     int runs = 0;
@@ -143,9 +175,13 @@ bool writeShot(const Shot& shot, const std::string& file) {
     return true;
 }
 
-bool takeShot(MainWindow& window, Shot& shot) {
+bool takeShot(Window& window, Shot& shot) {
     platform::VideoBackend* video = platform::videoBackend();
-    return video && video->readWindowPixels(window.frame().handle(), shot.pixels, shot.width, shot.height);
+    return video && video->readWindowPixels(window.handle(), shot.pixels, shot.width, shot.height);
+}
+
+bool takeShot(MainWindow& window, Shot& shot) {
+    return takeShot(window.frame(), shot);
 }
 
 Rect inWindow(MainWindow& window, Form& form, const Control& control) {
@@ -216,8 +252,9 @@ public:
                 step_ = 1;
                 elapsed_ = 0;
             } else if (elapsed_ > 8000) {
-                std::printf("main-window-look: the end warning never showed both ways (box at %d,%d: #%06X)\n",
-                            digits.left + 2, digits.top + 2, calm_.at(digits.left + 2, digits.top + 2));
+                std::printf(
+                    "main-window-look: the end warning never showed both ways (box at %d,%d: #%06X)\n",
+                    digits.left + 2, digits.top + 2, calm_.at(digits.left + 2, digits.top + 2));
                 if (!calm_.pixels.empty()) writeShot(calm_, folder_ + "/look-default.png");
                 return finish(false);
             }
@@ -246,7 +283,8 @@ public:
             const Reading menuText =
                 readText(shot, menuAt_.left + 2, menuAt_.top + 2, menuAt_.left + 90, menuAt_.top + 40);
             char label[96];
-            std::snprintf(label, sizeof label, "menu text (#%06X on #%06X)", menuText.text, menuText.background);
+            std::snprintf(label, sizeof label, "menu text (#%06X on #%06X)", menuText.text,
+                          menuText.background);
             check(label, menuText.contrast, minimumContrast);
             if (PopupMenu* menu = window->browser().menu(browserMenus::listMenuOf(app_.currentListIndex())))
                 menu->closeTree();
@@ -280,11 +318,54 @@ public:
             int32_t height = 0;
             window->layoutSize(width, height);
             const bool fits = width <= shot.width && height <= shot.height;
-            std::printf("main-window-look: full screen: window %dx%d, layout %dx%d %s\n", shot.width, shot.height,
-                        width, height, fits ? "ok" : "CUT OFF");
+            std::printf("main-window-look: full screen: window %dx%d, layout %dx%d %s\n", shot.width,
+                        shot.height, width, height, fits ? "ok" : "CUT OFF");
             ok_ = ok_ && fits;
             app_.toggleFullscreen();
+            // The search field's text selected, as a click on the field or the search key leaves it.
+            window->browser().showSearchText("Golden Hour");
+            window->browser().focusSearch();
+            step_ = 6;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 6 && elapsed_ >= 600) {
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-search.png") && ok_;
+            auto* field = dynamic_cast<TextEdit*>(window->browser().findControl(browserForm::searchField));
+            if (field) {
+                measureSelection(shot, inWindow(*window, window->browser(), *field), "search field");
+                field->endEdit();
+            }
+            // "New Playlist" below the playlists, as its menu item runs it: the dialog runs modally in this
+            // call, and the ticks meanwhile picture it and cancel it.
+            window->browser().selectNode(window->browser().playlistsNode(), false);
+            step_ = 7;
+            elapsed_ = 0;
+            window->browser().runCommand(browserMenus::NewPlaylist);
+            if (!dialogPictured_) {
+                std::printf("main-window-look: the New Playlist dialog did not show\n");
+                ok_ = false;
+            }
             return finish(ok_);
+        }
+        if (step_ == 7 && !dialogPictured_ && elapsed_ >= 800 && !ModalDialog::running().empty()) {
+            auto* dialog = dynamic_cast<TextInputDialog*>(ModalDialog::running().back());
+            if (!dialog) return true;
+            dialogPictured_ = true;
+            Shot shot;
+            Control* field = dialog->form().findControl(2);
+            if (takeShot(*dialog, shot) && field && dialog->view()) {
+                ok_ = writeShot(shot, folder_ + "/look-new-playlist.png") && ok_;
+                Rect rect = field->bounds();
+                dialog->view()->formRectToWindow(&dialog->form(), rect);
+                measureSelection(shot, rect, "New Playlist dialog");
+            } else {
+                ok_ = false;
+            }
+            dialog->onCancel();
+            return true;
         }
         return true;
     }
@@ -312,6 +393,19 @@ private:
         ok_ = ok_ && pass;
     }
 
+    void measureSelection(const Shot& shot, const Rect& field, const char* what) {
+        Rect fill;
+        const Reading r = readSelection(shot, field, fill);
+        char label[96];
+        if (!r.found) {
+            std::printf("main-window-look: %s, no selected text found\n", what);
+            ok_ = false;
+            return;
+        }
+        std::snprintf(label, sizeof label, "%s, selected text (#%06X on #%06X)", what, r.text, r.background);
+        check(label, r.contrast, minimumContrast);
+    }
+
     void measureRows(MainWindow& window, const Shot& shot, const char* size) {
         List* list = window.browser().list();
         const Rect area = listContent(window);
@@ -321,7 +415,8 @@ private:
         const struct {
             const char* what;
             uint32_t colour;
-        } kinds[] = {{"selected row", list->selectionColour()}, {"row of a track on a deck", list->highlightColour()}};
+        } kinds[] = {{"selected row", list->selectionColour()},
+                     {"row of a track on a deck", list->highlightColour()}};
         for (const auto& kind : kinds) {
             const auto rows = rowsOfColour(shot, area, x, kind.colour);
             std::string what = std::string(size) + ", " + kind.what;
@@ -332,7 +427,8 @@ private:
             }
             const auto [top, height] = rows.front();
             if (kind.colour == list->highlightColour()) firstLoadedTop_ = top, loadedHeight_ = height;
-            const Reading r = readText(shot, area.left + list->column(0).width, top, area.right - 20, top + height);
+            const Reading r =
+                readText(shot, area.left + list->column(0).width, top, area.right - 20, top + height);
             char label[96];
             std::snprintf(label, sizeof label, "%s (#%06X on #%06X)", what.c_str(), r.text, r.background);
             check(label, r.contrast, minimumContrast);
@@ -365,7 +461,8 @@ private:
         }
         const Reading r = readText(shot, left, top, right, bottom);
         char label[96];
-        std::snprintf(label, sizeof label, "%s, tree's selected node (#%06X on #%06X)", size, r.text, r.background);
+        std::snprintf(label, sizeof label, "%s, tree's selected node (#%06X on #%06X)", size, r.text,
+                      r.background);
         check(label, r.contrast, minimumContrast);
     }
 
@@ -423,8 +520,8 @@ private:
         // Within the row's fill: the grid line under it is no ink.
         const int runs = glyphRuns(shot, left, rowTop, left + width, rowTop + loadedHeight_, background);
         const bool pass = runs >= glyphs;
-        std::printf("main-window-look: %s, \"%s\" in %d px at %d,%d on #%06X: %d glyphs seen, %d wanted %s\n", size,
-                    value, width, left, rowTop, background, runs, glyphs, pass ? "ok" : "CUT");
+        std::printf("main-window-look: %s, \"%s\" in %d px at %d,%d on #%06X: %d glyphs seen, %d wanted %s\n",
+                    size, value, width, left, rowTop, background, runs, glyphs, pass ? "ok" : "CUT");
         ok_ = ok_ && pass;
     }
 
@@ -440,6 +537,7 @@ private:
     int firstLoadedTop_ = -1;
     int loadedHeight_ = 0;
     bool parked_ = false;
+    bool dialogPictured_ = false;
 };
 
 } // namespace
@@ -474,7 +572,8 @@ int main(int argc, char** argv) {
     for (int32_t deck = 0; loaded && deck < 2; ++deck) {
         Path path;
         loaded = fromNative(files[size_t(deck)], path);
-        const int32_t row = loaded ? app->collection().addFile(path, true, nullptr, FixedDiskMedia, true) : -1;
+        const int32_t row =
+            loaded ? app->collection().addFile(path, true, nullptr, FixedDiskMedia, true) : -1;
         Track* track = row >= 0 ? app->collection().track(row) : nullptr;
         if (!track) {
             loaded = false;
