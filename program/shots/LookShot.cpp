@@ -6,10 +6,12 @@
 // odd size, and full screen. From those pixels it measures the contrast of the warning digits on the box
 // and on the panel, of the selected row, a loaded row, the tree's selected node and the menu's text,
 // whether the large size shows the "#", "Time" and "BPM" values whole (and the default size the BPM value
-// "125.8 ( 99%)"), and whether full screen's layout fits the window. Last it selects the search field's text
+// "125.8 ( 99%)"), and whether full screen's layout fits the window. Then it selects the search field's text
 // (look-search.png) and opens "New Playlist" below the playlists, whose dialog offers the name selected
-// (look-new-playlist.png), and measures the selected text of both fields. It prints every figure and exits
-// with 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
+// (look-new-playlist.png), and measures the selected text of both fields. Last deck A plays its track and
+// is unloaded, the track collection is sorted by title descending with every row selected, and a click on
+// row 1 and a Shift+click on row 6 must show rows 1 to 6 selected (look-range.png). It prints every figure
+// and exits with 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -30,6 +32,7 @@
 #include "ui/src/TextInputDialog.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/KeyCodes.h"
 #include "uia/src/Picture.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
@@ -348,6 +351,34 @@ public:
                 std::printf("main-window-look: the New Playlist dialog did not show\n");
                 ok_ = false;
             }
+            // Deck A plays its track long enough to count as played; then it is unloaded, which marks it.
+            app_.registry().set(ControlDeckStartStop, 0, 1, true, true);
+            step_ = 8;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 8 && elapsed_ >= 6000) {
+            app_.registry().set(ControlDeckStartStop, 0, 0, true, true);
+            app_.unloadDeck(0);
+            // The track collection sorted by title descending through its header, every row selected as an
+            // import leaves it; then a click on the first row and a Shift+click on the sixth.
+            app_.selectList(ListCollection);
+            window->update(true);
+            clickList(*window, titleX(*window), listContent(*window).top + 4, 0);
+            clickList(*window, titleX(*window), listContent(*window).top + 4, 0);
+            if (Playlist* shown = app_.currentList()) shown->selectAll();
+            window->browser().refresh(true);
+            clickList(*window, titleX(*window), rowTop(*window, 0) + 3, 0);
+            clickList(*window, titleX(*window), rowTop(*window, 5) + 3, KeyShift);
+            step_ = 9;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 9 && elapsed_ >= 600) {
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-range.png") && ok_;
+            measureRange(*window, shot);
             return finish(ok_);
         }
         if (step_ == 7 && !dialogPictured_ && elapsed_ >= 800 && !ModalDialog::running().empty()) {
@@ -390,6 +421,52 @@ private:
     void check(const char* what, double value, double minimum) {
         const bool pass = value >= minimum;
         std::printf("main-window-look: %-44s %6.2f:1 %s\n", what, value, pass ? "ok" : "BELOW 4.5:1");
+        ok_ = ok_ && pass;
+    }
+
+    // The x of the title column's header and cells, a little inside it, in window pixels.
+    static int32_t titleX(MainWindow& window) {
+        List* list = window.browser().list();
+        return listContent(window).left + list->column(0).width + int32_t(list->columnGap()) + 10;
+    }
+
+    // The top of a row of the track list in window pixels, -1 when it is not in view.
+    static int32_t rowTop(MainWindow& window, int32_t row) {
+        List* list = window.browser().list();
+        const Rect area = listContent(window);
+        Rect form{};
+        window.layout().formRect(&window.browser(), form);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            if (list->hitTest(titleX(window) - form.left, y - form.top).row == row) return y;
+        return -1;
+    }
+
+    // A left click at a point of the window, through the window's view as the mouse's would come.
+    static void clickList(MainWindow& window, int32_t x, int32_t y, int32_t modifiers) {
+        for (int32_t action : {MouseActionDown, MouseActionUp}) {
+            MouseButtonEventData data{x, y, modifiers, MouseButtonLeft, action};
+            window.layout().handleEvent(EventMouseButton, &data);
+        }
+    }
+
+    // Rows 1 to 6 of the range show the selection's fill, row 7 does not: read inside the title column,
+    // right of the titles.
+    void measureRange(MainWindow& window, const Shot& shot) {
+        List* list = window.browser().list();
+        const int32_t x = listContent(window).left + list->column(0).width + int32_t(list->columnGap()) +
+                          list->column(1).width - 3;
+        const uint32_t fill = list->selectionColour() & 0xFFFFFF;
+        std::string shown;
+        bool pass = list->rowCount() >= 7;
+        for (int32_t row = 0; row < 7 && row < list->rowCount(); ++row) {
+            const int32_t top = rowTop(window, row);
+            const bool selected = top >= 0 && shot.at(x, top + 4) == fill;
+            shown += selected ? '#' : '.';
+            pass = pass && selected == (row < 6);
+        }
+        std::printf("main-window-look: range of rows 1-6 after a click on row 1 and a Shift+click on row 6: "
+                    "%s (# shown selected) %s\n",
+                    shown.c_str(), pass ? "ok" : "WRONG");
         ok_ = ok_ && pass;
     }
 
