@@ -6,8 +6,12 @@
 // odd size, and full screen. From those pixels it measures the contrast of the warning digits on the box
 // and on the panel, of the selected row, a loaded row, the tree's selected node and the menu's text,
 // whether the large size shows the "#", "Time" and "BPM" values whole (and the default size the BPM value
-// "125.8 ( 99%)"), and whether full screen's layout fits the window. It prints every figure and exits with
-// 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
+// "125.8 ( 99%)"), and whether full screen's layout fits the window. Then it selects the search field's text
+// (look-search.png) and opens "New Playlist" below the playlists, whose dialog offers the name selected
+// (look-new-playlist.png), and measures the selected text of both fields. Last deck A plays its track and
+// is unloaded, the track collection is sorted by title descending with every row selected, and a click on
+// row 1 and a Shift+click on row 6 must show rows 1 to 6 selected (look-range.png). It prints every figure
+// and exits with 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -21,14 +25,18 @@
 #include "program/shots/ShotProfile.h"
 #include "program/window/BrowserRules.h"
 #include "program/window/MainWindow.h"
+#include "resources/forms/BrowserForm.h"
 #include "resources/forms/DeckForm.h"
 #include "tools/common/WavFile.h"
 #include "ui/browser/BrowserColumns.h"
+#include "ui/src/TextInputDialog.h"
 #include "uia/src/ApplicationEntry.h"
 #include "uia/src/FrameworkEvents.h"
+#include "uia/src/KeyCodes.h"
 #include "uia/src/Picture.h"
 #include "xgl/src/List.h"
 #include "xgl/src/PopupMenu.h"
+#include "xgl/src/TextEdit.h"
 #include "xgl/src/TreeView.h"
 #include "xgl/testing/PngFile.h"
 
@@ -115,6 +123,33 @@ Reading readText(const Shot& shot, int left, int top, int right, int bottom, int
     return reading;
 }
 
+// The selected text of a text field whose whole text is selected: the commonest colour of the field's
+// inside other than the field's own (read right of the text) is the selection's fill, and the text is read
+// within the fill's extent, returned in fill.
+Reading readSelection(const Shot& shot, const Rect& field, Rect& fill) {
+    const Rect inside{field.left + 4, field.top + 3, field.right - 4, field.bottom - 3};
+    const uint32_t own = shot.at(inside.right - 2, (inside.top + inside.bottom) / 2);
+    std::map<uint32_t, int> counts;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            if (shot.at(x, y) != own) ++counts[shot.at(x, y)];
+    uint32_t selection = own;
+    int most = 0;
+    for (auto [colour, count] : counts)
+        if (count > most) most = count, selection = colour;
+    fill = Rect{inside.right, inside.bottom, inside.left, inside.top};
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            if (most > 0 && shot.at(x, y) == selection) {
+                fill.left = std::min(fill.left, x);
+                fill.top = std::min(fill.top, y);
+                fill.right = std::max(fill.right, x + 1);
+                fill.bottom = std::max(fill.bottom, y + 1);
+            }
+    if (fill.right - fill.left < 12 || fill.bottom - fill.top < 6) return Reading{};
+    return readText(shot, fill.left, fill.top, fill.right, fill.bottom);
+}
+
 // The ink of a cell split into glyphs: runs of columns that hold a pixel standing out from the background.
 int glyphRuns(const Shot& shot, int left, int top, int right, int bottom, uint32_t background) {
     int runs = 0;
@@ -143,9 +178,13 @@ bool writeShot(const Shot& shot, const std::string& file) {
     return true;
 }
 
-bool takeShot(MainWindow& window, Shot& shot) {
+bool takeShot(Window& window, Shot& shot) {
     platform::VideoBackend* video = platform::videoBackend();
-    return video && video->readWindowPixels(window.frame().handle(), shot.pixels, shot.width, shot.height);
+    return video && video->readWindowPixels(window.handle(), shot.pixels, shot.width, shot.height);
+}
+
+bool takeShot(MainWindow& window, Shot& shot) {
+    return takeShot(window.frame(), shot);
 }
 
 Rect inWindow(MainWindow& window, Form& form, const Control& control) {
@@ -216,8 +255,9 @@ public:
                 step_ = 1;
                 elapsed_ = 0;
             } else if (elapsed_ > 8000) {
-                std::printf("main-window-look: the end warning never showed both ways (box at %d,%d: #%06X)\n",
-                            digits.left + 2, digits.top + 2, calm_.at(digits.left + 2, digits.top + 2));
+                std::printf(
+                    "main-window-look: the end warning never showed both ways (box at %d,%d: #%06X)\n",
+                    digits.left + 2, digits.top + 2, calm_.at(digits.left + 2, digits.top + 2));
                 if (!calm_.pixels.empty()) writeShot(calm_, folder_ + "/look-default.png");
                 return finish(false);
             }
@@ -246,7 +286,8 @@ public:
             const Reading menuText =
                 readText(shot, menuAt_.left + 2, menuAt_.top + 2, menuAt_.left + 90, menuAt_.top + 40);
             char label[96];
-            std::snprintf(label, sizeof label, "menu text (#%06X on #%06X)", menuText.text, menuText.background);
+            std::snprintf(label, sizeof label, "menu text (#%06X on #%06X)", menuText.text,
+                          menuText.background);
             check(label, menuText.contrast, minimumContrast);
             if (PopupMenu* menu = window->browser().menu(browserMenus::listMenuOf(app_.currentListIndex())))
                 menu->closeTree();
@@ -280,11 +321,82 @@ public:
             int32_t height = 0;
             window->layoutSize(width, height);
             const bool fits = width <= shot.width && height <= shot.height;
-            std::printf("main-window-look: full screen: window %dx%d, layout %dx%d %s\n", shot.width, shot.height,
-                        width, height, fits ? "ok" : "CUT OFF");
+            std::printf("main-window-look: full screen: window %dx%d, layout %dx%d %s\n", shot.width,
+                        shot.height, width, height, fits ? "ok" : "CUT OFF");
             ok_ = ok_ && fits;
             app_.toggleFullscreen();
+            // The search field's text selected, as a click on the field or the search key leaves it.
+            window->browser().showSearchText("Golden Hour");
+            window->browser().focusSearch();
+            step_ = 6;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 6 && elapsed_ >= 600) {
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-search.png") && ok_;
+            auto* field = dynamic_cast<TextEdit*>(window->browser().findControl(browserForm::searchField));
+            if (field) {
+                measureSelection(shot, inWindow(*window, window->browser(), *field), "search field");
+                field->endEdit();
+            }
+            // "New Playlist" below the playlists, as its menu item runs it: the dialog runs modally in this
+            // call, and the ticks meanwhile picture it and cancel it.
+            window->browser().selectNode(window->browser().playlistsNode(), false);
+            step_ = 7;
+            elapsed_ = 0;
+            window->browser().runCommand(browserMenus::NewPlaylist);
+            if (!dialogPictured_) {
+                std::printf("main-window-look: the New Playlist dialog did not show\n");
+                ok_ = false;
+            }
+            // Deck A plays its track long enough to count as played; then it is unloaded, which marks it.
+            app_.registry().set(ControlDeckStartStop, 0, 1, true, true);
+            step_ = 8;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 8 && elapsed_ >= 6000) {
+            app_.registry().set(ControlDeckStartStop, 0, 0, true, true);
+            app_.unloadDeck(0);
+            // The track collection sorted by title descending through its header, every row selected as an
+            // import leaves it; then a click on the first row and a Shift+click on the sixth.
+            app_.selectList(ListCollection);
+            window->update(true);
+            clickList(*window, titleX(*window), listContent(*window).top + 4, 0);
+            clickList(*window, titleX(*window), listContent(*window).top + 4, 0);
+            if (Playlist* shown = app_.currentList()) shown->selectAll();
+            window->browser().refresh(true);
+            clickList(*window, titleX(*window), rowTop(*window, 0) + 3, 0);
+            clickList(*window, titleX(*window), rowTop(*window, 5) + 3, KeyShift);
+            step_ = 9;
+            elapsed_ = 0;
+            return true;
+        }
+        if (step_ == 9 && elapsed_ >= 600) {
+            Shot shot;
+            if (!takeShot(*window, shot)) return finish(false);
+            ok_ = writeShot(shot, folder_ + "/look-range.png") && ok_;
+            measureRange(*window, shot);
             return finish(ok_);
+        }
+        if (step_ == 7 && !dialogPictured_ && elapsed_ >= 800 && !ModalDialog::running().empty()) {
+            auto* dialog = dynamic_cast<TextInputDialog*>(ModalDialog::running().back());
+            if (!dialog) return true;
+            dialogPictured_ = true;
+            Shot shot;
+            Control* field = dialog->form().findControl(2);
+            if (takeShot(*dialog, shot) && field && dialog->view()) {
+                ok_ = writeShot(shot, folder_ + "/look-new-playlist.png") && ok_;
+                Rect rect = field->bounds();
+                dialog->view()->formRectToWindow(&dialog->form(), rect);
+                measureSelection(shot, rect, "New Playlist dialog");
+            } else {
+                ok_ = false;
+            }
+            dialog->onCancel();
+            return true;
         }
         return true;
     }
@@ -312,6 +424,65 @@ private:
         ok_ = ok_ && pass;
     }
 
+    // The x of the title column's header and cells, a little inside it, in window pixels.
+    static int32_t titleX(MainWindow& window) {
+        List* list = window.browser().list();
+        return listContent(window).left + list->column(0).width + int32_t(list->columnGap()) + 10;
+    }
+
+    // The top of a row of the track list in window pixels, -1 when it is not in view.
+    static int32_t rowTop(MainWindow& window, int32_t row) {
+        List* list = window.browser().list();
+        const Rect area = listContent(window);
+        Rect form{};
+        window.layout().formRect(&window.browser(), form);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            if (list->hitTest(titleX(window) - form.left, y - form.top).row == row) return y;
+        return -1;
+    }
+
+    // A left click at a point of the window, through the window's view as the mouse's would come.
+    static void clickList(MainWindow& window, int32_t x, int32_t y, int32_t modifiers) {
+        for (int32_t action : {MouseActionDown, MouseActionUp}) {
+            MouseButtonEventData data{x, y, modifiers, MouseButtonLeft, action};
+            window.layout().handleEvent(EventMouseButton, &data);
+        }
+    }
+
+    // Rows 1 to 6 of the range show the selection's fill, row 7 does not: read inside the title column,
+    // right of the titles.
+    void measureRange(MainWindow& window, const Shot& shot) {
+        List* list = window.browser().list();
+        const int32_t x = listContent(window).left + list->column(0).width + int32_t(list->columnGap()) +
+                          list->column(1).width - 3;
+        const uint32_t fill = list->selectionColour() & 0xFFFFFF;
+        std::string shown;
+        bool pass = list->rowCount() >= 7;
+        for (int32_t row = 0; row < 7 && row < list->rowCount(); ++row) {
+            const int32_t top = rowTop(window, row);
+            const bool selected = top >= 0 && shot.at(x, top + 4) == fill;
+            shown += selected ? '#' : '.';
+            pass = pass && selected == (row < 6);
+        }
+        std::printf("main-window-look: range of rows 1-6 after a click on row 1 and a Shift+click on row 6: "
+                    "%s (# shown selected) %s\n",
+                    shown.c_str(), pass ? "ok" : "WRONG");
+        ok_ = ok_ && pass;
+    }
+
+    void measureSelection(const Shot& shot, const Rect& field, const char* what) {
+        Rect fill;
+        const Reading r = readSelection(shot, field, fill);
+        char label[96];
+        if (!r.found) {
+            std::printf("main-window-look: %s, no selected text found\n", what);
+            ok_ = false;
+            return;
+        }
+        std::snprintf(label, sizeof label, "%s, selected text (#%06X on #%06X)", what, r.text, r.background);
+        check(label, r.contrast, minimumContrast);
+    }
+
     void measureRows(MainWindow& window, const Shot& shot, const char* size) {
         List* list = window.browser().list();
         const Rect area = listContent(window);
@@ -321,7 +492,8 @@ private:
         const struct {
             const char* what;
             uint32_t colour;
-        } kinds[] = {{"selected row", list->selectionColour()}, {"row of a track on a deck", list->highlightColour()}};
+        } kinds[] = {{"selected row", list->selectionColour()},
+                     {"row of a track on a deck", list->highlightColour()}};
         for (const auto& kind : kinds) {
             const auto rows = rowsOfColour(shot, area, x, kind.colour);
             std::string what = std::string(size) + ", " + kind.what;
@@ -332,7 +504,8 @@ private:
             }
             const auto [top, height] = rows.front();
             if (kind.colour == list->highlightColour()) firstLoadedTop_ = top, loadedHeight_ = height;
-            const Reading r = readText(shot, area.left + list->column(0).width, top, area.right - 20, top + height);
+            const Reading r =
+                readText(shot, area.left + list->column(0).width, top, area.right - 20, top + height);
             char label[96];
             std::snprintf(label, sizeof label, "%s (#%06X on #%06X)", what.c_str(), r.text, r.background);
             check(label, r.contrast, minimumContrast);
@@ -365,7 +538,8 @@ private:
         }
         const Reading r = readText(shot, left, top, right, bottom);
         char label[96];
-        std::snprintf(label, sizeof label, "%s, tree's selected node (#%06X on #%06X)", size, r.text, r.background);
+        std::snprintf(label, sizeof label, "%s, tree's selected node (#%06X on #%06X)", size, r.text,
+                      r.background);
         check(label, r.contrast, minimumContrast);
     }
 
@@ -423,8 +597,8 @@ private:
         // Within the row's fill: the grid line under it is no ink.
         const int runs = glyphRuns(shot, left, rowTop, left + width, rowTop + loadedHeight_, background);
         const bool pass = runs >= glyphs;
-        std::printf("main-window-look: %s, \"%s\" in %d px at %d,%d on #%06X: %d glyphs seen, %d wanted %s\n", size,
-                    value, width, left, rowTop, background, runs, glyphs, pass ? "ok" : "CUT");
+        std::printf("main-window-look: %s, \"%s\" in %d px at %d,%d on #%06X: %d glyphs seen, %d wanted %s\n",
+                    size, value, width, left, rowTop, background, runs, glyphs, pass ? "ok" : "CUT");
         ok_ = ok_ && pass;
     }
 
@@ -440,6 +614,7 @@ private:
     int firstLoadedTop_ = -1;
     int loadedHeight_ = 0;
     bool parked_ = false;
+    bool dialogPictured_ = false;
 };
 
 } // namespace
@@ -474,7 +649,8 @@ int main(int argc, char** argv) {
     for (int32_t deck = 0; loaded && deck < 2; ++deck) {
         Path path;
         loaded = fromNative(files[size_t(deck)], path);
-        const int32_t row = loaded ? app->collection().addFile(path, true, nullptr, FixedDiskMedia, true) : -1;
+        const int32_t row =
+            loaded ? app->collection().addFile(path, true, nullptr, FixedDiskMedia, true) : -1;
         Track* track = row >= 0 ? app->collection().track(row) : nullptr;
         if (!track) {
             loaded = false;

@@ -20,6 +20,8 @@
 #include "gp/src/Common/VolumeListener.h"
 #include "program/window/MainBrowserPanel.h"
 #include "program/window/MainWindow.h"
+#include "uia/src/FrameworkEvents.h"
+#include "uia/src/KeyCodes.h"
 #include "xgl/src/List.h"
 #include "xgl/src/TreeView.h"
 
@@ -307,6 +309,81 @@ TEST_F(BrowserPanelTest, SelectionCommandsMoveAndExtendTheSelection) {
         for (int32_t row = 0; row < browser.list()->rowCount(); ++row)
             if (browser.list()->row(row).isSelected()) shown.push_back(row);
         EXPECT_EQ(shown, c.want);
+    }
+}
+
+// The track collection as an import leaves it, every row selected, with one MP3 among plain tracks that
+// carries artist, album, genre and comment and was loaded and played, sorted by title descending through
+// the header: a click on the first row and then a Shift+click on the sixth, or Shift+Down five times,
+// select the first six rows, and the window shows each of them, and no other, in the selection's colour.
+TEST_F(BrowserPanelTest, ARangeShowsEveryRowOfItSelected) {
+    BrowserPanel& browser = open();
+    Playlist& collection = spy->collection();
+    for (const char* title : {"Sierra", "Tango", "Umbra", "Velvet", "Wind", "Xylo", "Yellow", "Zebra"}) {
+        Track t = track(tree.path(std::string("music/") + title + ".mp3"), title);
+        t.present = 1;
+        if (std::string(title) == "Velvet") {
+            setFieldText(t.artist, "Harbour Lights");
+            setFieldText(t.album, "Night Moves");
+            setFieldText(t.genre, "House");
+            t.comment = "Opener for the second hour";
+            t.flags |= 2 | 4; // loaded, and played long enough to count
+        }
+        collection.appendTrack(&t, false, false);
+    }
+    spy->selectList(ListCollection);
+    browser.refresh(true);
+    List& rows = *browser.list();
+    const Rect form = formRect(browser);
+    const Rect content = rows.contentRect();
+    auto click = [&](int32_t x, int32_t y, int32_t modifiers) {
+        mouseButton(form.left + x, form.top + y, MouseButtonLeft, MouseActionDown, modifiers);
+        mouseButton(form.left + x, form.top + y, MouseButtonLeft, MouseActionUp, modifiers);
+        window->update(false);
+    };
+    // The Title header twice: ascending, then descending.
+    const int32_t titleX = content.left + rows.column(0).width + int32_t(rows.columnGap()) + 10;
+    click(titleX, content.top + 4, 0);
+    click(titleX, content.top + 4, 0);
+    ASSERT_STREQ(collection.track(0)->title, "Zebra");
+    ASSERT_STREQ(collection.track(4)->title, "Velvet");
+    auto rowTop = [&](int32_t row) {
+        for (int32_t y = content.top; y < content.bottom; ++y)
+            if (rows.hitTest(titleX, y).row == row) return y;
+        return -1;
+    };
+    // Inside the title column, right of any title's text.
+    const int32_t sampleX = form.left + content.left + rows.column(0).width + int32_t(rows.columnGap()) +
+                            rows.column(1).width - 3;
+    const std::vector<int32_t> range{0, 1, 2, 3, 4, 5};
+    const struct {
+        const char* way;
+        std::function<void()> extend;
+    } ways[] = {
+        {"Shift+click on the sixth row", [&] { click(titleX, rowTop(5) + 3, KeyShift); }},
+        {"Shift+Down five times",
+         [&] {
+             for (int i = 0; i < 5; ++i) {
+                 browser.selectDown(false, true);
+                 window->update(false);
+             }
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        collection.selectAll();
+        browser.refresh(true);
+        click(titleX, rowTop(0) + 3, 0);
+        ASSERT_EQ(browser.selectedRows(), std::vector<int32_t>{0});
+        way.extend();
+        EXPECT_EQ(browser.selectedRows(), range);
+        for (int32_t row = 0; row < collection.count(); ++row) {
+            const bool inRange = row <= 5;
+            EXPECT_EQ(rows.row(row).isSelected(), inRange) << "row " << row;
+            const uint32_t shown = pixel(sampleX, form.top + rowTop(row) + 4) & 0xFFFFFF;
+            EXPECT_EQ(shown == (rows.selectionColour() & 0xFFFFFF), inRange)
+                << "row " << row << " shows #" << std::hex << shown;
+        }
     }
 }
 

@@ -258,10 +258,10 @@ TEST(ShippedStyles, AreTheProgramsTwelveWithTheirPicturesAndColours) {
         uint32_t glyph, selection, caret, fill, caretColour;
     };
     const Style expected[] = {
-        {1, 160, 0, 0, 0xFFFFFFFF, 0xFF000000},   {2, 25, 0, 0, 0xFF000000, 0xFFFFFFFF},
+        {1, 160, 0, 0, 0xFFFFFFFF, 0xFF000000},   {2, 25, 0, 0, 0xFF81BDB7, 0xFFFFFFFF},
         {3, 27, 40, 0, 0xFFFF0000, 0xFFB5F7FF},   {4, 20, 25, 0, 0x00FFFFFF, 0xFF000000},
         {5, 5, 0, 0, 0xFFFFFFFF, 0xFF000000},     {6, 99, 0, 0, 0xFFFFFFFF, 0xFF000000},
-        {7, 27, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},    {8, 58, 0, 0, 0xFFFFFFFF, 0xFF000000},
+        {7, 27, 0, 0, 0xFF3C5F5C, 0xFFB5F7FF},    {8, 58, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {28, 33, 0, 0, 0x80B5F7FF, 0xFFB5F7FF},   {86, 57, 0, 0, 0x95FFFFFF, 0xFFFFFFFF},
         {140, 140, 0, 0, 0xFFFFFFFF, 0xFF000000}, {156, 21, 0, 0, 0x80000000, 0xFF000000},
     };
@@ -341,7 +341,8 @@ TEST_F(ResourceChecks, CentredCaptionsKeepClearOfTheirSwitchEdges) {
         ASSERT_TRUE(form.read(stream)) << "FRM " << id;
         for (Control* control : form.controls()) {
             auto* button = dynamic_cast<Switch*>(control);
-            if (!button || button->text().empty() || button->box().horizontalAlignment() != TextPart::AlignCentre)
+            if (!button || button->text().empty() ||
+                button->box().horizontalAlignment() != TextPart::AlignCentre)
                 continue;
             const int32_t style = button->box().style().id();
             if (!fonts.count(style)) fonts[style] = shippedFont(style);

@@ -207,7 +207,8 @@ private:
     bool routeToAll(int32_t id, void* data);
     bool routeKeys(int32_t id, void* data);
     bool routeDragOver(int32_t id, void* data);
-    void changeHover(Control* pointer, Point point);
+    // The old hover control hears that the pointer left, the new one that it came; the new one's answer.
+    bool changeHover(Control* pointer, Point point);
 
     bool resourcesHeld_ = false;
     int32_t id_ = -1;

@@ -1,9 +1,10 @@
 // How a form hands the host's events to its controls, its per-control timers, and its searches.
 //
 //   2 (the host's tick)   the timers count down; a due one sends EventTimer with the tick's data to its
-//   control 1000-1099 (mouse)     handleMouseEvent: the focus control alone while one is set, else the
-//   enabled and
-//                         visible controls under the point from the topmost down until one handles it
+//                         control
+//   1000-1099 (mouse)     handleMouseEvent: the focus control alone while one is set, else the enabled and
+//                         visible controls under the point from the topmost down until one handles it; the
+//                         control under the pointer hears one enter and one leave per crossing
 //   1100-1199 (keys)      the visible and enabled controls from the topmost down until one handles it
 //   100001                (the host's window lost the capture) to the focus control, which is then cleared
 //   1300 (drag over)      the visible and enabled controls under the drop point, topmost first, until one
@@ -109,6 +110,13 @@ bool Form::handleMouseEvent(int32_t id, void* data) {
     if (pointerEvent && focus_) return focus_->event(id, data);
     if (!data) return false;
     const Point point = mousePoint(data);
+    // The pointer came into the form: the control under it is entered by the hover change alone. Handed the
+    // host's event as well, it would count two enters against the one leave it hears later, and a switch
+    // would keep its hover frame after the pointer had gone.
+    if (id == EventMouseEnter) {
+        Control* under = findControlAt(point);
+        return under != hover_ && changeHover(under, point);
+    }
 
     pointer_ = nullptr;
     bool handled = false;
@@ -130,7 +138,7 @@ bool Form::handleMouseEvent(int32_t id, void* data) {
     return handled;
 }
 
-void Form::changeHover(Control* pointer, Point point) {
+bool Form::changeHover(Control* pointer, Point point) {
     Control* old = hover_;
     hover_ = pointer;
     MouseCrossingEventData crossing{point.x, point.y};
@@ -138,9 +146,9 @@ void Form::changeHover(Control* pointer, Point point) {
     if (old) {
         resetCursor();
         old->event(EventMouseLeave, &crossing);
-        if (guard.formDied()) return;
+        if (guard.formDied()) return false;
     }
-    if (pointer && hover_ == pointer && contains(pointer)) pointer->event(EventMouseEnter, &crossing);
+    return pointer && hover_ == pointer && contains(pointer) && pointer->event(EventMouseEnter, &crossing);
 }
 
 void Form::addTimer(Control* control, int32_t timerId, int32_t period) {

@@ -105,8 +105,8 @@ bool FormHost::handleMouse(int32_t id, void* data) {
         return old->event(id, data);
     }
     Form* target = focusForm_ ? focusForm_ : formAt(point);
-    if (id == EventMouseEnter) hoverForm_ = target;
-    if (id == EventMouseMove && target != hoverForm_) {
+    // A form the pointer leaves hears it, also when the window tells of an enter without the leave before.
+    if ((id == EventMouseMove || id == EventMouseEnter) && target != hoverForm_) {
         Form* old = hoverForm_;
         hoverForm_ = target;
         Point local = point;
@@ -116,7 +116,7 @@ bool FormHost::handleMouse(int32_t id, void* data) {
             old->event(EventMouseLeave, &leave);
         }
         local = point;
-        if (target && hoverForm_ == target && hostPointToForm(target, local)) {
+        if (id == EventMouseMove && target && hoverForm_ == target && hostPointToForm(target, local)) {
             MouseCrossingEventData enter{local.x, local.y};
             target->event(EventMouseEnter, &enter);
         }

@@ -105,6 +105,9 @@ bool List::release(const MouseButtonEventData& event, const Hit& hit) {
         selectRow(i, false, true, false);
         if (!*alive) return true;
     }
+    // The row clicked is the whole selection now, and a Shift+click reaches from it; the last row selected
+    // before may just have been dropped, which left no row to reach from.
+    if (validRow(hit.row) && rows_[static_cast<size_t>(hit.row)].selected_) currentRow_ = hit.row;
     invalidate(0);
     return true;
 }

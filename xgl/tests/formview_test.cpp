@@ -10,6 +10,7 @@
 #include "xgl/src/ControlListener.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/FormView.h"
+#include "xgl/src/Switch.h"
 
 #include "gp/src/Common/BinaryStream.h"
 #include "uia/src/Drag.h"
@@ -474,6 +475,102 @@ TEST_F(FormViewTest, RoutesKeysCrossingsDragsAndOtherEventsToTheShownForms) {
     Rect r{0, 0, 10, 10};
     view->formRectToWindow(&below, r);
     EXPECT_EQ(r, (Rect{0, 100, 10, 110}));
+}
+
+// The pointer moved over a window of three stacked forms as a hand moves it, a few pixels at a time, with
+// jumps where a fast move skips pixels, and the window's own enters and leaves: after every event the one
+// control under the pointer, and no other, shows its hover. Switches with hover frames count enters and
+// leaves; swatches record them.
+TEST_F(FormViewTest, OnlyTheControlUnderThePointerShowsItsHover) {
+    Form& header = makeForm(200, 40, grey);  // y 0..40
+    Form& deck = makeForm(200, 100, blue);   // y 40..140
+    Form& browser = makeForm(200, 60, grey); // y 140..200
+    auto addSwitch = [](Form& form, Rect rect) {
+        auto* control = new Switch;
+        control->setBounds(rect);
+        control->setHoverFrames(true);
+        control->setToggles(false);
+        form.addControl(control);
+        return control;
+    };
+    Switch* gear = addSwitch(header, Rect{150, 10, 172, 32});
+    Switch* info = addSwitch(header, Rect{174, 10, 196, 32});
+    // Under the wave display lies a well a little larger than the wave.
+    SwatchControl* well = addSwatch(deck, 1, Rect{5, 5, 195, 65}, grey);
+    SwatchControl* wave = addSwatch(deck, 2, Rect{10, 10, 190, 60});
+    Switch* play = addSwitch(deck, Rect{10, 70, 80, 94});
+    Switch* load = addSwitch(deck, Rect{80, 70, 150, 94}); // touches PLAY
+    SwatchControl* rows = addSwatch(browser, 3, Rect{0, 0, 200, 60});
+    for (Form* form : {&header, &deck, &browser})
+        view->appendForm(form, true);
+    ASSERT_EQ(slotOf(browser).top, 140);
+
+    struct Step {
+        int32_t event;
+        Point at;
+    };
+    std::vector<Step> steps;
+    auto moveBy = [&](Point from, Point to, int32_t stride) {
+        Point p = from;
+        steps.push_back({EventMouseMove, p});
+        while (p != to) {
+            p.x += std::clamp(to.x - p.x, -stride, stride);
+            p.y += std::clamp(to.y - p.y, -stride, stride);
+            steps.push_back({EventMouseMove, p});
+        }
+    };
+    // Into the window right onto the gear, along to the "i" and out of the window past it.
+    steps.push_back({EventMouseEnter, {160, 20}});
+    moveBy({160, 20}, {199, 20}, 2);
+    steps.push_back({EventMouseLeave, {199, 20}});
+    // In and straight out again over the "i".
+    steps.push_back({EventMouseEnter, {185, 20}});
+    steps.push_back({EventMouseLeave, {185, 20}});
+    // From the rows up onto PLAY at once, then up into the wave display and the header two pixels at a time.
+    steps.push_back({EventMouseEnter, {40, 170}});
+    moveBy({40, 122}, {40, 20}, 2);
+    // Across to the gear, down into the wave display, and from PLAY straight to its neighbour LOAD.
+    moveBy({40, 20}, {160, 20}, 3);
+    moveBy({160, 20}, {160, 80}, 2);
+    moveBy({20, 122}, {170, 122}, 2);
+    // The window tells of an enter without the leave before it (a grab that ended outside, say).
+    moveBy({40, 122}, {40, 122}, 1);
+    steps.push_back({EventMouseEnter, {160, 20}});
+    steps.push_back({EventMouseLeave, {160, 20}});
+
+    const std::vector<Switch*> switches{gear, info, play, load};
+    const std::vector<SwatchControl*> swatches{well, wave, rows};
+    bool inside = false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.event == EventMouseMove) {
+            MouseMoveEventData move{step.at.x, step.at.y, 0};
+            view->handleEvent(EventMouseMove, &move);
+        } else {
+            MouseCrossingEventData crossing{step.at.x, step.at.y};
+            view->handleEvent(step.event, &crossing);
+        }
+        inside = step.event != EventMouseLeave;
+        // The control that should show its hover: the topmost one under the pointer in the form under it.
+        Control* under = nullptr;
+        if (Form* form = inside ? view->formAt(step.at) : nullptr) {
+            Point local = step.at;
+            ASSERT_TRUE(view->hostPointToForm(form, local));
+            under = form->findControlAt(local);
+        }
+        SCOPED_TRACE(testing::Message()
+                     << "step " << i << ": event " << step.event << " at " << step.at.x << "," << step.at.y);
+        for (size_t s = 0; s < switches.size(); ++s)
+            EXPECT_EQ(switches[s]->hoverCount(), switches[s] == under ? 1u : 0u) << "switch " << s;
+        for (SwatchControl* swatch : swatches) {
+            const auto enters = std::count(swatch->events.begin(), swatch->events.end(), EventMouseEnter);
+            const auto leaves = std::count(swatch->events.begin(), swatch->events.end(), EventMouseLeave);
+            EXPECT_EQ(enters - leaves, swatch == under ? 1 : 0) << "swatch " << swatch->id();
+        }
+        if (HasFailure()) break;
+    }
+    // The wave display was crossed twice: up from PLAY, and down from the gear.
+    EXPECT_EQ(std::count(wave->events.begin(), wave->events.end(), EventMouseEnter), 2);
 }
 
 TEST_F(FormViewTest, ControlsAndFormsThatGoAwayMidEventLeaveNothingDangling) {

@@ -301,6 +301,9 @@ TEST_F(ListTest, ShiftAndCtrlExtendTheSelectionAndAPressKeepsItForADrag) {
     button(20, rowY(4), MouseActionUp);
     EXPECT_EQ(selectedRows(), std::vector<int32_t>{4});
     EXPECT_EQ(recorder.rowsOf(NotifyItemDeselected), (std::vector<int32_t>{2, 5, 6, 7}));
+    // The row clicked is where Shift reaches from now, though the last row selected before went.
+    click(20, rowY(7), KeyShift);
+    EXPECT_EQ(selectedRows(), (std::vector<int32_t>{4, 5, 6, 7}));
 
     // A plain press on another row selects it alone; Shift and Ctrl mean nothing in single selection.
     click(80, rowY(8));
