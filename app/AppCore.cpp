@@ -11,6 +11,7 @@
 #include "engine/controls/ControlId.h"
 #include "engine/controls/ControlParameterTable.h"
 #include "ui/src/AppDialogs.h"
+#include "ui/src/MessageDialog.h"
 
 #include <ctime>
 #include <string>
@@ -18,6 +19,22 @@
 namespace {
 
 FileCheckServices fileCheckServices;
+
+// The answer of a question nobody is there to see: the one that does least.
+int32_t unaskedAnswer(int32_t buttonSet) {
+    switch (buttonSet) {
+    case 1:
+    case 3:
+    case 4:
+        return AnswerCancel;
+    case 2:
+        return AnswerNo;
+    case 5:
+        return AnswerAbort;
+    default:
+        return AnswerOk;
+    }
+}
 
 } // namespace
 
@@ -101,10 +118,13 @@ void AppCore::onVolumeChange(VolumeChange change, const Volume& volume) {
 
 int32_t AppCore::showMessage(const std::string& text, int32_t buttonSet, int32_t autoAnswer,
                              bool useAutoAnswer, Window* parent) {
+    if (messagesHeld()) return unaskedAnswer(buttonSet);
     return ::showMessage(text, buttonSet, autoAnswer, useAutoAnswer, parent);
 }
 
 bool AppCore::showMessageById(int32_t stringId, int32_t kind, bool useAutoAnswer, Window* parent) {
+    // A plain message counts as read; a question as answered no.
+    if (messagesHeld()) return kind == 0;
     return ::showMessageById(stringId, kind, useAutoAnswer, parent);
 }
 

@@ -92,10 +92,13 @@ public:
 
     // The application's questions to the user, asked through the program's dialogs (see ui's AppDialogs.h
     // for the button sets and answers). Any thread: from another thread the question is asked on the GUI
-    // thread and the caller waits for the answer.
+    // thread and the caller waits for the answer. While messagesHeld, nothing is shown: a question gets its
+    // most cautious answer at once (Cancel, else No, else Abort; OK for a plain message).
     int32_t showMessage(const std::string& text, int32_t buttonSet, int32_t autoAnswer, bool useAutoAnswer,
                         Window* parent = nullptr);
     bool showMessageById(int32_t stringId, int32_t kind, bool useAutoAnswer, Window* parent = nullptr);
+    // True while the program is on its way out and nobody is there to answer a message. Any thread.
+    virtual bool messagesHeld() const { return false; }
     bool askText(const std::string& prompt, std::string& text);
     bool chooseDirectory(const std::string& prompt, Path& folder, Window* parent = nullptr);
 

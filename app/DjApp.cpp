@@ -20,6 +20,8 @@
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/VolumePoller.h"
 #include "kinds/ProgramKinds.h"
+#include "ui/src/ModalDialog.h"
+#include "ui/src/ThreadedDialog.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/GuiCalls.h"
 #include "uia/src/Window.h"
@@ -27,7 +29,9 @@
 #include "xgl/src/ResourceProvider.h"
 #include "xgl/src/ToolkitKinds.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -183,31 +187,79 @@ bool DjApp::handleEvent(int32_t id, void* data) {
         return true;
     }
     if (id == EventTimer && data && static_cast<TimerEventData*>(data)->timer == tick_) {
+        const float elapsedMs = static_cast<float>(static_cast<TimerEventData*>(data)->period);
+        // The ending waits here for the jobs it cancelled (and cancels those begun since).
+        if (ending_.load() == Ending::Waiting && !cancelRunningJobs()) {
+            finishEnding();
+            return true;
+        }
         volumePollTick();
         checkDeckLoads();
         // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
-        tickControllers(static_cast<float>(static_cast<TimerEventData*>(data)->period));
+        tickControllers(elapsedMs);
         return true;
     }
     return AppCore::handleEvent(id, data);
 }
 
 void DjApp::requestQuit(bool force) {
+    // Already on its way out (a job is being waited for, or the data is being stored).
+    if (isEnding()) return;
     if (!force && mainWindow_ && !mainWindow_->canQuit()) return;
-    setMuted(true);
-    storeAll();
-    if (mainWindow_) mainWindow_->frame().destroy();
-    quit();
+    beginEnding(true);
 }
 
 void DjApp::terminate() {
     if (quitRequested()) return;
+    // Nobody is there to close a box: not even a failed store may show one from here on.
+    sessionEnding_ = true;
+    if (isEnding()) return;
     logLine("the session asked the program to end");
-    // Stored here, while the loops still run (the store's job needs one), from inside any dialog; then every
-    // loop unwinds and the shut-down finds everything stored.
+    beginEnding(false);
+}
+
+// The data is stored while the loops still run (the store's job needs one), from inside any dialog, but
+// never while a job's work changes the lists: such a job is cancelled, and the GUI tick finishes the ending
+// once it has returned. Then every loop unwinds and the shut-down finds everything stored.
+void DjApp::beginEnding(bool destroyWindow) {
+    ending_.store(Ending::Waiting);
+    destroyWindowAtEnd_ = destroyWindow;
+    setMuted(true);
+    if (cancelRunningJobs()) {
+        logLine("the program ends once the running job has stopped");
+        return;
+    }
+    finishEnding();
+}
+
+bool DjApp::cancelRunningJobs() {
+    uint64_t newest = lastCancelledRun_;
+    // A dialog above a job whose work runs is that work's question (an export's "Overwrite File ?"): the
+    // work waits for its answer, so it gets its Esc answer, as the job gets its Cancel.
+    bool aboveWork = false;
+    const std::vector<ModalDialog*> running = ModalDialog::running();
+    for (ModalDialog* dialog : running) {
+        auto* job = dynamic_cast<ThreadedDialog*>(dialog);
+        const bool working = job && job->working();
+        if (dialog->runSerial() > lastCancelledRun_ && (working || (!job && aboveWork))) dialog->onCancel();
+        newest = std::max(newest, dialog->runSerial());
+        aboveWork = aboveWork || working;
+    }
+    lastCancelledRun_ = newest;
+    return ThreadedDialog::runningJobs() > 0;
+}
+
+void DjApp::finishEnding() {
+    ending_.store(Ending::Storing);
     setMuted(true);
     storeAll();
+    if (destroyWindowAtEnd_ && mainWindow_) mainWindow_->frame().destroy();
     quit();
+}
+
+void DjApp::reportStoreFailure(const std::string& text) {
+    logLine("store: " + text);
+    if (!sessionEnding_) showMessageBox(text.c_str(), MessageBoxOk, MessageBoxResultNone);
 }
 
 void DjApp::minimize() {
@@ -239,7 +291,7 @@ void DjApp::storeAll() {
     logLine("deinit: storing last.qxl");
     file.setFileName("last.qxl");
     file.setType(appFileTypes.qxl);
-    if (!savePlaylist(file)) showMessageBox("Error saving playlist", MessageBoxOk, MessageBoxResultNone);
+    if (!savePlaylist(file)) reportStoreFailure("Error saving playlist");
     logLine("deinit: storing collection");
     saveCollection(true, true, false, nullptr);
     logLine("deinit: storing cases");

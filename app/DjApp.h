@@ -95,11 +95,16 @@ public:
     // Stores every piece of user data, at most once a run and only after a complete open.
     void storeAll();
     // The user's quit: asks the main window unless forced (it refuses in live mode), then stores the data
-    // and ends the message loop.
+    // and ends the message loop. A job that runs meanwhile is cancelled first (see terminate).
     void requestQuit(bool force);
-    // The session ends the program (SIGTERM), from any loop and without questions: what a quit stores is
-    // stored, then every loop unwinds.
+    // The session ends the program (SIGTERM), from any loop, without questions and without a box. A job
+    // whose work runs (it changes the lists without a lock) is cancelled as its Cancel button does; once
+    // every job has ended, what a quit stores is stored once and every loop unwinds. Until then the program
+    // is ending: no message is shown, and a job that starts meanwhile is cancelled on the next GUI tick.
     void terminate() override;
+    // From the first quit or termination that goes ahead until the program's end.
+    bool isEnding() const { return ending_.load() != Ending::No; }
+    bool messagesHeld() const override { return isEnding(); }
 
     void readPreferences();
     void writePreferences();
@@ -367,6 +372,16 @@ private:
     bool openStripeFolder();
     void openPrelistenOutput();
     void closePrelistenOutput();
+    // The ending (requestQuit, terminate): waits for the jobs, then stores and quits (finishEnding).
+    enum class Ending { No, Waiting, Storing };
+    void beginEnding(bool destroyWindow);
+    // Cancels every job whose work runs and that was not cancelled yet, and the questions such work waits
+    // for; whether a job is still to end.
+    bool cancelRunningJobs();
+    void finishEnding();
+    // A file of the store that could not be written: logged, and shown in the system box unless the
+    // session is ending (nobody would close it, and the program would not end).
+    void reportStoreFailure(const std::string& text);
     void startTick();
     void stopTick();
 
@@ -437,6 +452,12 @@ private:
     // Alive while the device listeners are registered: a device change posted from a device thread is
     // dropped once the pre-listen output has been closed.
     std::shared_ptr<bool> deviceListening_;
+    // Read by job threads (through showMessage).
+    std::atomic<Ending> ending_{Ending::No};
+    bool sessionEnding_ = false;
+    bool destroyWindowAtEnd_ = false;
+    // The newest dialog run that the ending cancelled (ModalDialog::runSerial).
+    uint64_t lastCancelledRun_ = 0;
 };
 
 // The one message at the end of an analysis: the tracks that could not be analysed and those whose tags

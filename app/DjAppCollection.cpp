@@ -11,7 +11,6 @@
 
 #include "collection/CollectionFileTypes.h"
 #include "gp/src/Common/FileOps.h"
-#include "gp/src/Common/MessageBox.h"
 #include "ui/src/ThreadedDialog.h"
 #include "uia/src/WindowSpec.h"
 
@@ -59,12 +58,12 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
     // now could write a half-read collection over the whole one.
     if (ThreadedDialog::runningJobs() > 0) {
         logLine("collection: not stored while a job changes the lists");
-        if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
+        if (!showCancel) reportStoreFailure(saveError);
         return false;
     }
     if (collectionUnreadable_ && collectionSessionFile_.isEmpty()) {
         logLine("collection: not stored over the file that could not be read");
-        if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
+        if (!showCancel) reportStoreFailure(saveError);
         return false;
     }
     // The unreadable collection stays as it is; the session's collection goes to its own file (written
@@ -80,7 +79,7 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
         written = collection().writeQxl(fresh, nullptr, nullptr);
     }
     if (!written) {
-        if (!showCancel) showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
+        if (!showCancel) reportStoreFailure(saveError);
         if (!toSessionFile) discardNewCollection(collectionFolder);
         return false;
     }
@@ -97,7 +96,7 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
         break;
     }
     // The complete new file stays beside the untouched collection and backups.
-    showMessageBox(saveError, MessageBoxOk, MessageBoxResultNone);
+    reportStoreFailure(saveError);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "collection/id3/Id3TagAccess.h"
 #include "collection/testing/TempTree.h"
 #include "engine/testing/DeckFiles.h"
+#include "platform/signals/TermSignal.h"
 #include "resources/forms/DialogForms.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/TrackEditForm.h"
@@ -21,14 +22,17 @@
 #include "ui/jobs/AnalyseTracksDialog.h"
 #include "ui/jobs/JobOptionDialogs.h"
 #include "ui/src/MessageDialog.h"
+#include "uia/src/MessageLoop.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/Switch.h"
 #include "xgl/src/TextEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +202,41 @@ TEST_F(JobCommands, ACancelAtTheOverwriteQuestionCleansUp) {
     EXPECT_FALSE(tree.exists("out/1.mp3")) << "the copy of this run is deleted again";
     EXPECT_EQ(tree.read("out/2.mp3"), "mine");
     EXPECT_FALSE(tree.exists("out/Set.qxl"));
+}
+
+// The session's end while the export waits at its overwrite question, which nobody is there to answer: the
+// question gets its Esc answer and the job its Cancel, the export cleans up, and only once it has ended is
+// everything stored, once and without a box; then the program ends.
+TEST_F(JobCommands, TheSessionsEndAtTheOverwriteQuestionEndsTheExportThenStoresOnce) {
+    tree.put("src/1.mp3", mpegSilence(2));
+    tree.put("src/2.mp3", mpegSilence(2));
+    tree.put("out/2.mp3", "mine");
+    Playlist source;
+    addRow(source, "src/1.mp3");
+    addRow(source, "src/2.mp3");
+    Path destination = tree.folderPath("out");
+    platform::watchTermSignal();
+    {
+        DialogScripts scripts(headlessVideo());
+        scripts.forTitle("Exporting Tracks").advance(40).click(exportOptionsForm::ok);
+        jobToItsEnd(scripts, "Exporting Tracks...");
+        // The signal as the session sends it; the question's loop takes it once its wait ends.
+        message(scripts).advance(40).call([](ModalDialog&) { std::raise(SIGTERM); }).advance(200);
+        jobToItsEnd(scripts, app->name()); // the collection's store
+        EXPECT_EQ(app->exportTracks(destination, &source, "Set"), 0);
+        EXPECT_FALSE(app->quitRequested());
+        // The program's loop takes it from here.
+        while (!app->quitRequested())
+            if (!app->messageLoop().pumpOnce()) break;
+    }
+    EXPECT_FALSE(tree.exists("out/1.mp3")) << "the copy of this run is deleted again";
+    EXPECT_EQ(tree.read("out/2.mp3"), "mine");
+    EXPECT_FALSE(tree.exists("out/Set.qxl"));
+    const std::vector<std::string> lines = profile.logLines();
+    for (const char* step :
+         {"deinit: storing collection", "deinit: storing last.qxl", "deinit: storing cases"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), step), 1) << step;
+    EXPECT_TRUE(profile.messages().empty());
 }
 
 // Tag writing: true only when every tag was written; otherwise the one message names the reasons the
