@@ -4,11 +4,13 @@
 #include "app/AppWorkerThread.h"
 #include "app/CxApp.h"
 #include "app/LogFile.h"
+#include "app/PrelistenDevice.h"
 #include "app/PrelistenOutput.h"
 
 #include "ab/kinds/AudioListKinds.h"
 #include "ab/src/AudioClient.h"
 #include "ab/src/AudioControlKinds.h"
+#include "ab/src/AudioEngine.h"
 #include "ab/src/DeviceFunctions.h"
 #include "collection/analysis/StripeFiles.h"
 #include "collection/qxl/QxlServices.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,10 +43,11 @@ constexpr int32_t perLayerFormUpdates = 2;
 constexpr int32_t pictureMapId = 1;
 constexpr int32_t fontMapId = 1;
 
-// The device layer's notice of a device that came or went, on the control thread.
-// A device reports its removal from its own thread: the change is handed to the GUI thread.
-void deviceListChanged(const char*, DeviceHandle, int, void* object) {
-    static_cast<DjApp*>(object)->postDeviceChange();
+// The device layer's notice of a device that came or went. A device reports its removal from its own
+// thread: the change is handed to the GUI thread.
+void deviceListChanged(const char* property, DeviceHandle device, int, void* object) {
+    const bool removed = property && std::strcmp(property, "DeviceRemoved") == 0;
+    static_cast<DjApp*>(object)->postDeviceChange(removed, device);
 }
 
 } // namespace
@@ -195,6 +199,8 @@ bool DjApp::handleEvent(int32_t id, void* data) {
         }
         volumePollTick();
         checkDeckLoads();
+        if (prelistenRetryDueMs_ > 0.0f) prelistenRetryDueMs_ -= elapsedMs;
+        if (prelistenLost_ && prelistenRetryDueMs_ <= 0.0f) reopenPrelistenDevice();
         // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
         tickControllers(elapsedMs);
         return true;
@@ -362,16 +368,39 @@ void DjApp::setOutputVolume(int32_t volume) {
     outputVolume = static_cast<uint32_t>(volume);
 }
 
-void DjApp::onDeviceChange() {
-    startAudio(true, true);
+void DjApp::onDeviceChange(bool removed, DeviceHandle device) {
+    AudioEngine* engine = prelisten_ ? prelisten_->engine() : nullptr;
+    if (!engine) return;
+    // Another card's report, or a card that came while the pre-listen output plays: nothing to do.
+    if (removed ? device != engine->currentAudioDevice() : !prelistenLost_) return;
+    prelistenLost_ = true;
+    // At most one try a retry period: a device that fails again right after it opened is not hammered.
+    if (prelistenRetryDueMs_ <= 0.0f) reopenPrelistenDevice();
+}
+
+void DjApp::reopenPrelistenDevice() {
+    AudioEngine* engine = prelisten_ ? prelisten_->engine() : nullptr;
+    prelistenRetryDueMs_ = prelistenRetryMs;
+    if (!engine) return;
+    prelistenOpen = openPrelistenDevice(*engine, prelistenEnabled);
+    if (prelistenOpen) {
+        if (prelistenLossLogged_) logLine("pre-listen: the device plays again");
+        prelistenLost_ = false;
+        prelistenLossLogged_ = false;
+        return;
+    }
+    if (prelistenLossLogged_) return;
+    prelistenLossLogged_ = true;
+    logLine(
+        "pre-listen: the device went and could not be opened again; pre-listening is off until it is back");
 }
 
 // Called under the device layer's listener lock, which closePrelistenOutput's abSetListener waits for: the
 // token is read before it can be reset.
-void DjApp::postDeviceChange() {
+void DjApp::postDeviceChange(bool removed, DeviceHandle device) {
     std::weak_ptr<bool> listening = deviceListening_;
-    postGuiCall([this, listening] {
-        if (listening.lock()) onDeviceChange();
+    postGuiCall([this, listening, removed, device] {
+        if (listening.lock()) onDeviceChange(removed, device);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "controller/ControllerMapping.h"
 #include "controller/MidiMessageQueue.h"
 
+#include "ab/src/AbStatus.h"
 #include "engine/turntable/TimecodeDecoder.h"
 #include "gp/src/Common/CriticalSection.h"
 
@@ -243,10 +244,14 @@ public:
     virtual bool startAudio(bool useA, bool useB) = 0;
     virtual void setLatencyMode(int32_t mode) = 0;
     virtual int32_t latencyMode() = 0;
-    // The device layer's "DeviceAdd" and "DeviceRemoved": the audio is started again (GUI thread).
-    void onDeviceChange();
+    // The device layer's "DeviceRemoved" and "DeviceAdd" (GUI thread). They concern the pre-listen output
+    // alone (the Platterbox channels and their input choices are not the device layer's): its device gone,
+    // or a device come while it has none, and it is opened again. When that fails it is tried again about
+    // every prelistenRetryMs on the GUI tick until it plays, and the failure is logged once.
+    void onDeviceChange(bool removed, DeviceHandle device);
     // From any thread: onDeviceChange on the GUI thread, while the device listeners are registered.
-    void postDeviceChange();
+    void postDeviceChange(bool removed, DeviceHandle device);
+    static constexpr float prelistenRetryMs = 1000.0f;
     // The audio client that plays the preview deck to the pre-listen device; null until one is made.
     AudioClient* prelistenOutput() const { return prelisten_.get(); }
     AudioClient* previewClient() const override { return prelisten_.get(); }
@@ -372,6 +377,8 @@ private:
     bool openStripeFolder();
     void openPrelistenOutput();
     void closePrelistenOutput();
+    // Opens the pre-listen output's device again after it was lost; logs the first failure of a loss.
+    void reopenPrelistenDevice();
     // The ending (requestQuit, terminate): waits for the jobs, then stores and quits (finishEnding).
     enum class Ending { No, Waiting, Storing };
     void beginEnding(bool destroyWindow);
@@ -452,6 +459,11 @@ private:
     // Alive while the device listeners are registered: a device change posted from a device thread is
     // dropped once the pre-listen output has been closed.
     std::shared_ptr<bool> deviceListening_;
+    // The pre-listen output lost its device and has not got it back; the next try is due when the
+    // countdown (GUI tick time, ms) has run out; the loss was logged.
+    bool prelistenLost_ = false;
+    float prelistenRetryDueMs_ = 0.0f;
+    bool prelistenLossLogged_ = false;
     // Read by job threads (through showMessage).
     std::atomic<Ending> ending_{Ending::No};
     bool sessionEnding_ = false;

@@ -2,23 +2,26 @@
 
 #include "app/CxApp.h"
 #include "app/LogFile.h"
+#include "app/PlatterboxWait.h"
 #include "app/PrelistenDevice.h"
 
 #include "ab/src/AudioClient.h"
 #include "ab/src/DeviceFunctions.h"
 #include "ab/src/DeviceManager.h"
-#include "ab/src/PropertyListeners.h"
 #include "ab/src/sim/SimAudioDevice.h"
 #include "ab/src/sim/SimAudioSystem.h"
+#include "engine/turntable/PlatterboxHardwareIds.h"
+#include "engine/turntable/PlatterboxHost.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/Thread.h"
 #include "platform/instance/InstanceBlock.h"
+#include "platform/usb/SimUsbBus.h"
 #include "platform/video/HeadlessVideo.h"
 #include "platform/video/VideoBackend.h"
 #include "resources/forms/CaldrixMonitorForm.h"
 #include "ui/src/CaldrixMonitorDialog.h"
 #include "ui/testing/DialogScript.h"
-#include "uia/src/GuiCalls.h"
+#include "uia/src/MessageLoop.h"
 #include "uia/src/Window.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
@@ -566,8 +569,8 @@ TEST_F(PrelistenRun, ThePreviewPlaysOnTheFirstDirectSoundDeviceOnly) {
     }
 }
 
-// Only the first audio start opens the devices; later ones (a changed input choice, a device that came or
-// went) take the new inputs and leave the device as it plays. The device is found again when asked directly.
+// Only the first audio start opens the devices; later ones (a changed input choice) take the new inputs and
+// leave the device as it plays. The device is found again when asked directly.
 TEST_F(PrelistenRun, ALaterAudioStartLeavesThePlayingDeviceAlone) {
     SimAudioSystem::instance().setDevices({card("DS Card", DriverTypeDirectSound)});
     AppProfile profile;
@@ -588,43 +591,98 @@ TEST_F(PrelistenRun, ALaterAudioStartLeavesThePlayingDeviceAlone) {
     run.closeWindowAndFinish();
 }
 
-// Counts the audio starts, and those that did not come on the GUI thread.
-class AudioStartsApp : public PrelistenApp {
-public:
-    bool startAudio(bool useA, bool useB) override {
-        starts.fetch_add(1);
-        if (!isGuiThread()) offGuiThread.fetch_add(1);
-        return PrelistenApp::startAudio(useA, useB);
-    }
-    std::atomic<int> starts{0};
-    std::atomic<int> offGuiThread{0};
-};
+// Counts the Platterbox waits an audio start would open (each a dialog over the main window).
+std::atomic<int> platterboxWaits{0};
 
-class AudioStartsEntry : public AppEntry {
-protected:
-    CxApp* makeApplication() override { return new AudioStartsApp; }
-};
+void countPlatterboxWait(CxApp&, const char*) {
+    platterboxWaits.fetch_add(1);
+}
 
-// A device reports its removal from its own thread: the application starts its audio again on the GUI
-// thread, not on the device's.
-TEST_F(PrelistenRun, ARemovedDeviceIsHandledOnTheGuiThread) {
+// The pre-listen card pulled out while input A alone steers both decks and the interface's loader is gone
+// (an audio start would wait for it with a dialog): the report, which the card's stream makes on its own
+// thread, reaches the pre-listen output alone, on the GUI thread. The input choices, the single-input deck
+// and the channels stay as they are and nothing is waited for; the card plugged in again plays again, and a
+// card gone for good leaves one line in the log however often it is tried again.
+TEST_F(PrelistenRun, ARemovedPrelistenCardTouchesOnlyThePrelistenOutput) {
     SimAudioSystem::instance().setDevices({card("DS Card", DriverTypeDirectSound)});
     AppProfile profile;
-    AppRun run(std::make_unique<AudioStartsEntry>());
+    AppRun run(std::make_unique<PrelistenEntry>());
     ASSERT_TRUE(run.start());
-    auto* app = static_cast<AudioStartsApp*>(theApp());
-    const int starts = app->starts.load();
-    std::thread device([] {
-        DeviceManager* manager = abDeviceManager();
-        std::lock_guard<std::mutex> hold(manager->listenerLock());
-        callListener(&manager->listeners(), "DeviceRemoved", 0);
-    });
-    device.join();
-    EXPECT_EQ(app->starts.load(), starts);
-    runGuiCalls();
-    EXPECT_EQ(app->starts.load(), starts + 1);
-    EXPECT_EQ(app->offGuiThread.load(), 0);
-    run.closeWindowAndFinish();
+    auto* app = static_cast<PrelistenApp*>(theApp());
+    SimAudioDevice* device = SimAudioSystem::instance().findDevice("DS Card");
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(app->prelistenOpen);
+    EXPECT_FALSE(app->startAudio(true, false)); // the Input page with A's "Use This Input" alone
+    ASSERT_EQ(app->singleInputDeck(), 0);
+    ASSERT_TRUE(app->channelPresent(0) && app->channelPresent(1));
+
+    auto* bus = dynamic_cast<platform::SimUsbBus*>(&platterboxHost());
+    ASSERT_NE(bus, nullptr);
+    const platform::UsbDeviceId loader = *PlatterboxHardwareIds::fromSettings().loader;
+    bus->setLoaderPresent(loader, false);
+    const PlatterboxWaitJob installedWait = platterboxWaitJob();
+    setPlatterboxWaitJob(&countPlatterboxWait);
+    platterboxWaits = 0;
+    struct PutBack {
+        AppRun& run;
+        platform::SimUsbBus& bus;
+        platform::UsbDeviceId loader;
+        PlatterboxWaitJob wait;
+        ~PutBack() {
+            setPlatterboxWaitJob(wait);
+            bus.setLoaderPresent(loader, true);
+            run.closeWindowAndFinish();
+        }
+    } putBack{run, *bus, loader, installedWait};
+
+    auto& video = dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
+    auto runFor = [&](uint64_t ms) {
+        const uint64_t until = video.nowMs() + ms;
+        while (video.nowMs() < until)
+            app->messageLoop().pumpOnce();
+    };
+    auto lossLines = [&] {
+        const std::vector<std::string> lines = profile.logLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.rfind("pre-listen: ", 0) == 0; });
+    };
+    auto unplug = [&] {
+        device->setUnplugged(true);
+        // The stream's pass that finds the card gone.
+        EXPECT_EQ(device->runBlocks(1), 0);
+        EXPECT_FALSE(device->isPrimed());
+    };
+
+    unplug();
+    EXPECT_TRUE(app->prelistenOpen); // not handled on the card's thread
+    runFor(200);
+    EXPECT_FALSE(app->prelistenOpen);
+    EXPECT_TRUE(app->inputEnabled[0].load());
+    EXPECT_FALSE(app->inputEnabled[1].load());
+    EXPECT_EQ(app->singleInputDeck(), 0);
+    EXPECT_TRUE(app->channelPresent(0) && app->channelPresent(1));
+    EXPECT_EQ(platterboxWaits.load(), 0);
+    EXPECT_TRUE(profile.messages().empty());
+    EXPECT_EQ(lossLines(), 1);
+
+    // Plugged in again: the next try opens it, and the preview deck's client is fed again.
+    device->setUnplugged(false);
+    runFor(static_cast<uint64_t>(DjApp::prelistenRetryMs) + 200);
+    EXPECT_TRUE(app->prelistenOpen);
+    EXPECT_TRUE(device->isPrimed());
+    const int before = app->client().blocks.load();
+    EXPECT_EQ(device->runBlocks(3), 3);
+    EXPECT_GT(app->client().blocks.load(), before);
+
+    // Gone for good: tried again every second, and one line more in the log for the whole loss.
+    const size_t linesBefore = profile.logLines().size();
+    unplug();
+    runFor(10 * static_cast<uint64_t>(DjApp::prelistenRetryMs));
+    EXPECT_FALSE(app->prelistenOpen);
+    EXPECT_FALSE(device->isAcquired());
+    EXPECT_EQ(profile.logLines().size(), linesBefore + 1);
+    EXPECT_EQ(app->singleInputDeck(), 0);
+    EXPECT_EQ(platterboxWaits.load(), 0);
 }
 
 // The application's timecode monitor shows the two decks' own decoders, refreshed as they read, and its

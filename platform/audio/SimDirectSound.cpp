@@ -99,6 +99,7 @@ public:
     }
     DsResult createBuffer(const DsFormat& format, uint32_t bytes, std::unique_ptr<DsBuffer>& out) override {
         system_.requested(format);
+        if (system_.unplugged()) return DsErrNoDriver;
         if (spec_.refuseBuffers || (spec_.refuseExtensible && format.channels > 2)) return DsErrBadFormat;
         if (format.channels <= 0 || bytes == 0) return DsErrInvalidParam;
         out = std::make_unique<SimDsBuffer>(system_, format, bytes);
@@ -120,6 +121,7 @@ public:
     }
     DsResult createBuffer(const DsFormat& format, uint32_t bytes,
                           std::unique_ptr<DsCaptureBuffer>& out) override {
+        if (system_.unplugged()) return DsErrNoDriver;
         if (format.channels <= 0 || bytes == 0) return DsErrInvalidParam;
         out = std::make_unique<SimDsCaptureBuffer>(system_, format, bytes);
         return DsOk;
@@ -172,6 +174,7 @@ std::vector<DsDeviceInfo> SimDsSystem::captureDevices() {
 }
 
 DsResult SimDsSystem::create(const std::string& id, std::unique_ptr<DsDevice>& out) {
+    if (unplugged()) return DsErrNoDriver;
     for (const SimDsDeviceSpec& spec : outputSpecs_)
         if (spec.info.id == id) {
             out = std::make_unique<SimDevice>(*this, spec);
@@ -247,7 +250,7 @@ int16_t SimDsBuffer::sample(uint32_t frame, int channel) const {
 
 DsResult SimDsBuffer::getCurrentPosition(uint32_t* play, uint32_t* write) {
     if (positionFails_) return DsErrBufferLost;
-    if (gone_.load()) return DsErrNoDriver;
+    if (gone_.load() || system_.unplugged()) return DsErrNoDriver;
     if (clocked_) {
         // The write cursor a hundredth of a second ahead of what is heard, as a sound card's would be.
         const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;
@@ -305,6 +308,7 @@ void SimDsCaptureBuffer::setSample(uint32_t frame, int channel, int16_t value) {
 }
 
 DsResult SimDsCaptureBuffer::getCurrentPosition(uint32_t* capture, uint32_t* read) {
+    if (system_.unplugged()) return DsErrNoDriver;
     const auto frameBytes = static_cast<uint32_t>(std::max(format_.channels, 1)) * 2;
     const uint32_t at = clocked_ && capturing_.load()
                             ? clockedOffset(startTime_.load(), format_.rate, frameBytes, bytes())

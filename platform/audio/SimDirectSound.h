@@ -46,6 +46,10 @@ public:
     void setManualTimers(bool manual) { manualTimers_ = manual; }
     void setTimerRefused(bool refused) { timerRefused_ = refused; }
     void setPlayRefused(bool refused) { playRefused_ = refused; }
+    // The whole card unplugged (true) or back (false): meanwhile its buffers answer DsErrNoDriver and no
+    // device or buffer can be made on it.
+    void setUnplugged(bool unplugged) { unplugged_.store(unplugged); }
+    bool unplugged() const { return unplugged_.load(); }
     void setTime(uint32_t ms) { now_.store(ms); }
     // timeGetTime from this clock instead of the time the test sets (null: the test's).
     void setClock(uint32_t (*clock)()) { clock_ = clock; }
@@ -109,6 +113,7 @@ private:
     uint32_t (*clock_)() = nullptr;
     bool timerRefused_ = false;
     bool playRefused_ = false;
+    std::atomic<bool> unplugged_{false};
     std::atomic<uint32_t> now_{0};
     uint32_t slept_ = 0;
     std::map<uint32_t, Timer> timers_;

@@ -172,6 +172,10 @@ bool SimAudioDevice::waitForBlock(int64_t target) {
                                [&] { return completed_.load(std::memory_order_acquire) >= target; });
 }
 
+void SimAudioDevice::setUnplugged(bool unplugged) {
+    if (ds_) ds_->setUnplugged(unplugged);
+}
+
 int SimAudioDevice::runBlocks(int n) {
     if (n <= 0 || !device_.isPrimed() || pacing_ != SimPacing::OnCommand) return 0;
     const int64_t before = completed_.load(std::memory_order_acquire);

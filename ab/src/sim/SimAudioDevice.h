@@ -69,6 +69,10 @@ public:
     // While primed with on-command pacing: lets n blocks run on the device's thread and waits until they
     // have; the number that ran (0 with real-clock pacing or when not primed).
     int runBlocks(int n);
+    // A "DS " card pulled out (true) or plugged in again (false): while it is out its stream finds the
+    // device gone at its next pass (and tells "DeviceRemoved") and it cannot be opened. Nothing for an
+    // "MME " card.
+    void setUnplugged(bool unplugged);
     // Blocks the device has handed to its callback since this card was made.
     int64_t blocksCompleted() const { return completed_.load(std::memory_order_acquire); }
 
