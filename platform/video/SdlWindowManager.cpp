@@ -33,13 +33,8 @@ int ignoreErrors(Display*, XErrorEvent*) {
 
 } // namespace
 
-bool windowManagerRuns(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info)) return true;
-    if (info.subsystem != SDL_SYSWM_X11) return true;
-    Display* display = info.info.x11.display;
-    if (!display) return true;
+bool windowManagerAnnounced(Display* display) {
+    if (!display) return false;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     XSync(display, False);
@@ -49,6 +44,15 @@ bool windowManagerRuns(SDL_Window* window) {
     XSync(display, False);
     XSetErrorHandler(previous);
     return runs;
+}
+
+bool windowManagerRuns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return true;
+    if (info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    return !display || windowManagerAnnounced(display);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "XServerView.h"
 
+#include "platform/video/SdlWindowManager.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -33,26 +35,6 @@ private:
     return info.info.x11.window;
 }
 
-// The one window a window manager names in its check property, or 0.
-::Window checkWindow(Display* display, ::Window on, Atom check) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window named = 0;
-    if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        if (type == XA_WINDOW && format == 32 && count == 1) named = *reinterpret_cast<::Window*>(data);
-        XFree(data);
-    }
-    return named;
-}
-
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
-
 } // namespace
 
 bool xWindowGeometry(platform::WindowHandle handle, XServerGeometry& out) {
@@ -72,16 +54,7 @@ bool xWindowGeometry(platform::WindowHandle handle, XServerGeometry& out) {
 
 bool xWindowManagerRuns() {
     Connection connection;
-    Display* display = connection.get();
-    if (!display) return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    auto previous = XSetErrorHandler(ignoreErrors);
-    const ::Window named = checkWindow(display, DefaultRootWindow(display), check);
-    const bool runs = named != 0 && checkWindow(display, named, check) == named;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return runs;
+    return platform::windowManagerAnnounced(connection.get());
 }
 
 bool xScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
