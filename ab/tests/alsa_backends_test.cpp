@@ -275,28 +275,46 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-// A looping-buffer device whose card is unplugged while it streams tells the "DeviceRemoved" listener and
-// stops counting as primed.
-TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
-    auto system = std::make_shared<platform::ds::AlsaDsSystem>(
-        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
-    system->setPcmOpener(&FakePcm::open);
-    const auto outputs = system->outputDevices();
-    ASSERT_EQ(outputs.size(), 1u);
-    DirectSoundDevice device(system, outputs[0], {}, nullptr);
+// A looping-buffer device over the fake card, with a "DeviceRemoved" listener that counts the reports.
+struct LoopingBufferRig {
+    LoopingBufferRig() {
+        device.setCallback(&Counter::callback, &counter, nullptr);
+        setListener(
+            listeners,
+            [](const char*, DeviceHandle, int, void* object) {
+                static_cast<std::atomic<int>*>(object)->fetch_add(1);
+            },
+            "DeviceRemoved", 0, &removals);
+        device.setListenerTable(&listeners);
+        device.setListenerLock(&lock);
+    }
+    ~LoopingBufferRig() {
+        std::lock_guard<std::mutex> hold(lock);
+        clearListeners(listeners);
+    }
+
+    static std::shared_ptr<platform::ds::AlsaDsSystem> fakeSystem() {
+        auto system = std::make_shared<platform::ds::AlsaDsSystem>(
+            std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
+        system->setPcmOpener(&FakePcm::open);
+        return system;
+    }
+
+    std::shared_ptr<platform::ds::AlsaDsSystem> system = fakeSystem();
+    DirectSoundDevice device{system, system->outputDevices().at(0), {}, nullptr};
     Counter counter;
-    device.setCallback(&Counter::callback, &counter, nullptr);
     PropertyTable listeners;
     std::mutex lock;
     std::atomic<int> removals{0};
-    setListener(
-        listeners,
-        [](const char*, DeviceHandle, int, void* object) {
-            static_cast<std::atomic<int>*>(object)->fetch_add(1);
-        },
-        "DeviceRemoved", 0, &removals);
-    device.setListenerTable(&listeners);
-    device.setListenerLock(&lock);
+};
+
+// A looping-buffer device whose card is unplugged while it streams tells the "DeviceRemoved" listener and
+// stops counting as primed.
+TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
+    LoopingBufferRig rig;
+    DirectSoundDevice& device = rig.device;
+    Counter& counter = rig.counter;
+    std::atomic<int>& removals = rig.removals;
     ASSERT_EQ(device.acquire(true), AbOk);
     ASSERT_EQ(device.prime(true), AbOk);
     FakePcm* pcm = FakePcm::stream.load();
@@ -309,8 +327,6 @@ TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
     EXPECT_EQ(device.prime(false), AbOk);
     EXPECT_EQ(removals.load(), 1);
     EXPECT_EQ(device.acquire(false), AbOk);
-    std::lock_guard<std::mutex> hold(lock);
-    clearListeners(listeners);
 }
 
 // A card suspended while the looping-buffer device streams, which answers -EAGAIN to every resume while it
@@ -319,23 +335,10 @@ TEST(AlsaBackends, LoopingBufferDeviceReportsAnUnpluggedCard) {
 // thread can close the device (which waits for the timer's pass and takes the device lock) while the card
 // is still waking up.
 TEST(AlsaBackends, LoopingBufferDeviceNeverWaitsForACardWakingUp) {
-    auto system = std::make_shared<platform::ds::AlsaDsSystem>(
-        std::vector<platform::alsa::PcmName>{{"fake", "Fake"}}, std::vector<platform::alsa::PcmName>{});
-    system->setPcmOpener(&FakePcm::open);
-    DirectSoundDevice device(system, system->outputDevices().at(0), {}, nullptr);
-    Counter counter;
-    device.setCallback(&Counter::callback, &counter, nullptr);
-    PropertyTable listeners;
-    std::mutex lock;
-    std::atomic<int> removals{0};
-    setListener(
-        listeners,
-        [](const char*, DeviceHandle, int, void* object) {
-            static_cast<std::atomic<int>*>(object)->fetch_add(1);
-        },
-        "DeviceRemoved", 0, &removals);
-    device.setListenerTable(&listeners);
-    device.setListenerLock(&lock);
+    LoopingBufferRig rig;
+    DirectSoundDevice& device = rig.device;
+    Counter& counter = rig.counter;
+    std::atomic<int>& removals = rig.removals;
     ASSERT_EQ(device.acquire(true), AbOk);
     FakePcm::awake();
     FakePcm* pcm = nullptr;
@@ -385,8 +388,6 @@ TEST(AlsaBackends, LoopingBufferDeviceNeverWaitsForACardWakingUp) {
     EXPECT_EQ(closing.get(), AbOk);
     EXPECT_EQ(removals.load(), 1);
     FakePcm::resumesInPlace.store(false);
-    std::lock_guard<std::mutex> hold(lock);
-    clearListeners(listeners);
 }
 
 // A suspended card is resumed and the stream goes on; an unplugged one ends the stream thread, which no
