@@ -50,6 +50,16 @@ Path collectionBackupPath(const Path& folder, int32_t index) {
     return inFolder(folder, backupName(index), false);
 }
 
+Path freeNumberedFile(const Path& folder, const std::string& stem, const std::string& extension,
+                      FileType type) {
+    for (int32_t n = 1; n < 1000; ++n) {
+        Path candidate = inFolder(folder, stem + std::to_string(n) + "." + extension, false);
+        candidate.setType(type);
+        if (!fileExists(candidate)) return candidate;
+    }
+    return Path();
+}
+
 CollectionInstall installNewCollection(const Path& folder, bool keepBackups) {
     const Path current = collectionFilePath(folder);
     const Path fresh = newCollectionFilePath(folder);

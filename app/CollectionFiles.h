@@ -10,6 +10,7 @@
 #include "gp/src/Common/Path.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int32_t collectionBackupCount = 10;
 
@@ -24,6 +25,11 @@ enum class CollectionInstall {
     BackupFailed,  // a backup could not be shifted or made: nothing replaced, the new file stays
     ReplaceFailed, // the final rename failed: the old collection and the new file both stay
 };
+
+// The first "<stem><n>.<extension>" in folder (n from 1 to 999) that nothing holds, with the type; empty when
+// every one is taken. A file an earlier session left beside the collection's own is never written over.
+Path freeNumberedFile(const Path& folder, const std::string& stem, const std::string& extension,
+                      FileType type);
 
 // Moves "collectionNew.qxl" over "collection.qxl", with keepBackups shifting the backups first.
 CollectionInstall installNewCollection(const Path& folder, bool keepBackups);

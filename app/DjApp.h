@@ -143,9 +143,6 @@ public:
     void setKeysEnabled(bool on);
     bool keysEnabled() const { return keysEnabled_; }
     bool tabHeld() const { return tabHeld_; }
-    // The mapping page changed the live table: it is written at exit even when the file read at start
-    // could not be read.
-    void controllerMappingEdited() { controllerFileUnreadable_ = false; }
     // The deck an entry's target works on: A for A and global, B for B, the focused or the other deck by
     // "Deck Focus Select".
     int32_t controllerDeck(int32_t target);
@@ -362,7 +359,8 @@ protected:
     // the installation did it where the program was designed to run.
     void makeDefaultCollectionFolder();
     // The user's key and MIDI assignments ("SCX.ksv") into the live table and back. A file that is there
-    // but cannot be read leaves the built-in assignments and is not written over at exit.
+    // but cannot be read leaves the built-in assignments; at exit it is moved aside (the first free
+    // "SCXUnreadable<n>.ksv" beside it) before the session's keys are written, and never written over.
     virtual bool readControllerSettings(const Path& file);
     virtual bool writeControllerSettings(const Path& file);
     // "last.qxl" into the current list; a file that is there but cannot be read is kept from being

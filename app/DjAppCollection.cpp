@@ -101,12 +101,8 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
 }
 
 void DjApp::reportUnreadableCollection(const Path& file) {
-    // The first name beside it that nothing holds: an earlier session's file is never written over.
-    for (int32_t n = 1; n < 1000 && collectionSessionFile_.isEmpty(); ++n) {
-        Path candidate = fileInFolder(collectionFolder, "collectionSession" + std::to_string(n) + ".qxl",
-                                      qxlPlaylistFileType);
-        if (!fileExists(candidate)) collectionSessionFile_ = candidate;
-    }
+    collectionSessionFile_ =
+        freeNumberedFile(collectionFolder, "collectionSession", "qxl", qxlPlaylistFileType);
     std::string backups;
     for (int32_t i = 0; i < collectionBackupCount; ++i) {
         Path backup = collectionBackupPath(collectionFolder, i);

@@ -3,6 +3,7 @@
 // it runs on the GUI thread: the table, its values and the repeat counters belong to it, and the browser
 // commands a held key repeats are the GUI's own. The MIDI input thread only queues its messages.
 
+#include "app/CollectionFiles.h"
 #include "app/ControllerCommands.h"
 #include "app/DjApp.h"
 #include "app/LogFile.h"
@@ -374,11 +375,28 @@ bool DjApp::readControllerSettings(const Path& file) {
     if (controllerMapping_.readKsv(file)) return true;
     controllerFileUnreadable_ = true;
     logLine("init: " + file.fullPath() +
-            " could not be read; the built-in keys are used and the file is kept");
+            " could not be read; the built-in keys are used and the file is kept aside at exit");
     return false;
 }
 
 bool DjApp::writeControllerSettings(const Path& file) {
-    if (controllerFileUnreadable_) return false;
-    return controllerMapping_.writeKsv(file);
+    const bool setAside = controllerFileUnreadable_ && fileExists(file);
+    if (setAside) {
+        // The file that could not be read moves to a name of its own beside it, so the keys of this
+        // session can take its place.
+        Path kept = freeNumberedFile(file, file.name() + "Unreadable", "ksv", file.type());
+        if (kept.isEmpty() || !moveFile(file, kept)) {
+            logLine("deinit: " + file.fullPath() +
+                    " could not be read at start nor be kept aside; the keys of this session are not stored");
+            return false;
+        }
+        logLine("deinit: " + file.fullPath() + " could not be read at start; it is kept as " +
+                kept.fullPath());
+    }
+    controllerFileUnreadable_ = false;
+    const bool written = controllerMapping_.writeKsv(file);
+    if (setAside)
+        logLine("deinit: the keys of this session " +
+                std::string(written ? "are stored in " : "could not be stored in ") + file.fullPath());
+    return written;
 }

@@ -215,6 +215,8 @@ std::string ksvText(const ControllerMapping& mapping) {
 }
 
 bool readKsvText(ControllerMapping& mapping, std::string_view text) {
+    // Several editors put a UTF-8 byte-order mark in front of the text they save.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Scanner scan(text);
     int version = readVersion(scan);
     if (version == 0) return false;
@@ -226,13 +228,15 @@ bool readKsvText(ControllerMapping& mapping, std::string_view text) {
 
     if (version == 5 && scan.token() != "<Controller>") return false;
 
-    // Entry lines, each up to its line feed; a CR before it is white space like any other.
+    // Entry lines, each up to its line end: CR LF as written, LF, or CR alone as old editors save it.
     size_t pos = scan.position();
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         if (!readEntryLine(mapping, text.substr(pos, end - pos), version)) break;
-        pos = end + 1;
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r') ++pos;
+        if (pos < text.size() && text[pos] == '\n') ++pos;
     }
     return true;
 }

@@ -3,7 +3,8 @@
 // "<Description>" and "</Description>", then between "<Controller>" and "</Controller>" one line per entry,
 // "command,target,step=" followed by midiControl, midiChannel, mode, sensitivity, acceleration, key, Alt,
 // Ctrl, a reserved 0, tabLayer and toggle; "</KSV>" ends it; every line ends with CR LF. Versions 4
-// ("Version=4" header, no controller markers required, no MIDI channel) and 5 are read. Numbers are read as
+// ("Version=4" header, no controller markers required, no MIDI channel) and 5 are read, their lines ended by
+// CR LF, LF or CR alone, with or without a UTF-8 byte-order mark in front. Numbers are read as
 // C's %i reads them (decimal, 0x hexadecimal, 0 octal) in the C locale. Pure functions, any thread.
 
 #include <cstddef>

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -160,6 +161,44 @@ TEST(FirstRun, PuttingTheSetupOffStillStartsTheProgram) {
         scripts.reset();
         EXPECT_TRUE(theApp()->isOpened());
         EXPECT_TRUE(theApp()->scanInitial);
+    }
+}
+
+// A settings file saved by an editor that puts a UTF-8 byte-order mark in front: its first line counts like
+// any other. With "ScanInitial" first the setup does not ask again; with "Run" first the run count goes on.
+// The quit writes the file plain, with each value once.
+TEST(FirstRun, ASettingsFileWithAByteOrderMarkIsReadFromItsFirstLine) {
+    for (const std::string first : {"ScanInitial = dword:0", "Run = dword:41"}) {
+        SCOPED_TRACE(first);
+        AppProfile profile;
+        profile.writeUInt("Run", 41);
+        const TempTree& tree = profile.tree();
+        // The file as the program wrote it, its comment dropped and the chosen line put first.
+        std::string text = "\xEF\xBB\xBF" + first + "\r\n";
+        std::istringstream written(tree.read("config/settings.conf"));
+        const std::string name = first.substr(0, first.find(' '));
+        for (std::string line; std::getline(written, line);)
+            if (line.rfind("#", 0) != 0 && line.rfind(name + " =", 0) != 0) text += line + "\r\n";
+        tree.put("config/settings.conf", text);
+        {
+            AppRun run;
+            auto scripts = std::make_unique<DialogScripts>(headless());
+            loadJob(*scripts); // a setup question now would fail the run
+            ASSERT_TRUE(run.start());
+            ClosesAtTheEnd closer{run};
+            scripts.reset();
+            EXPECT_FALSE(theApp()->scanInitial);
+        }
+        int32_t runs = 0;
+        EXPECT_TRUE(profile.readInt("Run", runs));
+        EXPECT_EQ(runs, 42);
+        const std::string after = tree.read("config/settings.conf");
+        EXPECT_EQ(after.find("\xEF\xBB\xBF"), std::string::npos);
+        for (const char* line : {"\nScanInitial = dword:0\n", "\nRun = dword:42\n"}) {
+            const size_t at = after.find(line);
+            EXPECT_NE(at, std::string::npos) << line;
+            EXPECT_EQ(after.find(line, at + 1), std::string::npos) << line;
+        }
     }
 }
 

@@ -1,11 +1,18 @@
 // The application's controller table: the commands its constructor registers, the user's assignments read
-// from "SCX.ksv" at start and written back at exit (never over a file that could not be read), and the key
-// switch the modal dialogs turn off.
+// from "SCX.ksv" at start and written back at exit (a file that could not be read kept beside), files loaded
+// through the preferences' Input page, and the key switch the modal dialogs turn off.
 
-#include "support/AppRun.h"
+#include "support/AppDialogRun.h"
 
 #include "app/ControllerCommands.h"
 #include "app/CxApp.h"
+
+#include "controller/KsvFormat.h"
+#include "platform/chooser/ScriptedChooser.h"
+#include "resources/forms/PreferencesForms.h"
+#include "ui/prefs/PreferencesDialog.h"
+#include "ui/src/MessageDialog.h"
+#include "xgl/src/List.h"
 
 #include "gp/src/Common/Init_GP.h"
 #include "platform/video/HeadlessVideo.h"
@@ -15,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,14 +155,69 @@ TEST(ControllerSettings, TheUsersFileIsReadAtStartAndWrittenBackAtExit) {
     EXPECT_EQ(lines, 41u) << "the version line and one line per entry";
 }
 
-TEST(ControllerSettings, AMissingFileIsWrittenAndAnUnreadableOneIsKept) {
+// The user's file with its lines ended as other editors end them, and with a UTF-8 byte-order mark in front:
+// every line is taken at the start, and the quit writes them all back as the program writes its files.
+TEST(ControllerSettings, EveryLineEndAndAByteOrderMarkAreReadAtStartAndKeptAtExit) {
+    // Deck A's play on Tab + Ctrl + P and MIDI control 64, deck B's on Alt + Q, List Delete on key 46,
+    // and List Select Up without its built-in key.
+    const std::string lines[] = {"100,0,3=64,2,0,128,0,80,0,1,0,1,1", "100,1,3=-1,-1,0,128,0,81,1,0,0,0,1",
+                                 "8267,4,3=-1,-1,0,128,0,46,0,0,0,0,0",
+                                 "8222,4,2=-1,-1,0,128,0,-1,0,0,0,0,0"};
+    struct Case {
+        const char* name;
+        const char* lineEnd;
+        bool marked;
+    };
+    const Case cases[] = {{"CR LF", "\r\n", false},
+                          {"LF", "\n", false},
+                          {"CR", "\r", false},
+                          {"CR LF with BOM", "\r\n", true},
+                          {"CR with BOM", "\r", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.marked ? "\xEF\xBB\xBF" : "";
+        for (const std::string& line :
+             {std::string("<KSV Version=5>"), std::string("<Description>"), std::string("My keys"),
+              std::string("</Description>"), std::string("<Controller>")})
+            text += line + c.lineEnd;
+        for (const std::string& line : lines)
+            text += line + c.lineEnd;
+        text += std::string("</Controller>") + c.lineEnd + "</KSV>" + c.lineEnd;
+        AppProfile profile;
+        const TempTree& tree = profile.tree();
+        tree.put("Selvane/SCX.ksv", text);
+        {
+            AppRun run;
+            ASSERT_TRUE(run.start());
+            ClosesAtTheEnd closer{run};
+            ControllerMapping& table = theApp()->controllerMapping();
+            EXPECT_EQ(table.find(CommandDeckPlayPause, TargetDeckA, StepCommand)->key, 80);
+            EXPECT_EQ(table.find(CommandDeckPlayPause, TargetDeckB, StepCommand)->key, 81);
+            EXPECT_TRUE(table.find(CommandDeckPlayPause, TargetDeckB, StepCommand)->hasAlt());
+            EXPECT_EQ(table.find(CommandListDelete, TargetGlobal, StepCommand)->key, 46);
+            EXPECT_EQ(table.find(CommandListSelectUp, TargetGlobal, StepDecrement)->key, -1);
+            EXPECT_EQ(table.description(), "My keys");
+        }
+        EXPECT_FALSE(tree.exists("Selvane/SCXUnreadable1.ksv"));
+        const std::string written = tree.read("Selvane/SCX.ksv");
+        EXPECT_EQ(written.rfind("<KSV Version=5>\r\n<Description>\r\nMy keys\r\n</Description>\r\n", 0), 0u);
+        for (const std::string& line : lines)
+            EXPECT_NE(written.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    }
+}
+
+// A file that is there but cannot be read leaves the built-in keys. At the quit it is kept beside under the
+// first free name (an earlier session's kept file stays as it is), and the keys of the session, a key the
+// user changed among them, go into the controller file; the log names both. Without a file, the quit just
+// writes one.
+TEST(ControllerSettings, AnUnreadableFileIsKeptBesideAndTheSessionsKeysAreWritten) {
     struct Case {
         const char* name;
         const char* text; // null: no file
-        bool written;
+        bool earlierKept; // a file kept by an earlier session stands beside already
     };
     const Case cases[] = {
-        {"no file", nullptr, true},
+        {"no file", nullptr, false},
         {"another version",
          "<KSV Version=6>\r\n<Description>\r\n</Description>\r\n<Controller>\r\n</Controller>\r\n", false},
         {"no controller list", "<KSV Version=5>\r\n<Description>\r\nx\r\n</Description>\r\n100,0,3=1\r\n",
@@ -160,7 +225,7 @@ TEST(ControllerSettings, AMissingFileIsWrittenAndAnUnreadableOneIsKept) {
         {"not a controller file",
          "\x7F"
          "ELF\x02\x01\x01",
-         false},
+         true},
         {"an empty file", "", false},
     };
     for (const Case& c : cases) {
@@ -168,23 +233,143 @@ TEST(ControllerSettings, AMissingFileIsWrittenAndAnUnreadableOneIsKept) {
         AppProfile profile;
         const TempTree& tree = profile.tree();
         if (c.text) tree.put("Selvane/SCX.ksv", c.text);
+        if (c.earlierKept) tree.put("Selvane/SCXUnreadable1.ksv", "an earlier session's");
         {
             AppRun run;
             ASSERT_TRUE(run.start());
             ClosesAtTheEnd closer{run};
-            EXPECT_EQ(
-                theApp()->controllerMapping().find(CommandListSelectUp, TargetGlobal, StepDecrement)->key,
-                ControllerKeyUp);
+            ControllerMapping& table = theApp()->controllerMapping();
+            EXPECT_EQ(table.find(CommandListSelectUp, TargetGlobal, StepDecrement)->key, ControllerKeyUp);
+            table.find(CommandListDelete, TargetGlobal, StepCommand)->key = 0x2E;
         }
         ASSERT_TRUE(tree.exists("Selvane/SCX.ksv"));
         const std::string after = tree.read("Selvane/SCX.ksv");
-        if (c.written) {
-            EXPECT_EQ(after.rfind("<KSV Version=5>\r\n", 0), 0u);
-            EXPECT_NE(after.find("\r\n8222,4,2=-1,-1,0,128,0,129,0,0,0,0,0\r\n"), std::string::npos);
-        } else {
-            EXPECT_EQ(after, c.text);
+        EXPECT_EQ(after.rfind("<KSV Version=5>\r\n", 0), 0u);
+        EXPECT_NE(after.find("\r\n8222,4,2=-1,-1,0,128,0,129,0,0,0,0,0\r\n"), std::string::npos);
+        EXPECT_NE(after.find("\r\n8267,4,3=-1,-1,0,128,0,46,0,0,0,0,0\r\n"), std::string::npos);
+
+        const std::string folder = tree.folderPath("Selvane").fullPath();
+        const std::vector<std::string> log = profile.logLines();
+        const std::string stored = "deinit: the keys of this session are stored in " + folder + "SCX.ksv";
+        if (!c.text) {
+            EXPECT_FALSE(tree.exists("Selvane/SCXUnreadable1.ksv"));
+            EXPECT_EQ(std::count(log.begin(), log.end(), stored), 0);
+            continue;
         }
+        const std::string keptName = c.earlierKept ? "SCXUnreadable2.ksv" : "SCXUnreadable1.ksv";
+        ASSERT_TRUE(tree.exists("Selvane/" + keptName));
+        EXPECT_EQ(tree.read("Selvane/" + keptName), c.text);
+        if (c.earlierKept) {
+            EXPECT_EQ(tree.read("Selvane/SCXUnreadable1.ksv"), "an earlier session's");
+        }
+        const std::string kept =
+            "deinit: " + folder + "SCX.ksv could not be read at start; it is kept as " + folder + keptName;
+        const auto storing = std::find(log.begin(), log.end(), "deinit: storing SCX.ksv");
+        ASSERT_NE(storing, log.end());
+        ASSERT_GE(log.end() - storing, 3);
+        EXPECT_EQ(storing[1], kept);
+        EXPECT_EQ(storing[2], stored);
     }
+}
+
+// Preferences -> Input -> Load in the running program. Files the page cannot take (random bytes, one larger
+// than any controller file, one without its controller list) are refused each with a message that names the
+// file, and the list and the working table stay as they were; a file saved with a UTF-8 byte-order mark in
+// front is read. OK then takes the loaded keys into the live table.
+class ControllerLoad : public RunningProgram {
+protected:
+    void SetUp() override {
+        InputPage::remembered() = InputPage::Selection{};
+        previousChooser_ = platform::setChooserBackend(chooser.backend());
+        RunningProgram::SetUp();
+    }
+    void TearDown() override {
+        RunningProgram::TearDown();
+        platform::setChooserBackend(previousChooser_);
+    }
+
+    platform::ScriptedChooser chooser;
+
+private:
+    platform::ChooserBackend previousChooser_;
+};
+
+TEST_F(ControllerLoad, ARefusedFileIsReportedAndAFileWithAByteOrderMarkIsRead) {
+    const TempTree& tree = profile.tree();
+    std::string junk(4096, '\0');
+    std::mt19937 random(65);
+    for (char& c : junk)
+        c = static_cast<char>(random());
+    tree.put("keys/junk.ksv", junk);
+    const std::string good = "<KSV Version=5>\r\n<Description>\r\nMine\r\n</Description>\r\n<Controller>\r\n"
+                             "8267,4,3=-1,-1,0,128,0,21,0,1,0,0,0\r\n</Controller>\r\n</KSV>\r\n";
+    std::string big = good;
+    big.resize(ksvFileLimit + 1, ' ');
+    tree.put("keys/big.ksv", big);
+    tree.put("keys/nolist.ksv", "<KSV Version=5>\r\n<Description>\r\nnot mine\r\n</Description>\r\n"
+                                "8267,4,3=-1,-1,0,128,0,22,0,0,0,0,0\r\n");
+    tree.put("keys/bom.ksv", "\xEF\xBB\xBF" + good);
+    const std::vector<std::string> refused = {"keys/junk.ksv", "keys/big.ksv", "keys/nolist.ksv"};
+    for (const std::string& file : refused)
+        chooser.answer(platform::ChooserAnswer{true, tree.native(file), -1});
+    chooser.answer(platform::ChooserAnswer{true, tree.native("keys/bom.ksv"), -1});
+
+    // Row 26 of all controllers is List Delete.
+    const int32_t listDelete = 26;
+    auto cells = [](PreferencesDialog& dialog) {
+        auto& list = dynamic_cast<List&>(*dialog.inputPage().findControl(inputPageForm::list));
+        std::vector<std::string> texts;
+        for (int32_t row = 0; row < list.rowCount(); ++row)
+            for (int32_t column = 0; column < 3; ++column)
+                texts.emplace_back(list.row(row).cell(column));
+        return texts;
+    };
+    std::vector<std::string> shown;
+    std::vector<std::string> before;
+    {
+        DialogScripts scripts(headlessVideo());
+        DialogScript& setup = scripts.forTitle(PreferencesDialog::title);
+        setup.advance(40).click(preferencesTabsForm::input).advance(40).call([&](ModalDialog& d) {
+            auto& dialog = dynamic_cast<PreferencesDialog&>(d);
+            before = cells(dialog);
+            ASSERT_GT(before.size(), size_t(listDelete * 3 + 2));
+            EXPECT_EQ(before[listDelete * 3], "List Delete");
+            EXPECT_EQ(before[listDelete * 3 + 2], "-");
+        });
+        for (size_t i = 0; i < refused.size(); ++i) {
+            setup.click(inputPageForm::load).advance(40);
+            message(scripts)
+                .advance(40)
+                .call([&](ModalDialog& dialog) {
+                    shown.push_back(dynamic_cast<MessageDialog&>(dialog).text());
+                })
+                .click(dialogforms::messageFirstButton);
+        }
+        setup
+            .call([&](ModalDialog& d) {
+                auto& dialog = dynamic_cast<PreferencesDialog&>(d);
+                EXPECT_EQ(cells(dialog), before) << "a refused file leaves the list as it was";
+                EXPECT_EQ(dialog.inputPage().mapping().description(), "");
+            })
+            .click(inputPageForm::load)
+            .advance(40)
+            .call([&](ModalDialog& d) {
+                auto& dialog = dynamic_cast<PreferencesDialog&>(d);
+                EXPECT_EQ(cells(dialog)[listDelete * 3 + 2], "Ctrl + Del");
+                dialog.onOk();
+                headlessVideo().wake();
+            });
+        EXPECT_TRUE(app->showPreferences());
+    }
+    ASSERT_EQ(shown.size(), refused.size());
+    // The message dialog keeps a space after its text.
+    for (size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(shown[i], "Error loading controller settings (" + tree.path(refused[i]).fullPath() + "). ");
+    const ControllerEntry* entry =
+        app->controllerMapping().find(CommandListDelete, TargetGlobal, StepCommand);
+    EXPECT_EQ(entry->key, 21);
+    EXPECT_TRUE(entry->hasCtrl());
+    EXPECT_EQ(app->controllerMapping().description(), "Mine");
 }
 
 TEST(ControllerSettings, KeysAreOffWhileAModalDialogRuns) {

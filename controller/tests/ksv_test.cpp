@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,44 @@ TEST_F(KsvFileTest, ReadsBothVersionsFromDisk) {
         EXPECT_EQ(m.count(), 5u);
         EXPECT_EQ(m.find(100, TargetDeckB, StepCommand)->value, 1);
         EXPECT_EQ(ksvText(m), golden(c.rewritten));
+    }
+}
+
+// The lines of a text ended by lineEnd in place of CR LF.
+std::string withLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) return out + text.substr(at);
+        out += text.substr(at, end - at) + lineEnd;
+        at = end + 2;
+    }
+    return out;
+}
+
+// The golden files as other editors save them: lines ended by LF or by CR alone, a UTF-8 byte-order mark in
+// front. Each is read whole from disk: every entry and the description as from the CR LF original.
+TEST_F(KsvFileTest, ReadsEveryLineEndWithOrWithoutAByteOrderMark) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char* file : {"sample-v5.ksv", "sample-v4.ksv"}) {
+        ControllerMapping original;
+        addSampleCommands(original);
+        ASSERT_TRUE(readKsvText(original, golden(file)));
+        const std::string entries = ksvText(original).substr(ksvText(original).find("<Controller>"));
+        const std::pair<const char*, const char*> lineEnds[] = {
+            {"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+        for (const auto& [name, lineEnd] : lineEnds) {
+            for (bool marked : {false, true}) {
+                SCOPED_TRACE(std::string(file) + " " + name + (marked ? " with BOM" : ""));
+                put("in.ksv", (marked ? bom : "") + withLineEnds(golden(file), lineEnd));
+                ControllerMapping m;
+                addSampleCommands(m);
+                ASSERT_TRUE(m.readKsv(path("in.ksv")));
+                const std::string written = ksvText(m);
+                EXPECT_EQ(written.substr(written.find("<Controller>")), entries);
+                EXPECT_EQ(m.description(), withLineEnds(original.description(), lineEnd));
+            }
+        }
     }
 }
 

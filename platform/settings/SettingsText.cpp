@@ -182,6 +182,8 @@ size_t parseSettingsText(std::string_view text, SettingsKey& root) {
     root.subKeys.clear();
     SettingsKey* current = &root;
     size_t skipped = 0;
+    // A byte-order mark that an editor put in front belongs to no line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);

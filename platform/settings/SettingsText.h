@@ -19,8 +19,9 @@
 
 namespace platform {
 
-// Fills root (emptied first) from the text. Lines that break the rules or the limits are skipped; the result
-// is the number of lines skipped, so 0 means the text was read whole.
+// Fills root (emptied first) from the text; a UTF-8 byte-order mark in front is passed over. Lines that break
+// the rules or the limits are skipped; the result is the number of lines skipped, so 0 means the text was
+// read whole.
 size_t parseSettingsText(std::string_view text, SettingsKey& root);
 
 std::string formatSettingsText(const SettingsKey& root);

@@ -75,6 +75,29 @@ TEST(SettingsText, BadLinesAreSkippedAndCounted) {
     }
 }
 
+// An editor that saves with a UTF-8 byte-order mark: the text reads as it does without it, whatever its first
+// line is. A mark anywhere else is part of the text.
+TEST(SettingsText, AByteOrderMarkInFrontIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string texts[] = {
+        "ScanInitial = dword:0\r\nRun = dword:41\r\n",
+        "Run = dword:41\nScanInitial = dword:0\n",
+        "# edited by hand\nRun = dword:41\n",
+        "[Devices\\Audio]\nOutput = string:DS Default\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        SettingsKey plain;
+        SettingsKey marked;
+        EXPECT_EQ(parseSettingsText(text, plain), 0u);
+        EXPECT_EQ(parseSettingsText(bom + text, marked), 0u);
+        expectSameTree(marked, plain);
+    }
+    SettingsKey root;
+    EXPECT_EQ(parseSettingsText("Run = string:" + bom + "x\n", root), 0u);
+    EXPECT_EQ(root.values["Run"], stringValue(bom + "x"));
+}
+
 TEST(SettingsText, ValuesUnderABrokenSectionAreNotMisplaced) {
     SettingsKey root;
     EXPECT_EQ(parseSettingsText("Top = dword:1\n[Bad\\]\nLost = dword:2\n[Good]\nKept = dword:3\n", root),

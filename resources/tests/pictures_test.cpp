@@ -240,9 +240,10 @@ TEST(ShippedStrings, TheTextsCodeNamesAreThere) {
     const std::map<int32_t, std::string> exact = {{13077, "<unknown>"},
                                                   {13099, "Readme.html"},
                                                   {13109, "Changes will not be stored in Terminal Mode !"},
-                                                  {13110, "Operation not allowed while in Terminal Mode !"}};
+                                                  {13110, "Operation not allowed while in Terminal Mode !"},
+                                                  {13112, "Error loading controller settings (%s)."}};
     const int32_t named[] = {109,   13074, 13075, 13077, 13090, 13104, 13105, 13109, 13110, 13085,
-                             13086, 13099, 13100, 13102, 13103, 13106, 13107, 13108, 13111};
+                             13086, 13099, 13100, 13102, 13103, 13106, 13107, 13108, 13111, 13112};
     const int32_t links[] = {13085, 13086, 13100, 13102, 13103, 13106, 13107, 13108, 13111};
     for (int32_t id : named) {
         const std::vector<unsigned char> bytes = rawBytes(id, "STRING");

@@ -4,6 +4,8 @@
 
 #include "resources/forms/PreferencesForms.h"
 
+#include "ui/src/UiServices.h"
+
 #include "xgl/src/ControlEvents.h"
 #include "xgl/src/List.h"
 
@@ -313,8 +315,17 @@ void InputPage::loadFile() {
     if (!host_->chooseControllerFile(false, file)) return;
     const int32_t row = row_;
     commitEdit();
-    mapping_.readKsv(file);
+    // Read into a copy: a file refused part way must leave the working copy as it was.
+    ControllerMapping loaded;
+    loaded.merge(mapping_, false);
+    const bool read = loaded.readKsv(file);
+    if (read) mapping_.merge(loaded, true);
     select(row, target_, section_);
+    if (read) return;
+    std::string text;
+    uiServices().loadString(loadErrorString, text);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, file.fullPath());
+    host_->showMessage(text, 0);
 }
 
 void InputPage::saveFile() {

@@ -29,6 +29,8 @@ public:
     static constexpr int32_t controllerWidth = 160;
     static constexpr int32_t channelWidth = 70;
     static constexpr int32_t keyboardWidth = 105;
+    // String-table text of a controller file "Load" refused; "%s" stands for the file.
+    static constexpr int32_t loadErrorString = 13112;
 
     // The selection the page opens with: the one shown when a page closed last.
     struct Selection {
