@@ -196,8 +196,7 @@ TEST_F(VinylDeck, AfterANeedleDropTheDeckPlaysOnlyTheNewPlace) {
                                  4.6);
         VinylDeckTake t;
         ASSERT_TRUE(own.play(record, 4.3, t));
-        const size_t left = t.firstWhere(atSecond(1.0), false);
-        const size_t landed = t.firstWhere(left, true);
+        const size_t landed = t.landing(atSecond(1.0));
         ASSERT_LT(landed, t.frames());
         double wrong = 0.0;
         size_t found = t.frames();

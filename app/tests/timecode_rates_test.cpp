@@ -84,8 +84,7 @@ TEST(VinylDeckRates, AfterANeedleDropATrackAtAnyRatePlaysTheNewPlace) {
                                      4.6);
             VinylDeckTake take;
             ASSERT_TRUE(rig.play(record, 4.3, take));
-            const size_t left = take.firstWhere(ratesFrame(1.0), false);
-            const size_t landed = take.firstWhere(left, true);
+            const size_t landed = take.landing(ratesFrame(1.0));
             ASSERT_LT(landed, take.frames());
             const size_t found = foundPlace(take, landed, 0.002);
             EXPECT_LT(found, take.frames()) << "the deck never played the needle's new place";

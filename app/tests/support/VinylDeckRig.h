@@ -56,6 +56,9 @@ struct VinylDeckTake {
     double wanted(size_t k) const { return (signal->placeAt(source[k]) - kLeadIn) * (trackRate / kRate); }
     // The first listener frame at or after from where the needle is on (or off) the record.
     size_t firstWhere(size_t from, bool onRecord) const;
+    // Where the needle landed after the first lift at or after from: the first listener frame on the
+    // record again (frames() when it did not).
+    size_t landing(size_t from) const { return firstWhere(firstWhere(from, false), true); }
 };
 
 // What the deck played in a take, over listener frames [from, to), in frames of the track:
