@@ -10,9 +10,11 @@ namespace {
 constexpr size_t windowSize = 64 * 1024;
 // What a check of one frame of the estimate reads at first: two frames of the largest kind.
 constexpr size_t anchorWindow = 4 * 1024;
-// The estimate is checked at frames an eighth of the file apart at most (closer, at doubling distances, after
-// the first pass), so that a stretch of another rate that long is met whatever its bytes.
+// The estimate is checked at frames an eighth of the file apart, and never more than about a minute of audio
+// apart (closer, at doubling distances, after the first pass), so that a stretch of another rate that long is
+// met whatever its bytes, in a long mix too.
 constexpr int64_t anchorsAcross = 8;
+constexpr int64_t widestAnchorSpacing = 2304;
 constexpr uint32_t lockMask = 0xFFF80C00u; // sync, version and sample-rate bits
 constexpr int rejectionsBeforeJump = 2048;
 constexpr int rejectionsBeforeGivingUp = 4096;
@@ -108,7 +110,8 @@ void Mp3StreamScanner::estimateRest() {
     }
     int64_t estimate = int64_t(double(uint64_t(fileLength_) - index_[0]) / average - 64.0);
     Anchor last{int64_t(firstPassFrames) - 1, index_.back()};
-    const int64_t spacing = std::max<int64_t>(estimate / anchorsAcross, firstPassFrames);
+    const int64_t spacing =
+        std::max<int64_t>(std::min(estimate / anchorsAcross, widestAnchorSpacing), firstPassFrames);
     for (int64_t frame = 2 * (last.frame + 1) - 1; frame < estimate;
          frame = std::min(2 * (frame + 1) - 1, frame + spacing)) {
         const Placement placement = checkAnchor(frame, last);

@@ -164,6 +164,9 @@ TEST_F(Mp3ScannerTest, ScansTheRestWhenTheRateChangesAfterTheFirstFrames) {
         {"128 with a short stretch of 320", {{2500, 9}, {37, 14}, {2500, 9}}},
         // 400 frames at 320 take the bytes of exactly 1000 at 128: only a frame checked inside them tells.
         {"128 with a longer stretch of 320", {{2500, 9}, {400, 14}, {2500, 9}}},
+        // A long mix with 52 s at 320 between checks an eighth of it apart: the checks a minute apart meet
+        // it.
+        {"a long mix with a stretch of 320", {{24000, 9}, {2000, 14}, {18000, 9}}},
         {"128 throughout", {{5000, 9}}},
     };
     for (const Case& c : cases) {
