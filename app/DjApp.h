@@ -70,6 +70,7 @@ struct DeckAudioState {
     double keyCorrection = 1.0;
     float autoGain = 0.0f;
     std::atomic<int32_t> timecodeMode{TimecodeOff};
+    // The record's place for the seek bar: frames at 44.1 kHz from the track start, 0 in the lead-in.
     std::atomic<int32_t> trackFrame{0};
     std::atomic<double> averageSpeed{0.0};
     std::atomic<double> steadySpeed{0.0};

@@ -255,6 +255,10 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
 
     DeckPlayer& player = engineCore().deck(deck);
     const int32_t deckFrames = player.msToFrames(player.positionMs(false, 0));
+    // The record counts its place in frames at 44.1 kHz, the deck in frames of the track's own rate: a
+    // second of record is a second of track, whatever the rate it was recorded at.
+    const int32_t trackRate = player.sampleRate();
+    const double trackFramesPerRecordFrame = trackRate > 0 ? trackRate / recordRate : 1.0;
     const bool wasKnown = state.placeKnown;
     if (position >= 0.0) {
         state.positionSeen.store(true, std::memory_order_relaxed);
@@ -283,11 +287,13 @@ void DjApp::followRecord(DeckAudioState& state, int32_t deck, int32_t consumed, 
         state.trackFrame.store(0, std::memory_order_relaxed);
     } else {
         state.leadInRemaining.store(0.0f, std::memory_order_relaxed);
-        place = state.timecodeFrame;
+        state.trackFrame.store(static_cast<int32_t>(state.timecodeFrame), std::memory_order_relaxed);
+        place = state.timecodeFrame * trackFramesPerRecordFrame;
         p = static_cast<int32_t>(place);
-        state.trackFrame.store(p, std::memory_order_relaxed);
     }
-    const double diff = place - deckFrames;
+    // The error and its correction in record frames, so that a track follows as closely, and as calmly,
+    // whatever its rate.
+    const double diff = (place - deckFrames) / trackFramesPerRecordFrame;
     if (std::fabs(diff) > timecodeMaxError.load(std::memory_order_relaxed)) {
         // The needle landed: nothing of the deck's old place is heard on the way to the new one.
         if (!wasKnown)

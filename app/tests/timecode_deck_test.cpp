@@ -24,49 +24,6 @@ size_t atSecond(double seconds) {
     return static_cast<size_t>(seconds * vinylRate);
 }
 
-// The deck's speed over listener frames [from, to) against the record's: the ratio of the track frames
-// played to the record frames the needle travelled, from the first and last frames where the deck sounded.
-double playedOverTravelled(const VinylDeckTake& take, size_t from, size_t to) {
-    size_t a = from;
-    while (a < to && std::isnan(take.played[a]))
-        ++a;
-    size_t b = to - 1;
-    while (b > a && std::isnan(take.played[b]))
-        --b;
-    if (b <= a) return 0.0;
-    return (take.played[b] - take.played[a]) / (take.wanted(b) - take.wanted(a));
-}
-
-// Whether the deck played a place at listener frame k (it moved, rather than holding or fading its last
-// sample) with the ramp read cleanly: where its low bits wrap, a frame between two ramp frames reads as
-// nonsense, which shows as a step to both neighbours.
-bool playedCleanly(const VinylDeckTake& take, size_t k) {
-    if (k == 0 || k + 1 >= take.frames()) return false;
-    const double a = take.played[k - 1];
-    const double b = take.played[k];
-    const double c = take.played[k + 1];
-    if (std::isnan(b) || take.moving[k] == 0.0) return false;
-    return !(std::isnan(a) || std::fabs(b - a) > 4.0) || !(std::isnan(c) || std::fabs(c - b) > 4.0);
-}
-
-// The largest distance (frames) between the place played and the needle's place over [from, to), frames
-// where the deck was silent left out.
-double worstPlace(const VinylDeckTake& take, size_t from, size_t to) {
-    double worst = 0.0;
-    for (size_t k = from; k < to && k < take.frames(); ++k)
-        if (playedCleanly(take, k)) worst = std::max(worst, std::fabs(take.played[k] - take.wanted(k)));
-    return worst;
-}
-
-// The largest step between neighbouring frames played cleanly over [from, to): a jump of the deck.
-double largestStep(const VinylDeckTake& take, size_t from, size_t to) {
-    double worst = 0.0;
-    for (size_t k = from; k + 1 < to && k + 1 < take.frames(); ++k)
-        if (playedCleanly(take, k) && playedCleanly(take, k + 1))
-            worst = std::max(worst, std::fabs(take.played[k + 1] - take.played[k]));
-    return worst;
-}
-
 // The mean decoded speed over [from, to) against the speed the needle really had on the listener's time
 // line (the device's ring drops a frame now and then, which the decoder sees as speed).
 double decodedBias(const VinylDeckTake& take, size_t from, size_t to) {
@@ -239,8 +196,7 @@ TEST_F(VinylDeck, AfterANeedleDropTheDeckPlaysOnlyTheNewPlace) {
                                  4.6);
         VinylDeckTake t;
         ASSERT_TRUE(own.play(record, 4.3, t));
-        const size_t left = t.firstWhere(atSecond(1.0), false);
-        const size_t landed = t.firstWhere(left, true);
+        const size_t landed = t.landing(atSecond(1.0));
         ASSERT_LT(landed, t.frames());
         double wrong = 0.0;
         size_t found = t.frames();

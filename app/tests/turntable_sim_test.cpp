@@ -1,8 +1,8 @@
 // The whole program on the simulated Platterbox: the program decodes the record on turntable A on the
 // channel's worker, plays the loaded track on deck A at the record's speed and place and sends the deck's
-// audio back out, where the simulation writes it to a WAV file. A record turning 6 % fast; and a record
-// from the tests' own generator, given as the simulation's input file, whose needle is lifted now and then
-// while the bus spoils a few packets.
+// audio back out, where the simulation writes it to a WAV file. A record turning 6 % fast; tracks at other
+// rates than the record's on one at nominal speed; and a record from the tests' own generator, given as the
+// simulation's input file, whose needle is lifted now and then while the bus spoils a few packets.
 
 #include "support/AppRun.h"
 #include "support/VinylRecordSignal.h"
@@ -78,67 +78,137 @@ double rampFrame(int16_t a16, int16_t b16, Ramp ramp = {}) {
            std::round(right * 32768.0 / ramp.highStep) * double(1 << ramp.lowBits);
 }
 
-TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
+// The program on the simulated Platterbox, whose record on turntable A turns at speed (a text, as the
+// environment takes it), with the track file on deck A: once the deck follows the record, four seconds of
+// steady play. What channel A sent out, up to the frames sent before the program was asked to close (while
+// it shuts down, the channels stream on after the deck has stopped).
+struct SimulatedTake {
+    std::vector<int16_t> out;
+    size_t end = 0;
+    double deckSpeed = 0.0;
+};
+
+SimulatedTake playOnTheSimulatedRecord(const ScratchFolder& folder, const char* track, const char* speed) {
+    SimulatedTake take;
     AppProfile profile;
-    ScratchFolder folder;
-    writeWav(folder.native("ramp.wav"), rampTrack(35 * rate));
-    setenv("SELVANECX_PLATTERBOX_SPEED", "1.06", 1);
+    setenv("SELVANECX_PLATTERBOX_SPEED", speed, 1);
     setenv("SELVANECX_PLATTERBOX_OUTPUT", folder.native("").c_str(), 1);
     std::unique_ptr<PlatterboxSimulation> simulation = PlatterboxSimulation::fromEnvironment();
-    ASSERT_NE(simulation, nullptr);
-    platform::SimUsbChannel* channel = simulation->channel(*PlatterboxHardwareIds::fromSettings().channelA);
-    ASSERT_NE(channel, nullptr);
-    setPlatterboxHost(simulation.get());
-    // The output frames sent before the program was asked to close: while it shuts down, the channels stream
-    // on after the deck has stopped.
+    EXPECT_NE(simulation, nullptr);
+    platform::SimUsbChannel* channel =
+        simulation ? simulation->channel(*PlatterboxHardwareIds::fromSettings().channelA) : nullptr;
+    EXPECT_NE(channel, nullptr);
     size_t played = 0;
-    {
+    if (channel) {
+        setPlatterboxHost(simulation.get());
         AppRun run;
-        ASSERT_TRUE(run.start());
-        CxApp* app = theApp();
-        ASSERT_TRUE(app->channelPresent(0));
-        EXPECT_EQ(app->loadTrack(0, folder.path("ramp.wav"), 0), 1);
-        // The decoder finds the record, the deck its place; then three seconds of steady play.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (app->timecodeMode(0) != TimecodeTracking || app->engineCore().isLoading(0)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool started = run.start();
+        CxApp* app = started ? theApp() : nullptr;
+        EXPECT_NE(app, nullptr);
+        if (app && app->channelPresent(0) && app->loadTrack(0, folder.path(track), 0) == 1) {
+            // The decoder finds the record, the deck its place; then four seconds of steady play.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((app->timecodeMode(0) != TimecodeTracking || app->engineCore().isLoading(0)) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            take.deckSpeed = app->deckSpeed(0);
+            played = static_cast<size_t>(channel->outputPackets()) * 44;
+        } else {
+            ADD_FAILURE() << "deck A did not load " << track;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(4));
-        EXPECT_NEAR(app->deckSpeed(0), 1.06, 0.01);
-        played = static_cast<size_t>(channel->outputPackets()) * 44;
-        run.closeWindowAndFinish();
+        if (started) run.closeWindowAndFinish();
     }
     setPlatterboxHost(nullptr);
     simulation.reset();
     unsetenv("SELVANECX_PLATTERBOX_SPEED");
     unsetenv("SELVANECX_PLATTERBOX_OUTPUT");
+    take.out = wavFrames(folder.native("platterbox-A.wav"));
+    take.end = std::min(take.out.size() / 2, played);
+    return take;
+}
 
-    // The last two seconds of deck audio on channel A, as the turntable's output got it.
-    std::vector<int16_t> out = wavFrames(folder.native("platterbox-A.wav"));
-    ASSERT_GT(out.size(), size_t(8 * rate));
-    ASSERT_GT(played, size_t(3 * rate));
-    // Up to the stop: the frames after it are those of a program shutting down.
-    size_t end = std::min(out.size() / 2, played);
-    size_t begin = end - 2 * size_t(rate);
-    // Every frame counts, those where the deck stood among them; only the ramp's wraps, where a frame
-    // between two ramp frames reads as nonsense, are left out.
-    double sum = 0.0;
+// The deck's mean step (track frames an output frame) over the output frames [begin, end), and how many
+// frames it stood: every frame counts but the ramp's wraps, where a frame between two ramp frames reads as
+// nonsense.
+struct RampSteps {
+    double mean = 0.0;
     int count = 0;
     int standing = 0;
+};
+
+RampSteps rampSteps(const std::vector<int16_t>& out, size_t begin, size_t end) {
+    RampSteps steps;
+    double sum = 0.0;
     for (size_t i = begin; i + 1 < end; ++i) {
         double step = rampFrame(out[2 * i + 2], out[2 * i + 3]) - rampFrame(out[2 * i], out[2 * i + 1]);
         if (std::fabs(step) > 3.0) continue;
-        if (std::fabs(step) < 0.5) ++standing;
+        if (std::fabs(step) < 0.5) ++steps.standing;
         sum += step;
-        ++count;
+        ++steps.count;
     }
-    ASSERT_GT(count, rate) << standing << " frames standing";
-    EXPECT_NEAR(sum / count, 1.06, 1.06 * 0.005) << standing << " frames standing";
-    EXPECT_EQ(standing, 0);
+    steps.mean = steps.count > 0 ? sum / steps.count : 0.0;
+    return steps;
+}
+
+TEST(TurntableSimulation, ARecordSixPercentFastPlaysTheDeckSixPercentFast) {
+    ScratchFolder folder;
+    writeWav(folder.native("ramp.wav"), rampTrack(35 * rate));
+    const SimulatedTake take = playOnTheSimulatedRecord(folder, "ramp.wav", "1.06");
+    EXPECT_NEAR(take.deckSpeed, 1.06, 0.01);
+
+    // The last two seconds of deck audio on channel A, as the turntable's output got it.
+    ASSERT_GT(take.out.size(), size_t(8 * rate));
+    ASSERT_GT(take.end, size_t(3 * rate));
+    size_t begin = take.end - 2 * size_t(rate);
+    const RampSteps steps = rampSteps(take.out, begin, take.end);
+    ASSERT_GT(steps.count, rate) << steps.standing << " frames standing";
+    EXPECT_NEAR(steps.mean, 1.06, 1.06 * 0.005) << steps.standing << " frames standing";
+    EXPECT_EQ(steps.standing, 0);
     // And the deck was at the record's place: the sim's record starts 22.7 s in, 5 s of it lead-in.
-    double frame = rampFrame(out[2 * begin], out[2 * begin + 1]);
+    double frame = rampFrame(take.out[2 * begin], take.out[2 * begin + 1]);
     EXPECT_GT(frame, 17.0 * rate);
+}
+
+// A track at 48 or 32 kHz on the record turning at nominal speed plays as one at 44.1 kHz does: a second
+// of the track a second of record, at its own pitch, at the record's place, and without jumps. The sim's
+// record starts 1000000 frames (22.7 s) in, 5 s of it lead-in, and the channel's output packets carry 44
+// frames a millisecond: output frame i plays the track's second 17.68 + i / 44000, less the little the
+// frames take from the turntable's input to its output.
+TEST(TurntableSimulation, TracksAtOtherRatesFollowTheRecordAsA44100HzTrackDoes) {
+    constexpr double outputRate = 44000.0;
+    for (int32_t trackRate : {44100, 48000, 32000}) {
+        SCOPED_TRACE(trackRate);
+        ScratchFolder folder;
+        writeWav(folder.native("ramp.wav"), rampTrack(35 * trackRate, loudRamp), uint32_t(trackRate));
+        const SimulatedTake take = playOnTheSimulatedRecord(folder, "ramp.wav", "1.0");
+        ASSERT_GT(take.end, size_t(3 * rate));
+        // Two seconds of steady play, clear of the close.
+        const size_t end = take.end - size_t(0.2 * outputRate);
+        const size_t begin = end - size_t(2.0 * outputRate);
+        double sum = 0.0;
+        int32_t steps = 0;
+        double earliest = 1.0e9;
+        double latest = -1.0e9;
+        for (size_t i = begin; i < end; ++i) {
+            const double frame = rampFrame(take.out[2 * i], take.out[2 * i + 1], loudRamp);
+            const double step = rampFrame(take.out[2 * i + 2], take.out[2 * i + 3], loudRamp) - frame;
+            // Where the ramp's low bits wrap, a frame between two ramp frames reads as nonsense.
+            if (std::fabs(step) > 3.0) continue;
+            sum += step;
+            ++steps;
+            const double behind = 1.0e6 / rate - 5.0 + double(i) / outputRate - frame / trackRate;
+            earliest = std::min(earliest, behind);
+            latest = std::max(latest, behind);
+        }
+        ASSERT_GT(steps, rate);
+        const double speed = sum / steps * outputRate / trackRate;
+        std::printf("%d Hz on the simulated record: speed %.5f, the deck %.1f to %.1f ms behind the record\n",
+                    trackRate, speed, 1000.0 * earliest, 1000.0 * latest);
+        EXPECT_NEAR(speed, 1.0, 0.002);
+        EXPECT_LT(std::max(std::fabs(earliest), std::fabs(latest)), 0.2);
+        EXPECT_LT(latest - earliest, 0.01);
+    }
 }
 
 // The needle's record for the lift test: steady at nominal speed, then five times a second on the record

@@ -102,6 +102,8 @@ public:
     float lengthSeconds() const;
     float remainingSeconds() const;
     uint32_t lengthFrames() const;
+    // The loaded track's own rate, in which its frames count; 0 without a track.
+    int32_t sampleRate() const { return format_.rate.load(std::memory_order_acquire); }
     double framesToMs(int32_t frames) const;
     int32_t msToFrames(double ms) const;
     void seekMs(double ms);

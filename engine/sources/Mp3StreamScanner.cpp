@@ -8,6 +8,13 @@
 namespace {
 
 constexpr size_t windowSize = 64 * 1024;
+// What a check of one frame of the estimate reads at first: two frames of the largest kind.
+constexpr size_t anchorWindow = 4 * 1024;
+// The estimate is checked at frames an eighth of the file apart, and never more than about a minute of audio
+// apart (closer, at doubling distances, after the first pass), so that a stretch of another rate that long is
+// met whatever its bytes, in a long mix too.
+constexpr int64_t anchorsAcross = 8;
+constexpr int64_t widestAnchorSpacing = 2304;
 constexpr uint32_t lockMask = 0xFFF80C00u; // sync, version and sample-rate bits
 constexpr int rejectionsBeforeJump = 2048;
 constexpr int rejectionsBeforeGivingUp = 4096;
@@ -19,7 +26,8 @@ constexpr uint64_t tailAllowance = 128;
 
 } // namespace
 
-Mp3StreamScanner::Mp3StreamScanner() : window_(std::make_unique<uint8_t[]>(windowSize)) {
+Mp3StreamScanner::Mp3StreamScanner()
+    : window_(std::make_unique<uint8_t[]>(windowSize)), nextFill_(windowSize) {
     stream_.setByteOrder(BinaryStream::bigEndian);
 }
 
@@ -61,6 +69,7 @@ void Mp3StreamScanner::close() {
     variableBitRate_ = false;
     estimatedFrom_ = 0;
     distanceSum_ = 0;
+    firstBitRate_ = 0;
     fileLength_ = 0;
     position_ = 0;
     windowLength_ = 0;
@@ -76,33 +85,52 @@ uint64_t Mp3StreamScanner::skipId3v2() {
 }
 
 void Mp3StreamScanner::firstPass() {
-    int32_t firstRate = 0;
     while (index_.size() < firstPassFrames && readHeader()) {
         if (!append(frameStart_)) return;
         if (index_.size() == 1)
-            firstRate = header_.bitRate();
-        else if (header_.bitRate() != firstRate)
+            firstBitRate_ = header_.bitRate();
+        else if (header_.bitRate() != firstBitRate_)
             variableBitRate_ = true;
         if (index_.size() > 1) distanceSum_ += index_.back() - index_[index_.size() - 2];
     }
 }
 
 // A constant-rate file: count the frames from a header about 64 frames before the end and lay the entries
-// in between out at the average frame distance.
+// in between out at the average frame distance. That count is only right while every frame keeps the
+// first frames' length, which a file joined from two encodings, or cut from a stream whose rate changed,
+// does not: frames spread over the file, and the one the count starts from, must each stand where the
+// frames checked before them put them, at the first frames' bit rate. Where one does not, the rest is
+// scanned.
 void Mp3StreamScanner::estimateRest() {
-    uint64_t scanned = position_;
-    double average = double(distanceSum_) / double(firstPassFrames - 1);
+    const uint64_t scanned = position_;
+    const double average = double(distanceSum_) / double(firstPassFrames - 1);
     if (average < 4.0) {
         scanRest();
         return;
     }
     int64_t estimate = int64_t(double(uint64_t(fileLength_) - index_[0]) / average - 64.0);
-    bool found = false;
-    for (; estimate >= int64_t(firstPassFrames); estimate -= 64) {
-        position_ = index_[0] + uint64_t(average * double(estimate));
-        if ((found = readConfirmedHeader())) break;
+    Anchor last{int64_t(firstPassFrames) - 1, index_.back()};
+    const int64_t spacing =
+        std::max<int64_t>(std::min(estimate / anchorsAcross, widestAnchorSpacing), firstPassFrames);
+    for (int64_t frame = 2 * (last.frame + 1) - 1; frame < estimate;
+         frame = std::min(2 * (frame + 1) - 1, frame + spacing)) {
+        const Placement placement = checkAnchor(frame, last);
+        if (placement == Placement::Misplaced) {
+            position_ = scanned;
+            scanRest();
+            return;
+        }
+        if (placement == Placement::Missing) {
+            // The audio ends before this frame (a long tag or other data after it).
+            estimate = std::min(estimate, frame - 64);
+            break;
+        }
     }
-    if (!found) {
+    Placement placement = Placement::Missing;
+    for (; estimate > last.frame; estimate -= 64) {
+        if ((placement = checkAnchor(estimate, last)) != Placement::Missing) break;
+    }
+    if (placement != Placement::Found) {
         position_ = scanned;
         scanRest();
         return;
@@ -116,8 +144,26 @@ void Mp3StreamScanner::estimateRest() {
         index_[i] = static_cast<uint32_t>(double(index_[0]) + double(i) * average);
 }
 
+// Frame `frame` of a constant-rate stream lies where the distance from the first frame to the last one
+// found puts it; the padding of a frame here and there moves it by a byte or two, which that distance,
+// taken over at least half the way, carries on no further. The confirmed header next to that place is
+// `Found` when it stands there with the first frames' bit rate (and becomes the last one found),
+// `Misplaced` when it stands elsewhere or has another rate, and `Missing` when no frame follows at all.
+Mp3StreamScanner::Placement Mp3StreamScanner::checkAnchor(int64_t frame, Anchor& last) {
+    constexpr uint64_t slack = 8;
+    const double pace = double(last.offset - index_[0]) / double(last.frame);
+    const auto predicted = uint64_t(double(last.offset) + double(frame - last.frame) * pace);
+    position_ = std::max<uint64_t>(predicted - std::min(predicted, slack), index_[0]);
+    nextFill_ = anchorWindow;
+    if (!readConfirmedHeader()) return Placement::Missing;
+    if (frameStart_ > predicted + slack || header_.bitRate() != firstBitRate_) return Placement::Misplaced;
+    last = Anchor{frame, frameStart_};
+    return Placement::Found;
+}
+
 void Mp3StreamScanner::scanRest() {
     while (readHeader() && append(frameStart_)) {
+        if (header_.bitRate() != firstBitRate_) variableBitRate_ = true;
     }
     estimatedFrom_ = static_cast<int32_t>(index_.size());
 }
@@ -134,7 +180,8 @@ bool Mp3StreamScanner::peekWord(uint64_t offset, uint32_t& word) {
         windowStart_ = offset;
         windowLength_ = 0;
         if (!stream_.file().seek(int64_t(offset), SeekFromBegin)) return false;
-        size_t wanted = size_t(std::min<uint64_t>(windowSize, uint64_t(fileLength_) - offset));
+        size_t wanted = size_t(std::min<uint64_t>(nextFill_, uint64_t(fileLength_) - offset));
+        nextFill_ = windowSize;
         windowLength_ = stream_.read(window_.get(), wanted);
         if (windowLength_ < 4) return false;
     }

@@ -3,9 +3,11 @@
 // random access: one entry per frame. It skips a leading ID3v2 tag and locks on the first valid header
 // (sync, version, rate and mono state), so stray sync words in the audio data are not taken for frames.
 // Constant-rate files are indexed from their first 768 frames plus a short search near the end; the
-// entries beyond are estimates, placed on the real header when a seek needs them. Variable-rate files are
-// scanned header by header. Runs on the deck's loader thread, then serves reads on its timer thread; one
-// thread at a time. The scanner owns its file.
+// entries beyond are estimates, placed on the real header when a seek needs them. The estimate is checked
+// at a few frames spread over the file first, and a file whose frames do not stand where it puts them (its
+// rate changes after the first frames) is scanned as a variable-rate file is: header by header. Runs on the
+// deck's loader thread, then serves reads on its timer thread; one thread at a time. The scanner owns its
+// file.
 
 #include "engine/sources/Mp3FrameHeader.h"
 #include "gp/src/Common/FileStream.h"
@@ -49,8 +51,16 @@ public:
 
 private:
     uint64_t skipId3v2();
+    // A frame of the estimate, checked against the frame headers of the file.
+    struct Anchor {
+        int64_t frame;
+        uint64_t offset;
+    };
+    enum class Placement { Found, Misplaced, Missing };
+
     void firstPass();
     void estimateRest();
+    Placement checkAnchor(int64_t frame, Anchor& last);
     void scanRest();
     bool append(uint64_t offset);
     bool peekWord(uint64_t offset, uint32_t& word);
@@ -72,10 +82,13 @@ private:
 
     int32_t estimatedFrom_ = 0;
     uint64_t distanceSum_ = 0;
+    int32_t firstBitRate_ = 0;
     int64_t fileLength_ = 0;
     uint64_t position_ = 0;   // where the header search goes on
     uint64_t frameStart_ = 0; // offset of the header readHeader found last
     std::unique_ptr<uint8_t[]> window_;
     uint64_t windowStart_ = 0;
     size_t windowLength_ = 0;
+    // What the window's next refill reads: a check of the estimate reads little, the scans read it whole.
+    size_t nextFill_;
 };

@@ -30,7 +30,7 @@ void writeFile(const std::string& native, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void writeWav(const std::string& native, const std::vector<int16_t>& interleaved) {
+void writeWav(const std::string& native, const std::vector<int16_t>& interleaved, uint32_t rate) {
     std::vector<uint8_t> bytes;
     auto text = [&](const char* t) {
         for (int i = 0; i < 4; ++i)
@@ -52,8 +52,8 @@ void writeWav(const std::string& native, const std::vector<int16_t>& interleaved
     u32(16);
     u16(1);
     u16(2);
-    u32(44100);
-    u32(44100 * 4);
+    u32(rate);
+    u32(rate * 4);
     u16(4);
     u16(16);
     text("data");

@@ -24,5 +24,5 @@ private:
 };
 
 void writeFile(const std::string& native, const std::vector<uint8_t>& bytes);
-// Interleaved 16-bit stereo PCM at 44.1 kHz.
-void writeWav(const std::string& native, const std::vector<int16_t>& interleaved);
+// Interleaved 16-bit stereo PCM at the given rate.
+void writeWav(const std::string& native, const std::vector<int16_t>& interleaved, uint32_t rate = 44100);

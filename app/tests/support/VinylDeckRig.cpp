@@ -4,6 +4,7 @@
 #include "engine/testing/MemorySource.h"
 #include "gp/src/Common/FileType.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,19 +26,63 @@ double vinylRampFrame(float a, float b) {
 
 } // namespace
 
+// The deck's speed over listener frames [from, to) against the record's: the ratio of the track frames
+// played to the record frames the needle travelled, from the first and last frames where the deck sounded.
+double playedOverTravelled(const VinylDeckTake& take, size_t from, size_t to) {
+    size_t a = from;
+    while (a < to && std::isnan(take.played[a]))
+        ++a;
+    size_t b = to - 1;
+    while (b > a && std::isnan(take.played[b]))
+        --b;
+    if (b <= a) return 0.0;
+    return (take.played[b] - take.played[a]) / (take.wanted(b) - take.wanted(a));
+}
+
+// Whether the deck played a place at listener frame k (it moved, rather than holding or fading its last
+// sample) with the ramp read cleanly: where its low bits wrap, a frame between two ramp frames reads as
+// nonsense, which shows as a step to both neighbours.
+bool playedCleanly(const VinylDeckTake& take, size_t k) {
+    if (k == 0 || k + 1 >= take.frames()) return false;
+    const double a = take.played[k - 1];
+    const double b = take.played[k];
+    const double c = take.played[k + 1];
+    if (std::isnan(b) || take.moving[k] == 0.0) return false;
+    return !(std::isnan(a) || std::fabs(b - a) > 4.0) || !(std::isnan(c) || std::fabs(c - b) > 4.0);
+}
+
+// The largest distance (frames) between the place played and the needle's place over [from, to), frames
+// where the deck was silent left out.
+double worstPlace(const VinylDeckTake& take, size_t from, size_t to) {
+    double worst = 0.0;
+    for (size_t k = from; k < to && k < take.frames(); ++k)
+        if (playedCleanly(take, k)) worst = std::max(worst, std::fabs(take.played[k] - take.wanted(k)));
+    return worst;
+}
+
+// The largest step between neighbouring frames played cleanly over [from, to): a jump of the deck.
+double largestStep(const VinylDeckTake& take, size_t from, size_t to) {
+    double worst = 0.0;
+    for (size_t k = from; k + 1 < to && k + 1 < take.frames(); ++k)
+        if (playedCleanly(take, k) && playedCleanly(take, k + 1))
+            worst = std::max(worst, std::fabs(take.played[k + 1] - take.played[k]));
+    return worst;
+}
+
 size_t VinylDeckTake::firstWhere(size_t from, bool onRecord) const {
     for (size_t k = from; k < frames(); ++k)
         if (lifted(k) != onRecord) return k;
     return frames();
 }
 
-VinylDeckRig::VinylDeckRig(double trackSeconds, bool readWhole, bool engineThreads)
-    : readWhole_(readWhole), engineThreads_(engineThreads) {
+VinylDeckRig::VinylDeckRig(double trackSeconds, bool readWhole, bool engineThreads, int32_t trackRate)
+    : readWhole_(readWhole), engineThreads_(engineThreads), trackRate_(trackRate) {
     app_ = std::make_unique<VinylDeckApp>();
     if (!app_->audioLock().create(LockProtocol::PriorityInheritance) || !initFileTypes()) return;
     DeckPlayer& deck = app_->engineCore().deck(0);
     if (!deck.isOpen() && !deck.open()) return;
-    const MemorySourceSpec spec = memorySpec(static_cast<uint32_t>(trackSeconds * 44100.0));
+    MemorySourceSpec spec = memorySpec(static_cast<uint32_t>(trackSeconds * trackRate));
+    spec.rate = trackRate;
     deck.setSourceFactory(
         [spec](TrackSourceKind, const Path&) { return std::make_unique<MemorySource>(spec); });
     if (!deck.load("C:\\ramp.wav", nullptr)) return;
@@ -125,6 +170,7 @@ bool VinylDeckRig::play(VinylRecordSignal& signal, double seconds, VinylDeckTake
 // again when it repeated one); the samples say which. Where they cannot (silence) the count runs on.
 void VinylDeckRig::align(const VinylRecordSignal& signal, VinylDeckTake& take) const {
     take.signal = &signal;
+    take.trackRate = trackRate_;
     take.source.assign(kept_, -1);
     take.played.assign(kept_, std::numeric_limits<double>::quiet_NaN());
     take.decoded.assign(decoded_.begin(), decoded_.begin() + static_cast<std::ptrdiff_t>(kept_));

@@ -1,11 +1,11 @@
 #pragma once
 // Deck A steered by a record on the simulated Platterbox: a VinylRecordSignal on channel A of a simulated
 // bus (virtual clock), the real device and its worker handing the blocks to the application's deck block
-// (DjApp::processAudio, as the program's listener does), and deck A holding a long ramp track whose every
-// frame says where it is. Each block's input and rendered output are kept, on the listener's time line,
-// together with the record frame each input frame came from (the device's ring drops and repeats frames)
-// and the speeds of each 128-frame chunk (the rig hands the device's blocks over a chunk at a time),
-// so that what the deck played can be held against where the needle was.
+// (DjApp::processAudio, as the program's listener does), and deck A holding a long ramp track (at any
+// rate) whose every frame says where it is. Each block's input and rendered output are kept, on the
+// listener's time line, together with the record frame each input frame came from (the device's ring drops
+// and repeats frames) and the speeds of each 128-frame chunk (the rig hands the device's blocks over a chunk
+// at a time), so that what the deck played can be held against where the needle was.
 
 #include "VinylRecordSignal.h"
 
@@ -46,22 +46,42 @@ struct VinylDeckTake {
     // Whether the listener's input frame was digital silence (a lift, or a spoiled USB packet).
     std::vector<uint8_t> silent;
     const VinylRecordSignal* signal = nullptr;
+    // The track's own rate, in which its frames count.
+    double trackRate = kRate;
 
     size_t frames() const { return played.size(); }
     bool lifted(size_t k) const { return source[k] < 0 || signal->liftedAt(source[k]); }
-    // The track frame the needle's place stands for (the record's lead-in taken off).
-    double wanted(size_t k) const { return signal->placeAt(source[k]) - kLeadIn; }
+    // The track frame the needle's place stands for (the record's lead-in taken off): a second of record is
+    // a second of track.
+    double wanted(size_t k) const { return (signal->placeAt(source[k]) - kLeadIn) * (trackRate / kRate); }
     // The first listener frame at or after from where the needle is on (or off) the record.
     size_t firstWhere(size_t from, bool onRecord) const;
+    // Where the needle landed after the first lift at or after from: the first listener frame on the
+    // record again (frames() when it did not).
+    size_t landing(size_t from) const { return firstWhere(firstWhere(from, false), true); }
 };
+
+// What the deck played in a take, over listener frames [from, to), in frames of the track:
+// the ratio of the track frames played to those the needle travelled, from the first and last frames where
+// the deck sounded;
+double playedOverTravelled(const VinylDeckTake& take, size_t from, size_t to);
+// whether the deck played a place at frame k (it moved, rather than holding or fading its last sample) with
+// the ramp read cleanly;
+bool playedCleanly(const VinylDeckTake& take, size_t k);
+// the largest distance between the place played and the needle's place, frames where the deck was silent
+// left out;
+double worstPlace(const VinylDeckTake& take, size_t from, size_t to);
+// the largest step between neighbouring frames played cleanly: a jump of the deck.
+double largestStep(const VinylDeckTake& take, size_t from, size_t to);
 
 class VinylDeckRig : public PlatterboxListener {
 public:
-    // trackSeconds of ramp on deck A, read whole into the deck's memory when readWhole, else as the deck
-    // timer would; with engineThreads the engine's own loader and timer run, else the rig reads the deck
-    // ahead every 17 blocks (about the timer's 50 ms) on the listener's thread, and makes the timer's pass
-    // there as soon as the deck block wakes it.
-    explicit VinylDeckRig(double trackSeconds = 120.0, bool readWhole = true, bool engineThreads = false);
+    // trackSeconds of ramp at trackRate on deck A, read whole into the deck's memory when readWhole (as
+    // much as it holds), else as the deck timer would; with engineThreads the engine's own loader and timer
+    // run, else the rig reads the deck ahead every 17 blocks (about the timer's 50 ms) on the listener's
+    // thread, and makes the timer's pass there as soon as the deck block wakes it.
+    explicit VinylDeckRig(double trackSeconds = 120.0, bool readWhole = true, bool engineThreads = false,
+                          int32_t trackRate = 44100);
     ~VinylDeckRig() override;
 
     bool ready() const { return ready_; }
@@ -81,6 +101,7 @@ private:
     bool ready_ = false;
     bool readWhole_ = true;
     bool engineThreads_ = false;
+    int32_t trackRate_ = 44100;
     PlatterboxHardwareIds ids_ = PlatterboxHardwareIds::defaults();
     struct Spoil {
         double atSeconds;

@@ -27,6 +27,21 @@ struct SyntheticStream {
         bytes.u32(word);
         bytes.bytes.resize(bytes.bytes.size() + size_t(header.bodyLength), 0);
     }
+    // Frames of one bit rate, padded as an encoder pads them: a byte more whenever the bytes written fall
+    // a byte behind what the rate has made (417.96 bytes a frame at 128 kbit/s, 1044.9 at 320).
+    void run(int frames, uint32_t bitrateIndex) {
+        Mp3FrameHeader header;
+        ASSERT_TRUE(parseFrameHeader(layer3Header(bitrateIndex), header));
+        const uint64_t made = 144 * uint64_t(header.bitRate()) % 44100;
+        for (int i = 0; i < frames; ++i) {
+            owed += made;
+            const uint32_t padding = owed >= 44100 ? 1 : 0;
+            owed -= padding * 44100;
+            frame(layer3Header(bitrateIndex, padding));
+        }
+    }
+    uint64_t owed = 0;
+
     // Constant 128 kbit/s with the padding pattern of an encoder: 417.96 bytes a frame on average.
     void constantRate(int frames) {
         uint64_t budget = 0;
@@ -127,6 +142,50 @@ TEST_F(Mp3ScannerTest, ScansEveryFrameOfAVariableRateStream) {
     ASSERT_EQ(scanner.frameCount(), 2000);
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(scanner.frameOffset(i), stream.offsets[size_t(i)]) << i;
+}
+
+// Streams whose first 768 frames share one bit rate but whose rate changes further on, as files joined
+// from two encodings do: every frame is found where it is, wherever the change lies. A stream that keeps its
+// rate keeps the quick estimate.
+TEST_F(Mp3ScannerTest, ScansTheRestWhenTheRateChangesAfterTheFirstFrames) {
+    struct Run {
+        int frames;
+        uint32_t bitrateIndex; // 9: 128 kbit/s, 14: 320 kbit/s
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"128 then 320", {{900, 9}, {2000, 14}}},
+        {"320 then 128", {{900, 14}, {3000, 9}}},
+        {"128 with 320 at the end", {{4000, 9}, {300, 14}}},
+        // 37 frames at 320 take the bytes of 92.5 at 128: what follows stands half a frame off the estimate.
+        {"128 with a short stretch of 320", {{2500, 9}, {37, 14}, {2500, 9}}},
+        // 400 frames at 320 take the bytes of exactly 1000 at 128: only a frame checked inside them tells.
+        {"128 with a longer stretch of 320", {{2500, 9}, {400, 14}, {2500, 9}}},
+        // A long mix with 52 s at 320 between checks an eighth of it apart: the checks a minute apart meet
+        // it.
+        {"a long mix with a stretch of 320", {{24000, 9}, {2000, 14}, {18000, 9}}},
+        {"128 throughout", {{5000, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SyntheticStream stream;
+        for (const Run& run : c.runs)
+            stream.run(run.frames, run.bitrateIndex);
+        ASSERT_TRUE(scan(stream.bytes.bytes));
+        const bool changes = c.runs.size() > 1;
+        EXPECT_EQ(scanner.isVariableBitRate(), changes);
+        ASSERT_EQ(scanner.frameCount(), int32_t(stream.offsets.size()));
+        if (!changes) {
+            EXPECT_EQ(scanner.firstEstimatedFrame(), 768);
+            continue;
+        }
+        EXPECT_EQ(scanner.firstEstimatedFrame(), scanner.frameCount());
+        for (size_t i = 0; i < stream.offsets.size(); ++i)
+            ASSERT_EQ(scanner.frameOffset(int32_t(i)), stream.offsets[i]) << i;
+    }
 }
 
 TEST_F(Mp3ScannerTest, TakesStraySyncWordsOnlyWhenTheLockedBitsMatch) {
