@@ -14,13 +14,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,9 +83,7 @@ TEST(LeftoverFiles, TheStartRemovesOnlyWhatDeadSavesLeftInTheProgramsFolders) {
 TEST(LeftoverFiles, ASaveKilledMidWayLeavesAFileThatTheNextStartRemoves) {
     AppProfile profile;
     const std::string folder = profile.collectionNative();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ForkedChild child([] {
         AppRun run;
         if (!run.start()) std::_Exit(2);
         CxApp& app = *theApp();
@@ -100,39 +95,23 @@ TEST(LeftoverFiles, ASaveKilledMidWayLeavesAFileThatTheNextStartRemoves) {
         }
         for (;;)
             if (!app.saveCollection(false, false, true, nullptr)) std::_Exit(3);
-    }
-    struct Reaped {
-        pid_t child;
-        bool done = false;
-        ~Reaped() {
-            if (done) return;
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    } reaped{child};
+    });
 
     // Killed while its temporary file stands.
     std::string leftover;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
     while (leftover.empty() && std::chrono::steady_clock::now() < limit) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            reaped.done = true;
-            FAIL() << "the saving child ended by itself";
-        }
+        ASSERT_FALSE(child.ended()) << "the saving child ended by itself";
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             long pid = 0;
             const std::string name = entry.path().filename().string();
-            if (platform::isReplacementName(name, pid) && pid == child) leftover = name;
+            if (platform::isReplacementName(name, pid) && pid == child.id()) leftover = name;
         }
         if (leftover.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_FALSE(leftover.empty()) << "the child wrote no collection";
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    reaped.done = true;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself with " << WEXITSTATUS(status);
+    ASSERT_TRUE(child.kill());
     ASSERT_TRUE(profile.tree().exists("Selvane/" + leftover)) << leftover;
 
     AppRun run;

@@ -6,17 +6,12 @@
 
 #include "app/CxApp.h"
 #include "app/LogFile.h"
-#include "app/tests/support/AppRun.h"
+#include "app/tests/support/AppDialogRun.h"
 #include "app/tests/support/OtherProcesses.h"
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
-#include "platform/video/HeadlessVideo.h"
-#include "platform/video/VideoBackend.h"
 #include "program/window/MainWindow.h"
-#include "ui/src/ModalDialog.h"
-#include "ui/src/ThreadedDialog.h"
-#include "ui/testing/DialogScript.h"
 #include "uia/src/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +25,6 @@
 
 namespace {
 
-platform::HeadlessVideo& headlessBackEnd() {
-    return dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
-}
-
-// A job's window (the load at start, a save): its work runs to its end, the window closes.
-void jobWindowToItsEnd(DialogScripts& scripts, const std::string& title) {
-    scripts.forTitle(title)
-        .waitUntil(
-            [] {
-                auto& running = ModalDialog::running();
-                auto* job = running.empty() ? nullptr : dynamic_cast<ThreadedDialog*>(running.back());
-                return job && !job->working();
-            },
-            title)
-        .advance(400);
-}
-
 std::vector<std::string> failureLines(const AppProfile& profile) {
     std::vector<std::string> found;
     for (const std::string& line : profile.logLines())
@@ -56,8 +34,8 @@ std::vector<std::string> failureLines(const AppProfile& profile) {
 
 // The program's loop, virtual time running, until the condition holds (at most ten virtual minutes).
 bool runUntil(CxApp& app, const std::function<bool()>& condition) {
-    const uint64_t until = headlessBackEnd().nowMs() + 10 * 60 * 1000;
-    while (!condition() && headlessBackEnd().nowMs() < until)
+    const uint64_t until = headlessVideo().nowMs() + 10 * 60 * 1000;
+    while (!condition() && headlessVideo().nowMs() < until)
         if (!app.messageLoop().pumpOnce()) break;
     return condition();
 }
@@ -73,11 +51,11 @@ void runTheSaves() {
     profile.writeUInt("AutoSaveInterval", 1);
     AppRun run;
     {
-        DialogScripts scripts(headlessBackEnd());
-        jobWindowToItsEnd(scripts, "Loading Track Collection");
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Loading Track Collection");
         ASSERT_TRUE(run.start());
     }
-    setLogClock([] { return startOfRun + static_cast<std::time_t>(headlessBackEnd().nowMs() / 1000); });
+    setLogClock([] { return startOfRun + static_cast<std::time_t>(headlessVideo().nowMs() / 1000); });
     const std::string folder = profile.collectionNative();
     // Whatever ends the run, the folder takes files again before the program stores everything at its end.
     struct Ends {
@@ -96,9 +74,9 @@ void runTheSaves() {
     ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
     std::vector<uint64_t> seenAt;
     {
-        DialogScripts noBox(headlessBackEnd());
+        DialogScripts noBox(headlessVideo());
         ASSERT_TRUE(runUntil(app, [&] {
-            if (failureLines(profile).size() > seenAt.size()) seenAt.push_back(headlessBackEnd().nowMs());
+            if (failureLines(profile).size() > seenAt.size()) seenAt.push_back(headlessVideo().nowMs());
             return seenAt.size() >= 2;
         }));
     }
@@ -122,7 +100,7 @@ void runTheSaves() {
 
     ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
     {
-        DialogScripts noBox(headlessBackEnd());
+        DialogScripts noBox(headlessVideo());
         EXPECT_TRUE(runUntil(app, [&] { return profile.tree().exists("Selvane/collection.qxl"); }));
     }
     EXPECT_EQ(failureLines(profile).size(), 2u);

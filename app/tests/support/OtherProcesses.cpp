@@ -51,6 +51,36 @@ RunningProcess::~RunningProcess() {
     waitpid(pid_, nullptr, 0);
 }
 
+ForkedChild::ForkedChild(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    pid_ = fork();
+    EXPECT_GE(pid_, 0);
+    if (pid_ == 0) {
+        body();
+        std::_Exit(4);
+    }
+}
+
+ForkedChild::~ForkedChild() {
+    kill();
+}
+
+bool ForkedChild::ended() {
+    if (pid_ <= 0) return true;
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+}
+
+bool ForkedChild::kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 bool runWithoutRootRights(const std::function<void()>& body, std::chrono::seconds deadline) {
     std::fflush(nullptr);
     const pid_t child = fork();

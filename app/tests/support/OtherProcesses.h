@@ -25,6 +25,24 @@ private:
     pid_t pid_ = -1;
 };
 
+// A copy of this process made by fork that runs body, which must not return; it is killed and reaped when
+// the object goes, unless it ended before.
+class ForkedChild {
+public:
+    explicit ForkedChild(const std::function<void()>& body);
+    ~ForkedChild();
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+    long id() const { return pid_; }
+    // Whether it has ended (reaped now, if so), without waiting.
+    bool ended();
+    // Kills it and waits for its end; whether SIGKILL ended it.
+    bool kill();
+
+private:
+    pid_t pid_ = -1;
+};
+
 // Runs body in a child process that, when this one is root, first takes the rights of the user "nobody"
 // (65534), and waits for it (killed at the deadline). The child's test failures are printed by the child;
 // the result is whether it ended by itself without any. Whatever the body leaves in /tmp is its own to
