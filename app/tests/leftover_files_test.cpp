@@ -78,14 +78,18 @@ TEST(LeftoverFiles, TheStartRemovesOnlyWhatDeadSavesLeftInTheProgramsFolders) {
     EXPECT_TRUE(profile.messages().empty());
 }
 
-// The program saving its collection over and over in a child, killed in the middle of writing: the hidden
-// file it was writing stays behind, with the killed process in its name, and the next start removes it.
+// The program saving its collection over and over in a child process, killed in the middle of writing:
+// the hidden file it was writing stays behind, with the killed process in its name, and the next start
+// removes it.
 TEST(LeftoverFiles, ASaveKilledMidWayLeavesAFileThatTheNextStartRemoves) {
-    AppProfile profile;
-    const std::string folder = profile.collectionNative();
-    ForkedChild child([] {
+    // The child: the program on the profile the parent made (its settings and folders are in the
+    // environment), storing a large collection again and again.
+    whenChildCopy([] {
         AppRun run;
-        if (!run.start()) std::_Exit(2);
+        if (!run.start()) {
+            ADD_FAILURE() << "the program did not start";
+            return;
+        }
         CxApp& app = *theApp();
         for (int i = 0; i < 3000; ++i) {
             Track t;
@@ -93,15 +97,21 @@ TEST(LeftoverFiles, ASaveKilledMidWayLeavesAFileThatTheNextStartRemoves) {
             t.comment = std::string(300, 'c');
             app.collection().addTrack(&t, false, false, false, false, false);
         }
-        for (;;)
-            if (!app.saveCollection(false, false, true, nullptr)) std::_Exit(3);
+        while (app.saveCollection(false, false, true, nullptr)) {
+        }
+        ADD_FAILURE() << "a store failed";
+        run.closeWindowAndFinish();
     });
+    AppProfile profile;
+    const std::string folder = profile.collectionNative();
+    ChildCopy child;
 
     // Killed while its temporary file stands.
     std::string leftover;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (leftover.empty() && std::chrono::steady_clock::now() < limit) {
-        ASSERT_FALSE(child.ended()) << "the saving child ended by itself";
+        int status = 0;
+        ASSERT_FALSE(child.ended(status)) << "the saving child ended by itself";
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             long pid = 0;

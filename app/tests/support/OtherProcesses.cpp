@@ -51,28 +51,51 @@ RunningProcess::~RunningProcess() {
     waitpid(pid_, nullptr, 0);
 }
 
-ForkedChild::ForkedChild(const std::function<void()>& body) {
-    std::fflush(nullptr);
-    pid_ = fork();
-    EXPECT_GE(pid_, 0);
-    if (pid_ == 0) {
-        body();
-        std::_Exit(4);
-    }
+namespace {
+
+constexpr const char* childVariable = "SELVANECX_TEST_CHILD";
+
+bool isChildCopy() {
+    const char* value = std::getenv(childVariable);
+    return value != nullptr && std::string(value) == "1";
 }
 
-ForkedChild::~ForkedChild() {
+[[noreturn]] void endChildCopy() {
+    std::fflush(nullptr);
+    // Without the exit's clean-up: what the test made before belongs to the parent.
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+} // namespace
+
+ChildCopy::ChildCopy() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string program = "/proc/self/exe";
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    const std::string mark = std::string(childVariable) + "=1";
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(mark.c_str()));
+    environment.push_back(nullptr);
+    std::fflush(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environment.data()) != 0) pid_ = -1;
+    EXPECT_GT(pid_, 0) << "the test program could not be started again";
+}
+
+ChildCopy::~ChildCopy() {
     kill();
 }
 
-bool ForkedChild::ended() {
+bool ChildCopy::ended(int& status) {
     if (pid_ <= 0) return true;
-    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
     pid_ = -1;
     return true;
 }
 
-bool ForkedChild::kill() {
+bool ChildCopy::kill() {
     if (pid_ <= 0) return false;
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -81,29 +104,31 @@ bool ForkedChild::kill() {
     return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+void whenChildCopy(const std::function<void()>& part) {
+    if (!isChildCopy()) return;
+    part();
+    endChildCopy();
+}
+
 bool runWithoutRootRights(const std::function<void()>& body, std::chrono::seconds deadline) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
+    whenChildCopy([&body] {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
-            std::fprintf(stderr, "the child could not give up root's rights\n");
-            std::_Exit(2);
+            ADD_FAILURE() << "the child could not give up root's rights";
+            return;
         }
-        if (setuid(0) == 0) std::_Exit(3); // the rights must be gone for good
+        if (setuid(0) == 0) {
+            ADD_FAILURE() << "the child took root's rights back";
+            return;
+        }
         body();
-        std::fflush(nullptr);
-        // Without the exit's clean-up: the test program's state belongs to the parent.
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
+    });
+    ChildCopy child;
     const auto end = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+    bool ended = false;
+    while (!(ended = child.ended(status)) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    if (!ended) {
         ADD_FAILURE() << "the child did not end within its deadline";
         return false;
     }
