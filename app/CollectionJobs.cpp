@@ -65,7 +65,7 @@ bool StoreCollectionJob::onFile(const Path&) {
 
 void StoreCollectionJob::work() {
     setText(caption_);
-    bool ok = list_->writeQxl(*target_, nullptr, this);
-    // Read by the GUI thread only after the work has returned (the done flag orders it).
+    bool ok = list_->writeQxl(*target_, nullptr, this, &writeError);
+    // Read by the GUI thread only after the work has returned (the done flag orders it), as writeError.
     setResult(ok ? 1 : 0);
 }

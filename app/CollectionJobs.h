@@ -54,6 +54,10 @@ public:
     // The progress hook and one step; true (stop) once the user cancelled.
     bool onFile(const Path& file) override;
 
+    // Why the file could not be written: the system's error number, 0 when unknown or cancelled. Read
+    // once the job has run.
+    int writeError = 0;
+
 private:
     DjApp& app_;
     const Path* target_;

@@ -3,6 +3,7 @@
 #include "app/AppFileTypes.h"
 #include "app/AppWorkerThread.h"
 #include "app/CxApp.h"
+#include "app/LeftoverFiles.h"
 #include "app/LogFile.h"
 #include "app/PrelistenDevice.h"
 #include "app/PrelistenOutput.h"
@@ -19,9 +20,11 @@
 #include "engine/controls/ControlParameterTable.h"
 #include "gp/src/Common/Init_GP.h"
 #include "gp/src/Common/MessageBox.h"
+#include "gp/src/Common/NativePath.h"
 #include "gp/src/Common/SettingsStore.h"
 #include "gp/src/Common/VolumePoller.h"
 #include "kinds/ProgramKinds.h"
+#include "platform/settings/SettingsFolders.h"
 #include "ui/src/ModalDialog.h"
 #include "ui/src/ThreadedDialog.h"
 #include "uia/src/FrameworkEvents.h"
@@ -141,6 +144,7 @@ bool DjApp::open() {
     logFile.setType(appFileTypes.log);
     openLogFile(logFile);
     if (!openStripeFolder()) return false;
+    removeLeftovers();
 
     workerThread().start(ThreadPriority(ThreadPriority::levelLowest), 0);
     return true;
@@ -161,6 +165,17 @@ void DjApp::closePrelistenOutput() {
     deviceListening_.reset();
     prelisten_->close();
     prelistenOpen = false;
+}
+
+// What killed or crashed runs left of their saves in the program's own folders. Each leftover names the
+// process that wrote it; those of a process that still runs (another copy of the program) stay.
+void DjApp::removeLeftovers() {
+    logRemovedLeftovers();
+    std::string settings;
+    if (!platform::userSettingsFolder("SelvaneCX", settings)) settings.clear();
+    removeLeftoversIn({toNative(collectionFolder), toNative(playlistsFolder), settings}, false);
+    // The stripes lie in folders below their own.
+    removeLeftoversIn({toNative(stripesFolder)}, true);
 }
 
 bool DjApp::openStripeFolder() {
@@ -335,6 +350,7 @@ void DjApp::shutDown() {
     // After a failed open the storing step above did not run: the program's file types go here, before the
     // general library undoes its own.
     unregisterOwnFileTypes();
+    stopLoggingLeftovers();
     closeLogFile();
 }
 

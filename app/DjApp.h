@@ -374,6 +374,7 @@ protected:
 private:
     bool openAudio();
     bool openStripeFolder();
+    void removeLeftovers();
     void openPrelistenOutput();
     void closePrelistenOutput();
     // Opens the pre-listen output's device again after it was lost; logs the first failure of a loss.

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -71,14 +72,23 @@ bool DjApp::saveCollection(bool keepBackups, bool asJob, bool showCancel, const 
     const bool toSessionFile = collectionUnreadable_;
     Path fresh = toSessionFile ? collectionSessionFile_ : newCollectionFilePath(collectionFolder);
     bool written = false;
+    bool cancelled = false;
+    int writeError = 0;
     if (asJob) {
         AppDialogOwner owner(*this);
         StoreCollectionJob job(owner.site(), *this, &fresh, &collection(), caption, showCancel);
         written = job.runJob(titled(name()), 0) == 1;
+        cancelled = job.cancelled();
+        writeError = job.writeError;
     } else {
-        written = collection().writeQxl(fresh, nullptr, nullptr);
+        written = collection().writeQxl(fresh, nullptr, nullptr, &writeError);
     }
     if (!written) {
+        // The only trace of a failed automatic save, which shows no box: when saving began to fail, and why.
+        if (writeError != 0 || !cancelled)
+            logLine("collection: not stored at " + logTimeText() + ": " + fresh.fullPath() +
+                    " could not be written (" +
+                    (writeError != 0 ? std::generic_category().message(writeError) : "cause unknown") + ")");
         if (!showCancel) reportStoreFailure(saveError);
         if (!toSessionFile) discardNewCollection(collectionFolder);
         return false;

@@ -86,6 +86,8 @@ int32_t DjApp::loadTrack(int32_t deck, const Path& location, int32_t entryId) {
 
 std::string DjApp::loadFailureReason(const Path& location) {
     std::string native;
+    // First: a folder on the way that the user may not enter hides the file, which is not missing then.
+    if (readingRefused(location)) return "The file cannot be read (permission denied).";
     if (!fileExists(location) || !toNative(location, native)) return "The file is missing.";
     uint64_t size = 0;
     if (fileSize(location, size) && size == 0) return "The file is empty.";

@@ -23,13 +23,17 @@ void writeBytes(const std::string& text) {
     logStream.flush();
 }
 
-// The open and close lines go through the same 128-byte buffer as they always did.
-void writeStamp(const char* pattern) {
+std::string nowText() {
     std::time_t t = now();
     std::tm local{};
     localtime_r(&t, &local);
+    return asctimeText(local);
+}
+
+// The open and close lines go through the same 128-byte buffer as they always did.
+void writeStamp(const char* pattern) {
     char line[128];
-    std::snprintf(line, sizeof line, pattern, asctimeText(local).c_str());
+    std::snprintf(line, sizeof line, pattern, nowText().c_str());
     writeBytes(line);
 }
 
@@ -44,6 +48,12 @@ std::string asctimeText(const std::tm& time) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", day, month, time.tm_mday,
                   time.tm_hour, time.tm_min, time.tm_sec, 1900 + time.tm_year);
+    return text;
+}
+
+std::string logTimeText() {
+    std::string text = nowText();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 

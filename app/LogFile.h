@@ -28,3 +28,5 @@ bool isLogOpen();
 void setLogClock(std::function<std::time_t()> clock);
 // asctime's text for a local time: "Wed Jun 30 21:49:08 1993\n".
 std::string asctimeText(const std::tm& time);
+// The log clock's local time now, as asctime writes it but without its line feed, for lines that say when.
+std::string logTimeText();

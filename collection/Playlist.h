@@ -111,7 +111,7 @@ public:
     void refreshFromCollection(const Playlist& collection);
 
     // The list's files (Qxl.h and M3u.h say what each does).
-    bool writeQxl(const Path& file, QxlMix* mix, FileProgress* progress);
+    bool writeQxl(const Path& file, QxlMix* mix, FileProgress* progress, int* error = nullptr);
     bool readQxl(const Path& file, bool append, QxlMix* mix, const char* folderOverride, bool setAsFile,
                  FileProgress* progress, bool lookupParent, bool checkFiles);
     int32_t readQxlEntry(const XmlElement& entry, const char* folder, bool newFormat, bool lookupParent,

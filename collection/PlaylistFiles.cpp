@@ -2,8 +2,8 @@
 #include "collection/Playlist.h"
 #include "collection/qxl/Qxl.h"
 
-bool Playlist::writeQxl(const Path& target, QxlMix* mix, FileProgress* progress) {
-    return ::writeQxl(*this, target, mix, progress);
+bool Playlist::writeQxl(const Path& target, QxlMix* mix, FileProgress* progress, int* error) {
+    return ::writeQxl(*this, target, mix, progress, error);
 }
 
 bool Playlist::readQxl(const Path& source, bool append, QxlMix* mix, const char* folderOverride,

@@ -3,6 +3,7 @@
 // its row marked without any box. The message is written to a PNG file (DECK_LOAD_PREVIEW_DIR) for review.
 
 #include "support/AppDialogRun.h"
+#include "support/OtherProcesses.h"
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -26,17 +29,19 @@
 
 namespace {
 
+// Waits (real time, at most ten seconds) until the engine's loader thread has served the deck, then looks
+// at the loads as the application's tick does.
+void serveAndLook(CxApp& app, int32_t deck) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app.engineCore().isLoading(deck) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(app.engineCore().isLoading(deck));
+    app.checkDeckLoads();
+}
+
 class DeckLoads : public RunningProgram {
 protected:
-    // Waits (real time, at most ten seconds) until the engine's loader thread has served the deck, then
-    // looks at the loads as the application's tick does.
-    void serveAndLook(int32_t deck) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app->engineCore().isLoading(deck) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(app->engineCore().isLoading(deck));
-        app->checkDeckLoads();
-    }
+    void serveAndLook(int32_t deck) { ::serveAndLook(*app, deck); }
 
     void snapshot(ModalDialog& dialog, const std::string& name) {
         std::vector<uint32_t> pixels;
@@ -116,6 +121,75 @@ TEST_F(DeckLoads, TheTrackAdvanceLogsAndMarksTheRowWithoutABox) {
                std::string::npos;
     });
     EXPECT_TRUE(logged);
+}
+
+// The program run by a user who may not read two MP3 files made by lame: one without read permission, one
+// in a folder the user may not enter. Each load the user asks for says that the file cannot be read, not
+// that it is damaged or missing; given its permission back, the same file loads.
+void loadUnreadableFiles() {
+    AppProfile profile;
+    const TempTree& tree = profile.tree();
+    tree.makeFolder("music");
+    tree.makeFolder("locked");
+    std::vector<int16_t> samples(44100 * 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i / 2) % 100 * 200 - 10000);
+    writeWav(tree.native("music/tone.wav"), samples);
+    ASSERT_TRUE(encodeWithLame(tree.native("music/tone.wav"), tree.native("music/song.mp3"), {}));
+    ASSERT_TRUE(encodeWithLame(tree.native("music/tone.wav"), tree.native("locked/inner.mp3"), {}));
+    ASSERT_EQ(chmod(tree.native("music/song.mp3").c_str(), 0200), 0);
+    ASSERT_EQ(chmod(tree.native("locked").c_str(), 0600), 0);
+    struct Permissions {
+        const TempTree& tree;
+        ~Permissions() {
+            chmod(tree.native("music/song.mp3").c_str(), 0600);
+            chmod(tree.native("locked").c_str(), 0700);
+        }
+    } restored{tree};
+
+    AppRun run;
+    {
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Loading Track Collection");
+        ASSERT_TRUE(run.start());
+    }
+    struct Closes {
+        AppRun& run;
+        ~Closes() { run.closeWindowAndFinish(); }
+    } closes{run};
+    CxApp& app = *theApp();
+    for (const char* file : {"music/song.mp3", "locked/inner.mp3"}) {
+        SCOPED_TRACE(file);
+        std::string said;
+        DialogScripts scripts(headlessVideo());
+        scripts.forTitle(app.name())
+            .advance(40)
+            .call([&](ModalDialog& d) { said = static_cast<MessageDialog&>(d).text(); })
+            .click(dialogforms::messageFirstButton);
+        const Path location = tree.path(file);
+        ASSERT_EQ(app.loadTrack(1, location, 0), 1);
+        serveAndLook(app, 1);
+        EXPECT_EQ(said.find("Could not load a track onto deck B.\n"), 0u) << said;
+        EXPECT_NE(said.find("The file cannot be read (permission denied)."), std::string::npos) << said;
+        EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+        EXPECT_NE(said.find(location.fullPath()), std::string::npos) << said;
+        EXPECT_FALSE(app.engineCore().deck(1).isLoaded());
+    }
+
+    ASSERT_EQ(chmod(tree.native("music/song.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(tree.native("locked").c_str(), 0700), 0);
+    for (const char* file : {"music/song.mp3", "locked/inner.mp3"}) {
+        SCOPED_TRACE(file);
+        DialogScripts quiet(headlessVideo());
+        ASSERT_EQ(app.loadTrack(0, tree.path(file), 0), 1);
+        serveAndLook(app, 0);
+        EXPECT_TRUE(app.engineCore().deck(0).isLoaded());
+    }
+}
+
+// In a child that has given up root's rights, who may read every file.
+TEST(DeckLoadRights, AFileTheUserMayNotReadIsSaidToBeUnreadable) {
+    EXPECT_TRUE(runWithoutRootRights(loadUnreadableFiles));
 }
 
 } // namespace

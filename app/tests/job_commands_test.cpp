@@ -5,6 +5,7 @@
 // and the folder import.
 
 #include "support/AppDialogRun.h"
+#include "support/OtherProcesses.h"
 
 #include "collection/Playlist.h"
 #include "collection/TagAccess.h"
@@ -22,6 +23,7 @@
 #include "ui/jobs/AnalyseTracksDialog.h"
 #include "ui/jobs/JobOptionDialogs.h"
 #include "ui/src/MessageDialog.h"
+#include "uia/src/GuiCalls.h"
 #include "uia/src/MessageLoop.h"
 #include "xgl/src/Form.h"
 #include "xgl/src/Switch.h"
@@ -325,6 +327,52 @@ TEST_F(JobCommands, TrackEditWritesTagsThroughTheTagJob) {
     EXPECT_TRUE(app->editTracks({&track}, true));
     EXPECT_STREQ(track.title, "After");
     EXPECT_EQ(readTitle("e/tune.mp3"), "After");
+}
+
+// Beside an MP3 made by lame lie the working copies of earlier tag writes of it: those of a killed writer
+// (with the tag library's own copy of one), one a writer that runs is using, one of another MP3, and a
+// hidden file of the user's. Writing the tag removes the dead writer's two copies of this file only, and
+// the log names them.
+TEST_F(JobCommands, ATagWriteRemovesOnlyTheCopiesThatAKilledWriterLeftOfItsFile) {
+    std::vector<int16_t> samples(44100 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(8000.0 * std::sin(0.05 * static_cast<double>(i / 2)));
+    tree.makeFolder("m");
+    writeWav(tree.native("m/tone.wav"), samples);
+    ASSERT_TRUE(encodeWithLame(tree.native("m/tone.wav"), tree.native("m/song.mp3"),
+                               {"--add-id3v2", "--tt", "Before", "--ta", "Someone"}));
+    const std::string mp3 = tree.read("m/song.mp3");
+    const std::string dead = std::to_string(finishedProcessId());
+    RunningProcess writer;
+    const std::vector<std::string> gone = {"m/.song.mp3.tag-" + dead + "-0-512",
+                                           "m/.song.mp3.tag-" + dead + "-0-512.k3Zq9A"};
+    const std::vector<std::string> kept = {"m/.song.mp3.tag-" + std::to_string(writer.id()) + "-2-77",
+                                           "m/.other.mp3.tag-" + dead + "-1-3", "m/.song.mp3.tag-notes"};
+    for (const std::string& file : gone)
+        tree.put(file, mp3);
+    for (const std::string& file : kept)
+        tree.put(file, mp3);
+
+    Track t;
+    t.setLocation(tree.path("m/song.mp3"));
+    std::strcpy(t.title, "After");
+    Track* one[] = {&t};
+    DialogScripts scripts(headlessVideo());
+    jobToItsEnd(scripts, "Writing ID3 Tags");
+    EXPECT_TRUE(app->writeTagsWithProgress(one, 1));
+    EXPECT_EQ(readTitle("m/song.mp3"), "After");
+    for (const std::string& file : gone)
+        EXPECT_FALSE(tree.exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(tree.exists(file)) << file;
+    // The job's removals reach the log through the GUI thread's queue.
+    runGuiCalls();
+    const std::vector<std::string> lines = profile.logLines();
+    for (const std::string& file : gone) {
+        const std::string line =
+            "files: removed " + tree.path(file).fullPath() + ", left behind by an interrupted save";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
 }
 
 // The analysis of the current list's selection: the job hides its mute switch in live mode, and files

@@ -1,13 +1,13 @@
 #include "collection/id3/Id3FileCommit.h"
 
+#include "platform/files/OwnTemporaryFiles.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -54,32 +54,11 @@ std::string folderOf(const std::string& target) {
     return slash == 0 ? std::string("/") : target.substr(0, slash);
 }
 
-std::string baseOf(const std::string& target) {
-    size_t slash = target.rfind('/');
-    return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 void syncFolder(const std::string& target) {
     int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// A new file beside the target under a name nobody can have planted: O_EXCL and O_NOFOLLOW.
-int createUnique(const std::string& target, std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    std::string stem = folderOf(target) + "/." + baseOf(target).substr(0, 100) + ".tag-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-        name = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-               std::to_string(tick % 1000000);
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    name.clear();
-    return -1;
 }
 
 } // namespace
@@ -125,6 +104,8 @@ bool Id3FileCommit::takeOriginal(const std::string& native) {
     if (original_ < 0) return fail("file cannot be opened");
     if (::fstat(original_, &info_) != 0 || !S_ISREG(info_.st_mode)) return fail("not a regular file");
     if (::flock(original_, LOCK_EX | LOCK_NB) != 0) return fail("file is in use");
+    // Copies of this file that a killed tag write left beside it; a writer that still runs keeps its own.
+    platform::removeTagCopyLeftovers(target_);
     return true;
 }
 
@@ -137,7 +118,8 @@ bool Id3FileCommit::mayReplace() const {
 }
 
 bool Id3FileCommit::makeCopy() {
-    int fd = createUnique(target_, copy_);
+    // A new name nobody can have planted: O_EXCL and O_NOFOLLOW.
+    int fd = platform::createOwnTemporary(target_, platform::OwnTemporaryKind::TagCopy, O_RDWR, 0600, copy_);
     if (fd < 0) return fail("no new file can be made in the folder");
     std::vector<uint8_t> buffer(chunkSize);
     uint64_t size = static_cast<uint64_t>(info_.st_size);

@@ -26,9 +26,10 @@ void setQxlCompany(const std::string& text);
 std::string qxlCompany();
 
 // Writes the list (and, when mix is given and has a location, its description) to file. False when
-// progress cancelled (the file is then not touched) or the file could not be written completely.
+// progress cancelled (the file is then not touched) or the file could not be written completely; error,
+// when given, then gets the system's error number of the step that failed (0 for a cancel).
 // An unnamed list takes the file's name first.
-bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress);
+bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress, int* error = nullptr);
 
 // Reads file into the list (replacing its rows, or appending them). Rows take the ids and locks stored in
 // the file unless appending; progress hears of each row read then (its answer is not used). Lists read

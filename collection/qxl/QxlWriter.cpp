@@ -199,21 +199,7 @@ struct DropUnlessCommitted {
     }
 };
 
-} // namespace
-
-void setQxlCompany(const std::string& text) {
-    std::lock_guard<std::mutex> hold(companyLock);
-    company = text;
-}
-
-std::string qxlCompany() {
-    std::lock_guard<std::mutex> hold(companyLock);
-    return company;
-}
-
-bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress) {
-    if (list.name().empty()) list.setName(file.name().c_str());
-    File output;
+bool writeQxlInto(File& output, Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress) {
     if (!output.open(file, FileMode::Write)) return false;
     DropUnlessCommitted guard{output};
     XmlStreamWriter xml(output);
@@ -237,4 +223,25 @@ bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progr
     if (!xml.finish()) return false;
     guard.committed = true;
     return output.close();
+}
+
+} // namespace
+
+void setQxlCompany(const std::string& text) {
+    std::lock_guard<std::mutex> hold(companyLock);
+    company = text;
+}
+
+std::string qxlCompany() {
+    std::lock_guard<std::mutex> hold(companyLock);
+    return company;
+}
+
+bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress, int* error) {
+    if (error != nullptr) *error = 0;
+    if (list.name().empty()) list.setName(file.name().c_str());
+    File output;
+    const bool written = writeQxlInto(output, list, file, mix, progress);
+    if (!written && error != nullptr) *error = output.error();
+    return written;
 }

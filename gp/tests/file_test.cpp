@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -250,6 +252,56 @@ TEST_F(FileTest, FailedWriteKeepsTheOldFile) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(get("c.wav"), "old contents");
     EXPECT_EQ(othersThan("c.wav"), 0);
+}
+
+// A write that fails says why, whichever step failed: the new file's creation, a write, or the flush of the
+// last bytes when the file is installed (as a full disk often shows itself only then).
+TEST_F(FileTest, AFailedWriteKeepsItsCause) {
+    put("d.wav", "old contents");
+    std::filesystem::create_directory(native("taken.wav"));
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct Case {
+        const char* what;
+        const char* name;
+        size_t bytes;
+        rlim_t limit; // the file-size limit while the file is written
+        bool writeFails;
+        int error;
+    };
+    const Case cases[] = {
+        {"written whole", "d.wav", 100, 4096, false, 0},
+        {"a write beyond the limit", "d.wav", 64 * 1024, 4096, true, EFBIG},
+        {"buffered bytes beyond the limit, flushed at the close", "d.wav", 2000, 1000, false, EFBIG},
+        {"no such folder", "missing/d.wav", 10, 4096, false, ENOENT},
+        {"a folder where the file would go", "taken.wav", 10, 4096, false, EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct rlimit small = saved;
+        small.rlim_cur = c.limit;
+        File file;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (file.open(typed(c.name), FileMode::Write)) {
+            const std::string block(c.bytes, 'b');
+            EXPECT_EQ(file.write(block.data(), block.size()), c.writeFails ? 0u : c.bytes);
+            EXPECT_EQ(file.close(), c.error == 0);
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(file.error(), c.error) << std::strerror(file.error());
+        EXPECT_EQ(get("d.wav"), c.error == 0 ? std::string(c.bytes, 'b') : "old contents");
+        put("d.wav", "old contents");
+    }
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(othersThan("d.wav"), 1); // the folder "taken.wav"
+    // A writer that fails the stream itself (a cancel) leaves no system error.
+    File file;
+    ASSERT_TRUE(file.open(typed("d.wav"), FileMode::Write));
+    file.fail();
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(file.error(), 0);
+    EXPECT_EQ(get("d.wav"), "old contents");
 }
 
 TEST_F(FileTest, ScopeEndKeepsACompleteWrite) {

@@ -1,12 +1,13 @@
 #include "platform/settings/SmallFile.h"
 
+#include "platform/files/OwnTemporaryFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -94,18 +95,16 @@ bool writeFileAtomically(const std::string& native, std::string_view bytes) {
     std::string target;
     if (!replacementTarget(native, target)) return false;
     std::string folder = folderOf(target);
-    std::vector<char> temporary(target.begin(), target.end());
-    for (char c : std::string_view(".tmp-XXXXXX"))
-        temporary.push_back(c);
-    temporary.push_back('\0');
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // Named like every replacement of the program, so that one a killed run left is found at the next start.
+    std::string temporary;
+    int fd = createOwnTemporary(target, OwnTemporaryKind::Replacement, O_WRONLY, 0600, temporary);
     if (fd < 0) return false;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
-    if (!written || ::rename(temporary.data(), target.c_str()) != 0) {
-        ::unlink(temporary.data());
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         return false;
     }
     syncFolder(folder);

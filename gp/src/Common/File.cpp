@@ -1,5 +1,6 @@
 #include "gp/src/Common/File.h"
 
+#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,12 +30,15 @@ bool File::open(const Path& path, FileMode mode) {
     if (!validMode) return false;
     if (mode == FileMode::Write && (path.kind() != PathKind::File || path.type().isNone())) return false;
     close();
+    error_ = 0;
     std::string native;
-    if (toNative(path, native)) {
-        if (mode == FileMode::Write)
-            stream_ = replacement_.begin(native);
-        else if (mode == FileMode::Read || exists(native) || createFileIfMissing(path))
-            stream_ = openExisting(native, mode);
+    if (!toNative(path, native)) {
+        if (mode == FileMode::Write) error_ = ENOENT;
+    } else if (mode == FileMode::Write) {
+        stream_ = replacement_.begin(native);
+        if (stream_ == nullptr) error_ = replacement_.error();
+    } else if (mode == FileMode::Read || exists(native) || createFileIfMissing(path)) {
+        stream_ = openExisting(native, mode);
     }
     if (stream_ == nullptr) {
         setState(ByteStreamState::Failed);
@@ -79,12 +83,19 @@ bool File::finish() {
         replacement_.abandon();
         return false;
     }
-    return replacement_.commit();
+    if (replacement_.commit()) return true;
+    noteError(replacement_.error());
+    return false;
+}
+
+void File::noteError(int error) {
+    if (error_ == 0 && mode() == FileMode::Write) error_ = error;
 }
 
 bool File::flush() {
     if (stream_ == nullptr) return false;
     if (std::fflush(stream_) != 0) {
+        noteError(errno);
         writeLost_ = true;
         setState(ByteStreamState::Failed);
         return false;
@@ -114,6 +125,7 @@ size_t File::write(const void* source, size_t count) {
     if (stream_ == nullptr || !isGood()) return 0;
     turnTo(Direction::Writing);
     if (std::fwrite(source, 1, count, stream_) != count) {
+        noteError(errno);
         writeLost_ = true;
         setState(ByteStreamState::Failed);
         return 0;

@@ -33,6 +33,10 @@ public:
     bool seek(int64_t offset, int32_t origin) override;
 
     const Path& path() const { return path_; }
+    // For a Write open: the system's error number of the first step that failed (the open, a write, a flush,
+    // the close that installs the file), kept past the close until the next open. 0 when none failed, when
+    // the stream was failed by its writer, and for the other modes.
+    int error() const { return error_; }
 
 private:
     enum class Direction { None, Reading, Writing };
@@ -40,6 +44,7 @@ private:
     std::FILE* openExisting(const std::string& native, FileMode mode);
     bool finish();
     void turnTo(Direction direction);
+    void noteError(int error);
 
     std::FILE* stream_ = nullptr;
     FileReplacement replacement_; // owns stream_ in Write mode
@@ -47,4 +52,5 @@ private:
     Direction direction_ = Direction::None;
     bool writeLost_ = false; // a write or flush failed since open; a later seek does not undo that
     int exceptionsAtOpen_ = 0;
+    int error_ = 0;
 };

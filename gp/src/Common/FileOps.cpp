@@ -70,6 +70,18 @@ bool fileSize(const Path& path, uint64_t& size) {
     return true;
 }
 
+bool readingRefused(const Path& path) {
+    std::string native;
+    if (!toNative(path, native)) return false;
+    // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+    int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
 bool folderExists(const Path& path) {
     std::string native;
     return nativeFolder(path, native) && isFolder(native);

@@ -15,6 +15,9 @@ bool folderExists(const Path& path);
 bool createFolder(const Path& path);
 // The size in bytes of the regular file at the path (links followed); false for anything else.
 bool fileSize(const Path& path, uint64_t& size);
+// The system refuses this user the reading of the file at path: no read permission on it, or no access to
+// a folder on the way to it.
+bool readingRefused(const Path& path);
 // Only for a File path with a type: true when something exists there, else creates an empty file.
 bool createFileIfMissing(const Path& path);
 // Moves a file or folder; fails when the target exists. Moves files across file systems by copying.

@@ -1,38 +1,37 @@
 #include "gp/src/Common/FileReplacement.h"
 
+#include "platform/files/OwnTemporaryFiles.h"
 #include "platform/settings/SmallFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 namespace {
 
 // The file the name finally stands for: a link to a file is followed, so that the link itself survives.
+// False with errno set when the name cannot be replaced.
 bool resolveTarget(const std::string& name, std::string& target, struct stat& info, bool& exists) {
     exists = false;
     if (!platform::replacementTarget(name, target)) return false;
-    if (stat(target.c_str(), &info) != 0)
-        return errno == ENOENT; // a dangling link is replaced like a missing file
+    if (stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) return false;
+        return true; // a dangling link is replaced like a missing file
+    }
     exists = true;
-    return S_ISREG(info.st_mode);
-}
-
-void splitName(const std::string& target, std::string& folder, std::string& name) {
-    size_t slash = target.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
-    name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (S_ISREG(info.st_mode)) return true;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
 }
 
 // Makes rename durable; a folder that cannot be synced costs durability only, never the data.
 void syncFolder(const std::string& target) {
-    std::string folder, name;
-    splitName(target, folder, name);
+    size_t slash = target.rfind('/');
+    std::string folder =
+        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -42,35 +41,23 @@ void syncFolder(const std::string& target) {
 
 } // namespace
 
-// An exclusive new file beside the target; O_EXCL and O_NOFOLLOW keep a planted name from redirecting it.
-int FileReplacement::createTemporary(const std::string& folder, const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-        std::string candidate = folder + "/." + name.substr(0, 200) + "." + std::to_string(getpid()) + "-" +
-                                std::to_string(counter++) + "-" + std::to_string(tick % 1000000) + ".tmp";
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temporary_ = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
 std::FILE* FileReplacement::begin(const std::string& name) {
     abandon();
+    error_ = 0;
     struct stat info {};
     bool exists = false;
-    if (!resolveTarget(name, target_, info, exists)) return nullptr;
-    std::string folder, base;
-    splitName(target_, folder, base);
-    int fd = createTemporary(folder, base);
-    if (fd < 0) return nullptr;
+    int fd = -1;
+    if (resolveTarget(name, target_, info, exists))
+        fd = platform::createOwnTemporary(target_, platform::OwnTemporaryKind::Replacement, O_WRONLY, 0666,
+                                          temporary_);
+    if (fd < 0) {
+        error_ = errno;
+        return nullptr;
+    }
     if (exists) ::fchmod(fd, info.st_mode & 07777); // the replacement keeps the old file's permissions
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
+        error_ = errno;
         ::close(fd);
         ::unlink(temporary_.c_str());
         temporary_.clear();
@@ -81,9 +68,17 @@ std::FILE* FileReplacement::begin(const std::string& name) {
 bool FileReplacement::commit() {
     if (stream_ == nullptr) return false;
     bool written = std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
-    written = std::fclose(stream_) == 0 && written;
+    if (!written) error_ = errno;
+    if (std::fclose(stream_) != 0 && written) {
+        error_ = errno;
+        written = false;
+    }
     stream_ = nullptr;
-    if (!written || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (written && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+        written = false;
+    }
+    if (!written) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
         return false;

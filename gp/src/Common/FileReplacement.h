@@ -1,6 +1,7 @@
 #pragma once
 // The temporary file behind a File opened for writing: the new contents go to a fresh file in the target's
-// folder, and only a complete, flushed and synced file is renamed over the target, so a crash or a failed
+// folder (named as platform/files/OwnTemporaryFiles.h says, so that one a killed run left can be told and
+// removed), and only a complete, flushed and synced file is renamed over the target, so a crash or a failed
 // write never leaves the user's old file truncated or half-written. One thread at a time; owns its stdio
 // stream until commit or abandon.
 
@@ -22,11 +23,12 @@ public:
     bool commit();
     // Closes the stream and removes the temporary file; the target is left as it was.
     void abandon();
+    // The system's error number of the step that made the last begin or commit fail (0 when none did).
+    int error() const { return error_; }
 
 private:
-    int createTemporary(const std::string& folder, const std::string& name);
-
     std::FILE* stream_ = nullptr;
     std::string target_;
     std::string temporary_;
+    int error_ = 0;
 };
