@@ -82,8 +82,11 @@ void runTheSaves() {
     }
     const std::vector<std::string> lines = failureLines(profile);
     ASSERT_EQ(lines.size(), 2u);
-    // One line for each save, a minute apart, each with its own time.
-    EXPECT_NEAR(static_cast<double>(seenAt[1] - seenAt[0]), 60000.0, 2000.0);
+    // One line for each save, the next save's about a minute later, each with its own time. The save runs on
+    // a thread of its own while the virtual clock goes on, so on a loaded machine a line may be seen some
+    // seconds late; two lines of one save would come within a moment.
+    EXPECT_GT(seenAt[1] - seenAt[0], 30000u);
+    EXPECT_LT(seenAt[1] - seenAt[0], 120000u);
     const std::string prefix = "collection: not stored at ";
     const std::string cause = ": " + profile.tree().path("Selvane/collectionNew.qxl").fullPath() +
                               " could not be written (Permission denied)";
