@@ -136,7 +136,7 @@ TEST_F(PlaylistTest, DuplicatesAreRowsOfTheSameFile) {
     for (const char* other : {"C:\\Music\\a.mp3", "C:\\music\\A.mp3", "C:\\Music\\A.MP3"}) {
         Track t = record(other, "other");
         const int32_t before = a.count();
-        EXPECT_EQ(a.addTrack(&t, false, true, false, false, true), before) << other;
+        EXPECT_EQ(a.addTrack(&t, false, true, false, false, false), before) << other;
     }
     EXPECT_EQ(a.count(), 5);
 }

@@ -33,6 +33,13 @@ void writeSeconds(const AppProfile& profile, const std::string& name, int second
     writeWav(profile.tree().native("music/" + name), std::vector<int16_t>(size_t(seconds) * 44100 * 2, 0));
 }
 
+// The whole program, ended by a click on its main window's close box when the scope ends (also when a
+// check ended the test early: the program's loop would wait for the close otherwise).
+struct ProgramRun {
+    ~ProgramRun() { run.closeWindowAndFinish(); }
+    AppRun run;
+};
+
 // A profile whose music folder holds the files; the main window is the program's own.
 class FileNames : public ::testing::Test {
 protected:
@@ -44,10 +51,10 @@ protected:
     void TearDown() override { setMainWindowMaker(nullptr); }
 
     // The program started, its collection's load played to its end.
-    CxApp& start(AppRun& run) {
+    CxApp& start(ProgramRun& program) {
         DialogScripts scripts(headlessVideo());
         jobToItsEnd(scripts, "Loading Track Collection");
-        EXPECT_TRUE(run.start());
+        EXPECT_TRUE(program.run.start());
         return *theApp();
     }
 
@@ -121,8 +128,8 @@ TEST_F(FileNames, NamesThatDifferOnlyInCaseAreTwoFiles) {
     const std::string upperBytes = profile.tree().read("music/ZED.wav");
     const Path upper = profile.tree().path("music/ZED.wav");
     const Path lower = profile.tree().path("music/zed.wav");
-    AppRun run;
-    CxApp& app = start(run);
+    ProgramRun program;
+    CxApp& app = start(program);
 
     Playlist& explorer = showMusicFolder(app);
     ASSERT_EQ(explorer.count(), 2);
@@ -153,7 +160,6 @@ TEST_F(FileNames, NamesThatDifferOnlyInCaseAreTwoFiles) {
     EXPECT_EQ(profile.tree().read("music/ZED.wav"), upperBytes);
     ASSERT_EQ(explorer.count(), 1);
     EXPECT_EQ(explorer.track(0)->file, upper.fullPath());
-    run.closeWindowAndFinish();
 }
 
 // "caf\xE9.wav" (Latin-1) cannot be stored as its own name: the collection and the deck playlist take only
@@ -168,8 +174,8 @@ TEST_F(FileNames, ANameThatIsNotUtf8IsNeverStoredAsAnotherFilesName) {
     const Path utf8Path = profile.tree().path("music/" + utf8);
     const Path latin1Path = profile.tree().path("music/" + latin1);
     {
-        AppRun run;
-        CxApp& app = start(run);
+        ProgramRun program;
+        CxApp& app = start(program);
         Playlist& explorer = showMusicFolder(app);
         ASSERT_EQ(explorer.count(), 2);
         explorer.selectAll();
@@ -182,7 +188,6 @@ TEST_F(FileNames, ANameThatIsNotUtf8IsNeverStoredAsAnotherFilesName) {
         choose(app, browserMenus::ListD, browserMenus::AddAtEnd);
         ASSERT_EQ(app.deckPlaylist().count(), 1);
         EXPECT_EQ(app.deckPlaylist().track(0)->file, utf8Path.fullPath());
-        run.closeWindowAndFinish();
     }
     const std::string collectionFile = profile.tree().read("Selvane/collection.qxl");
     EXPECT_EQ(entries(collectionFile), 1u) << collectionFile;
@@ -196,7 +201,7 @@ TEST_F(FileNames, ANameThatIsNotUtf8IsNeverStoredAsAnotherFilesName) {
     })) << profile.logText();
     EXPECT_NE(named.find("caf<E9>.wav"), std::string::npos);
 
-    AppRun again;
+    ProgramRun again;
     CxApp& app = start(again);
     Playlist& collection = app.collection();
     ASSERT_EQ(collection.count(), 1);
@@ -208,7 +213,6 @@ TEST_F(FileNames, ANameThatIsNotUtf8IsNeverStoredAsAnotherFilesName) {
     EXPECT_FALSE(profile.tree().exists("music/" + utf8));
     ASSERT_TRUE(profile.tree().exists("music/" + latin1));
     EXPECT_EQ(profile.tree().read("music/" + latin1), latin1Bytes);
-    again.closeWindowAndFinish();
 }
 
 } // namespace
