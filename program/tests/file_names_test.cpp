@@ -3,6 +3,8 @@
 // twin. The explorer shows the folder, "Add to Collection" imports the rows, the quit stores the lists and a
 // new start reads them, and "Erase from HD" must delete the file of the row it runs on and no other.
 
+#include "support/MainWindowFixture.h"
+
 #include "app/CxApp.h"
 #include "app/tests/support/AppDialogRun.h"
 
@@ -11,14 +13,11 @@
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
 #include "engine/testing/DeckFiles.h"
-#include "program/window/BrowserRules.h"
 #include "program/window/MainBrowserPanel.h"
 #include "program/window/MainWindow.h"
 #include "resources/forms/DialogForms.h"
 #include "resources/forms/JobOptionForms.h"
 #include "resources/forms/TrackEditForm.h"
-#include "xgl/src/ControlEvents.h"
-#include "xgl/src/PopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +75,8 @@ protected:
             list.setSelected(row, true);
     }
 
-    // The item of the menu chosen, as a click on it reports it.
     static void choose(CxApp& app, browserMenus::Kind kind, int32_t command) {
-        PopupMenu* menu = browserOf(app).menu(kind);
-        ASSERT_NE(menu, nullptr);
-        for (int32_t i = 0; i < menu->itemCount(); ++i) {
-            if (menu->item(i)->separator || menu->item(i)->commandId != command) continue;
-            PopupMenuEventData chosen{0, nullptr, i, menu};
-            menu->notifyListeners(NotifyActivated, &chosen, false);
-            return;
-        }
-        FAIL() << "no item " << command;
+        chooseMenuItem(browserOf(app), kind, command);
     }
 
     // "Add to Collection" on the explorer's selected rows, without the analysis; the edit that follows the
