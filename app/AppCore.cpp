@@ -48,9 +48,13 @@ AppCore::AppCore() : worker_(std::make_unique<AppWorkerThread>(*this)) {
         if (&specialLists_[i] != &collection()) specialLists_[i].parent = &collection();
     }
     collection().keepsBrowseSets = 1;
+    // The lists the program keeps in files take no file whose name a list file cannot hold.
+    for (Playlist* kept : {&collection(), &deckList, &playlistsList()})
+        kept->refusesUnstorableFiles = 1;
     for (int32_t i = 0; i < caseCount; ++i) {
         Playlist& list = caseList(i);
         list.viewBit = 128u << i;
+        list.refusesUnstorableFiles = 1;
         list.parent = &collection();
         list.setName(("Case " + std::to_string(i + 1)).c_str());
     }

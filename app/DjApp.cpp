@@ -214,6 +214,7 @@ bool DjApp::handleEvent(int32_t id, void* data) {
         }
         volumePollTick();
         checkDeckLoads();
+        logUnstorableFiles();
         if (prelistenRetryDueMs_ > 0.0f) prelistenRetryDueMs_ -= elapsedMs;
         if (prelistenLost_ && prelistenRetryDueMs_ <= 0.0f) reopenPrelistenDevice();
         // The key repeats count the tick's nominal time: a busy GUI slows them down instead of bunching them.
@@ -320,6 +321,7 @@ void DjApp::storeAll() {
         caseList(i).saveToFile();
     logLine("deinit: storing playlists");
     playlistsList().saveToFile();
+    logUnstorableFiles();
     unregisterOwnFileTypes();
 }
 

@@ -292,6 +292,9 @@ public:
     // failed says why in a message (once no dialog runs); one the program made itself is logged and its
     // deck playlist row marked missing, never a box during a set.
     void checkDeckLoads();
+    // Logs the files that the lists refused or the list files left out since the last call, as their names
+    // cannot be stored (GUI tick, and after the store).
+    void logUnstorableFiles();
     // Why a file did not load onto a deck, as the message says it.
     static std::string loadFailureReason(const Path& location);
     // Sets a deck's play controls and mixer controls back to their neutral values.

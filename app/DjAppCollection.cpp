@@ -10,6 +10,7 @@
 #include "app/LogFile.h"
 
 #include "collection/CollectionFileTypes.h"
+#include "collection/StorableFiles.h"
 #include "gp/src/Common/FileOps.h"
 #include "ui/src/ThreadedDialog.h"
 #include "uia/src/WindowSpec.h"
@@ -228,4 +229,9 @@ bool DjApp::saveMix(const Path& file) {
     Path path = file;
     path.setType(appFileTypes.qxm);
     return mixRecorder().save(path, &deckPlaylist());
+}
+
+void DjApp::logUnstorableFiles() {
+    for (const std::string& file : takeUnstorableFiles())
+        logLine("lists: " + printableFileName(file) + " is left out: a list file cannot hold its name");
 }

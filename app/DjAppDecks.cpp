@@ -11,12 +11,12 @@
 #include "collection/TrackSearch.h"
 #include "engine/controls/ControlId.h"
 #include "gp/src/Common/FileOps.h"
+#include "gp/src/Common/LocationMatch.h"
 #include "gp/src/Common/NativePath.h"
 #include "ui/src/ModalDialog.h"
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr float msPerFrame = 0.022675737f;
 
 bool sameFile(const Track& a, const Track& b) {
-    return &a == &b || strcasecmp(a.file.c_str(), b.file.c_str()) == 0;
+    return &a == &b || sameLocation(a.file, b.file);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "collection/LocationIndex.h"
 
 #include "collection/Track.h"
-#include "gp/src/Common/StringCompare.h"
+#include "gp/src/Common/LocationMatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,21 +10,8 @@ namespace {
 
 std::atomic<uint64_t> epoch{1};
 
-uint32_t upper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<uint32_t>(c - 'a' + 'A') : c;
-}
-
-// FNV-1a of the text with ASCII letters upper-cased, so that files equal without regard to case agree.
-uint32_t fileHash(std::string_view file) {
-    uint32_t hash = 2166136261u;
-    for (char c : file)
-        hash = (hash ^ upper(static_cast<unsigned char>(c))) * 16777619u;
-    // The table takes the low bits: fold the high ones in.
-    return hash ^ (hash >> 15);
-}
-
 bool sameFile(const Track* track, std::string_view file) {
-    return track != nullptr && track->file.size() == file.size() && compareNoCase(track->file, file) == 0;
+    return track != nullptr && sameLocation(track->file, file);
 }
 
 // Where std::rotate (first, middle, last) puts the element from position.
@@ -47,7 +34,7 @@ int32_t LocationIndex::find(int32_t from, std::string_view file, const PlaylistE
     from = std::max(from, 0);
     if (from >= count) return -1;
     if (!inStep()) build(rows, count);
-    const uint32_t hash = fileHash(file);
+    const uint32_t hash = locationHash(file);
     int32_t best = -1;
     for (size_t i = home(hash); slots_[i].row >= 0; i = (i + 1) & (slots_.size() - 1)) {
         const Slot& slot = slots_[i];
@@ -67,7 +54,7 @@ void LocationIndex::build(const PlaylistEntry* rows, int32_t count) {
     epoch_ = locationEpoch();
     built_ = true;
     for (int32_t row = 0; row < count; ++row)
-        if (rows[row].track != nullptr) insert(fileHash(rows[row].track->file), row);
+        if (rows[row].track != nullptr) insert(locationHash(rows[row].track->file), row);
 }
 
 void LocationIndex::insert(uint32_t hash, int32_t row) {
@@ -90,12 +77,12 @@ void LocationIndex::grow() {
 
 void LocationIndex::addRow(const PlaylistEntry* rows, int32_t row) {
     if (!inStep() || rows[row].track == nullptr) return;
-    insert(fileHash(rows[row].track->file), row);
+    insert(locationHash(rows[row].track->file), row);
 }
 
 void LocationIndex::removeRow(const PlaylistEntry* rows, int32_t row) {
     if (!inStep() || rows[row].track == nullptr) return;
-    const uint32_t hash = fileHash(rows[row].track->file);
+    const uint32_t hash = locationHash(rows[row].track->file);
     const size_t mask = slots_.size() - 1;
     size_t i = home(hash);
     while (slots_[i].row >= 0 && !(slots_[i].hash == hash && slots_[i].row == row))

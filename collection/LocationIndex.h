@@ -1,7 +1,8 @@
 #pragma once
 // The rows of one playlist by the file of their track, behind TrackSearch::findByLocation: a lookup costs
-// one hash instead of a scan of the list, and files compare as the scan compared them (the whole text,
-// ASCII letters without regard to case). The playlist keeps it in step as its rows come, go and move.
+// one hash instead of a scan of the list, and files compare as the file system tells them apart
+// (sameLocation: byte for byte, only the drive letter in either case). The playlist keeps it in step as its
+// rows come, go and move.
 // A record whose file changes in place while rows point to it (Track::setFile, setLocation, assignment)
 // moves the process-wide location epoch on; every index built before then is built again at its next
 // lookup. Belongs to its playlist; one thread, as the playlist.

@@ -47,12 +47,13 @@ public:
     TrackSearch& search() { return *search_; }
     const TrackSearch& search() const { return *search_; }
 
-    // Adding rows. addTrack returns the new row, the existing row of a duplicate, or -1 for a null track.
-    // With share the row points to track (its useCount grows); without, the row gets its own copy.
+    // Adding rows. addTrack returns the new row, the existing row of a duplicate, or -1 for a null track and
+    // for a track this list refuses (refusesUnstorableFiles). With share the row points to track (its
+    // useCount grows); without, the row gets its own copy.
     int32_t addTrack(Track* track, bool share, bool checkDuplicate, bool lookupParent, bool stampImportDate,
                      bool replaceDuplicate);
     int32_t appendTrack(Track* track, bool share, bool stampImportDate);
-    // False for an index outside 0 to count.
+    // False for an index outside 0 to count and for a refused track.
     bool insertTrack(int32_t index, Track* track, bool share);
     int32_t addFile(const Path& path, bool readTags, const char* folderOverride, MediaKind media,
                     bool stampImportDate);
@@ -135,6 +136,9 @@ public:
     std::set<std::string> genres;
     uint8_t hasFile = 0;
     Path file;
+    // 1: the program keeps this list in a file, so it takes no track whose file a list file cannot name
+    // (isStorableFile, StorableFiles.h): addTrack refuses it with -1 and notes the file.
+    uint8_t refusesUnstorableFiles = 0;
     // The browser's last sort: a column, or -1 after a descending sort.
     int32_t sortColumn = 0;
     // The row of the deck playlist that is on a deck.
@@ -144,7 +148,7 @@ private:
     friend class TrackSearch;
 
     bool validRow(int32_t index) const { return index >= 0 && index < count_; }
-    // The first row at or after from whose file is file (ASCII case ignored), or -1.
+    // The first row at or after from whose file is file (sameLocation), or -1.
     int32_t findFile(int32_t from, std::string_view file) const {
         return locations_.find(from, file, entries_.data(), count_);
     }

@@ -60,6 +60,7 @@ bool Playlist::importSelected(const Playlist& source, const Track& defaults, boo
     if (&source == this) return false;
     for (int32_t i = source.firstSelected(); i >= 0; i = source.nextSelected(i)) {
         int32_t row = addTrack(source.track(i), true, true, false, stampImportDate, replaceDuplicate);
+        if (row < 0) continue;
         setSelected(row, true);
         overwriteFromTemplate(*entries_[row].track, defaults);
     }

@@ -2,6 +2,7 @@
 #include "collection/CollectionValues.h"
 #include "collection/PlayTimeline.h"
 #include "collection/Playlist.h"
+#include "collection/StorableFiles.h"
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
 
@@ -33,6 +34,10 @@ int32_t Playlist::addTrack(Track* track, bool share, bool checkDuplicate, bool l
             track = shared;
             share = true;
         }
+    }
+    if (refusesUnstorableFiles != 0 && !isStorableFile(track->file)) {
+        noteUnstorableFile(track->file);
+        return -1;
     }
     // The copy and the room for the row come first: past this point nothing allocates.
     std::unique_ptr<Track> copy;
@@ -87,6 +92,7 @@ int32_t Playlist::appendTrack(Track* track, bool share, bool stampImportDate) {
 bool Playlist::insertTrack(int32_t index, Track* track, bool share) {
     if (index < 0 || index > count_ || track == nullptr) return false;
     int32_t row = addTrack(track, share, false, false, false, false);
+    if (row < 0) return false;
     std::rotate(entries_.begin() + index, entries_.begin() + row, entries_.begin() + row + 1);
     locations_.rotateRows(index, row, row + 1);
     search_->rotateRows(index, row, row + 1);

@@ -1,5 +1,5 @@
 #pragma once
-// The search cursor of one playlist: which row holds a file (without regard to case), which row holds a
+// The search cursor of one playlist: which row holds a file (as the file system names it), which row holds a
 // track with the same fingerprint, and which is the next row whose texts contain what the user typed (or
 // match a pattern track field by field). Texts are compared in their folded form (SearchFolding.h).
 // The search keeps each row's folded texts from the row's first search until its record changes
@@ -7,8 +7,8 @@
 // nothing; files are found through the playlist's location index.
 // Owned by its playlist; used on the thread that uses the playlist, lookups too (a lookup may build the
 // location index, a search marks the records it folds).
-// Locations are compared without regard to ASCII case, as stored collections expect; on Linux two files
-// whose names differ only in case count as one file here.
+// Locations are compared as the file system compares them (sameLocation, LocationMatch.h): on Linux two
+// files whose names differ only in case are two files. The texts people search ignore case.
 
 #include "collection/Track.h"
 

@@ -7,6 +7,7 @@
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
+#include "collection/TrackSearch.h"
 #include "engine/EngineCore.h"
 #include "engine/deck/DeckPlayer.h"
 #include "engine/testing/DeckFiles.h"
@@ -103,6 +104,36 @@ TEST_F(DeckLoads, ALoadTheUserAskedForSaysWhyItFailed) {
     ASSERT_EQ(app->loadTrack(0, tree.path("good/tone.wav"), 0), 1);
     serveAndLook(0);
     EXPECT_TRUE(app->engineCore().deck(0).isLoaded());
+}
+
+// ZED.wav and zed.wav are two tracks on a deck: the second load takes a row and a record of its own, and
+// what the deck gives back at the next load or the unload (its length, the "loaded" mark) goes to the
+// record of the file it played.
+TEST_F(DeckLoads, NamesThatDifferOnlyInCaseLoadAsTwoTracks) {
+    tree.makeFolder("case");
+    writeWav(tree.native("case/ZED.wav"), std::vector<int16_t>(3 * 44100 * 2, 1000));
+    writeWav(tree.native("case/zed.wav"), std::vector<int16_t>(4 * 44100 * 2, 1000));
+    DialogScripts quiet(headlessVideo());
+    for (const char* file : {"case/ZED.wav", "case/zed.wav"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(app->loadTrack(0, tree.path(file), 0), 1);
+        serveAndLook(0);
+        ASSERT_TRUE(app->engineCore().deck(0).isLoaded());
+        const Track* onDeck = app->engineCore().track(0);
+        ASSERT_NE(onDeck, nullptr);
+        EXPECT_EQ(onDeck->file, tree.path(file).fullPath());
+    }
+    app->unloadDeck(0);
+    EXPECT_EQ(app->deckPlaylist().count(), 2);
+    Playlist& collection = app->collection();
+    const Track* upper = collection.track(collection.search().findByLocation(0, tree.path("case/ZED.wav")));
+    const Track* lower = collection.track(collection.search().findByLocation(0, tree.path("case/zed.wav")));
+    ASSERT_TRUE(upper && lower);
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(upper->playtime, 3);
+    EXPECT_EQ(lower->playtime, 4);
+    EXPECT_NE(upper->flags & 2, 0);
+    EXPECT_NE(lower->flags & 2, 0);
 }
 
 TEST_F(DeckLoads, TheTrackAdvanceLogsAndMarksTheRowWithoutABox) {

@@ -9,7 +9,9 @@
 #include "gp/src/Common/Path.h"
 #include "gp/src/Common/ShellFolders.h"
 
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -36,6 +38,83 @@ void takeLibraryValues(const ItunesTrack& entry, Track& record) {
         record.changeMask = Track::allViews;
     }
 }
+
+// The SOURCE the import's playlist files carry, by which it knows its own files.
+const char* const itunesSource = "iTunes";
+// The most numbered names a playlist's file may take ("Name.qxl", "Name (2).qxl" ... "Name (999).qxl").
+constexpr int32_t mostFileNumbers = 999;
+
+struct LibraryPlaylist {
+    std::string name;
+    std::unique_ptr<Playlist> list;
+    Path file; // empty: none found
+};
+
+// Which file each playlist of the library is written to. A playlist keeps the file an earlier import wrote
+// for it (a mirror holding its name), else takes the first of its names that is free or holds a mirror no
+// playlist keeps; a file the import did not write is never taken, nor one file for two playlists.
+class PlaylistFileChoice {
+public:
+    PlaylistFileChoice(const Path& folder, FileType type) : folder_(folder), type_(type) {}
+
+    void choose(std::vector<LibraryPlaylist>& playlists) {
+        for (LibraryPlaylist& playlist : playlists)
+            keepEarlierFile(playlist);
+        for (LibraryPlaylist& playlist : playlists)
+            if (playlist.file.isEmpty()) takeFreeFile(playlist);
+    }
+
+private:
+    enum class Kind { Free, Mirror, Other };
+    struct Standing {
+        Kind kind;
+        std::string title; // a mirror's playlist name
+    };
+
+    // The earlier import wrote the playlist's files in the order of its names, one after the other.
+    void keepEarlierFile(LibraryPlaylist& playlist) {
+        for (int32_t number = 1; number <= mostFileNumbers; ++number) {
+            Path file;
+            if (!itunesPlaylistFile(playlist.name, folder_, type_, file, number)) return;
+            const Standing& standing = standingOf(file);
+            if (standing.kind == Kind::Free) return;
+            if (standing.kind == Kind::Mirror && standing.title == playlist.name && claim(file)) {
+                playlist.file = file;
+                return;
+            }
+        }
+    }
+
+    void takeFreeFile(LibraryPlaylist& playlist) {
+        for (int32_t number = 1; number <= mostFileNumbers; ++number) {
+            Path file;
+            if (!itunesPlaylistFile(playlist.name, folder_, type_, file, number)) return;
+            if (standingOf(file).kind != Kind::Other && claim(file)) {
+                playlist.file = file;
+                return;
+            }
+        }
+    }
+
+    const Standing& standingOf(const Path& file) {
+        auto known = standings_.find(file.fullPath());
+        if (known != standings_.end()) return known->second;
+        Standing standing{Kind::Other, std::string()};
+        std::string source;
+        if (!fileExists(file))
+            standing.kind = Kind::Free;
+        else if (readQxlSource(file, standing.title, source) && source == itunesSource)
+            standing.kind = Kind::Mirror;
+        return standings_.emplace(file.fullPath(), std::move(standing)).first->second;
+    }
+
+    bool claim(const Path& file) { return claimed_.insert(file.fullPath()).second; }
+
+    Path folder_;
+    FileType type_;
+    std::unordered_map<std::string, Standing> standings_;
+    std::unordered_set<std::string> claimed_;
+};
 
 class ItunesImport {
 public:
@@ -96,18 +175,23 @@ void ItunesImport::fillPlaylist(ItunesLibraryReader& reader, Playlist& list) con
 
 bool ItunesImport::writePlaylists(ItunesLibraryReader& reader, const Path& folder, FileType type) {
     if (!reader.findPlaylists() || !folderExists(folder)) return false;
+    std::vector<LibraryPlaylist> playlists;
     std::string name;
     while (reader.readPlaylistName(name)) {
         if (reader.seekKey("key", "Playlist Items")) {
-            Playlist list;
-            fillPlaylist(reader, list);
-            list.setName(name.c_str());
-            Path file;
-            // A playlist that cannot be written is left out; the import itself went well.
-            if (itunesPlaylistFile(name, folder, type, file)) writeQxl(list, file, nullptr, nullptr);
+            LibraryPlaylist& playlist = playlists.emplace_back();
+            playlist.name = name;
+            playlist.list = std::make_unique<Playlist>();
+            fillPlaylist(reader, *playlist.list);
+            playlist.list->setName(name.c_str());
         }
         if (!reader.nextPlaylist()) break;
     }
+    PlaylistFileChoice choice(folder, type);
+    choice.choose(playlists);
+    // A playlist that has no file or cannot be written is left out; the import itself went well.
+    for (LibraryPlaylist& playlist : playlists)
+        if (!playlist.file.isEmpty()) writeQxlMirror(*playlist.list, playlist.file, itunesSource);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "gp/src/Common/Path.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,12 +36,14 @@ std::string safeBaseName(const std::string& name) {
 
 } // namespace
 
-bool itunesPlaylistFile(const std::string& name, const Path& playlistFolder, FileType playlistType,
-                        Path& out) {
+bool itunesPlaylistFile(const std::string& name, const Path& playlistFolder, FileType playlistType, Path& out,
+                        int32_t number) {
     std::string folder = playlistFolder.folder();
     out.clear();
-    if (folder.empty()) return false;
-    Path file(folder + safeBaseName(name) + ".qxl");
+    if (folder.empty() || number < 1) return false;
+    std::string base = safeBaseName(name);
+    if (number > 1) base += " (" + std::to_string(number) + ")";
+    Path file(folder + base + ".qxl");
     // The folder must come out exactly as it went in: the name added one file name and nothing else.
     if (file.kind() != PathKind::File || file.folder() != folder || file.extension() != ".qxl") return false;
     file.setType(playlistType);

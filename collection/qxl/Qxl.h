@@ -28,8 +28,15 @@ std::string qxlCompany();
 // Writes the list (and, when mix is given and has a location, its description) to file. False when
 // progress cancelled (the file is then not touched) or the file could not be written completely; error,
 // when given, then gets the system's error number of the step that failed (0 for a cancel).
-// An unnamed list takes the file's name first.
+// An unnamed list takes the file's name first. A row whose file the format cannot name as it is, and a mix
+// whose own file it cannot name, are left out and noted (StorableFiles.h), never written as another name.
 bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress, int* error = nullptr);
+// As writeQxl without a mix, for a list that mirrors a list of another program (an import's): the
+// PLAYLIST carries that program's name in SOURCE, which the readers pass over. A list the program writes
+// as its own has no SOURCE, so a file whose list the user saved is never taken for a mirror.
+bool writeQxlMirror(Playlist& list, const Path& file, const std::string& source);
+// The PLAYLIST title and SOURCE ("" when it has none) of file; false when file is not a sound QXL document.
+bool readQxlSource(const Path& file, std::string& title, std::string& source);
 
 // Reads file into the list (replacing its rows, or appending them). Rows take the ids and locks stored in
 // the file unless appending; progress hears of each row read then (its answer is not used). Lists read

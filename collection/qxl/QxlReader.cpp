@@ -57,6 +57,7 @@ struct Gathered {
     int32_t version = 0;
     int32_t rootChildren = 0;
     std::optional<std::string> name;   // the TITLE of the last PLAYLIST that has one
+    std::string source;                // the SOURCE of the last PLAYLIST
     std::deque<GatheredEntry> entries; // grows without moving what it holds
     std::vector<MixCall> mixCalls;
     bool hasMix = false;
@@ -183,6 +184,7 @@ void QxlHandler::startInRoot(const XmlStreamElement& element) {
     ++gathered_.rootChildren;
     if (element.isNamed("PLAYLIST")) {
         if (element.attribute("TITLE", value_)) gathered_.name = value_;
+        if (!element.attribute("SOURCE", gathered_.source)) gathered_.source.clear();
         places_.push_back(Place::Playlist);
     } else if (element.isNamed("MIX")) {
         if (!gathered_.hasMix) {
@@ -403,6 +405,16 @@ bool readQxl(Playlist& list, const Path& file, bool append, QxlMix* mix, const c
     }
 
     if (!append && list.timeline != nullptr) qxlServices().fillMissingPlaytimes(list);
+    return true;
+}
+
+bool readQxlSource(const Path& file, std::string& title, std::string& source) {
+    Gathered gathered;
+    title.clear();
+    source.clear();
+    if (!gather(file, gathered, ReadOptions{false, false, false})) return false;
+    if (gathered.name) title = *gathered.name;
+    source = gathered.source;
     return true;
 }
 

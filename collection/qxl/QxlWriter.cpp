@@ -3,6 +3,7 @@
 // format gives it. The bytes are those the document layer's serialiser has always written.
 #include "collection/FileProgress.h"
 #include "collection/Playlist.h"
+#include "collection/StorableFiles.h"
 #include "collection/Track.h"
 #include "collection/qxl/Qxl.h"
 #include "collection/qxl/QxlFields.h"
@@ -199,7 +200,8 @@ struct DropUnlessCommitted {
     }
 };
 
-bool writeQxlInto(File& output, Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress) {
+bool writeQxlInto(File& output, Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress,
+                  const std::string& source) {
     if (!output.open(file, FileMode::Write)) return false;
     DropUnlessCommitted guard{output};
     XmlStreamWriter xml(output);
@@ -207,9 +209,17 @@ bool writeQxlInto(File& output, Playlist& list, const Path& file, QxlMix* mix, F
     xml.startElement("QXL");
     xml.attribute("VERSION", formatXmlInt(qxlVersion));
     qxl.writeHead();
-    if (mix != nullptr && !mix->location().empty()) qxl.writeMix(*mix);
+    if (mix != nullptr && !mix->location().empty()) {
+        // A mix file whose name would come back as another file's is not named at all.
+        const std::string mixFile = mix->location();
+        if (isStorableFile(mixFile))
+            qxl.writeMix(*mix);
+        else
+            noteUnstorableFile(mixFile);
+    }
     xml.startElement("PLAYLIST");
     xml.attribute("TITLE", list.name());
+    if (!source.empty()) xml.attribute("SOURCE", source);
     for (int32_t i = 0; i < list.count(); ++i) {
         const Track& track = *list.track(i);
         if (progress != nullptr) {
@@ -217,12 +227,27 @@ bool writeQxlInto(File& output, Playlist& list, const Path& file, QxlMix* mix, F
             track.getLocation(location);
             if (progress->onFile(location)) return false; // the old file stays as it was
         }
+        // Written, the name would read back as another file's: the row is left out instead.
+        if (!isStorableFile(track.file)) {
+            noteUnstorableFile(track.file);
+            continue;
+        }
         qxl.writeEntry(track, *list.entry(i));
     }
     xml.endElement();
     if (!xml.finish()) return false;
     guard.committed = true;
     return output.close();
+}
+
+bool writeList(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress,
+               const std::string& source, int* error) {
+    if (error != nullptr) *error = 0;
+    if (list.name().empty()) list.setName(file.name().c_str());
+    File output;
+    const bool written = writeQxlInto(output, list, file, mix, progress, source);
+    if (!written && error != nullptr) *error = output.error();
+    return written;
 }
 
 } // namespace
@@ -238,10 +263,9 @@ std::string qxlCompany() {
 }
 
 bool writeQxl(Playlist& list, const Path& file, QxlMix* mix, FileProgress* progress, int* error) {
-    if (error != nullptr) *error = 0;
-    if (list.name().empty()) list.setName(file.name().c_str());
-    File output;
-    const bool written = writeQxlInto(output, list, file, mix, progress);
-    if (!written && error != nullptr) *error = output.error();
-    return written;
+    return writeList(list, file, mix, progress, std::string(), error);
+}
+
+bool writeQxlMirror(Playlist& list, const Path& file, const std::string& source) {
+    return writeList(list, file, nullptr, nullptr, source, nullptr);
 }

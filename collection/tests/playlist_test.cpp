@@ -111,9 +111,11 @@ TEST_F(PlaylistTest, SharedRecordsLiveWhileARowHoldsThem) {
     EXPECT_EQ(local.useCount, 0);
 }
 
-TEST_F(PlaylistTest, DuplicatesAreFoundWithoutRegardToCase) {
+// A duplicate is a row of the same file: the same name, letters in their case (only the drive letter in
+// either case); a.mp3 beside A.mp3 is another file.
+TEST_F(PlaylistTest, DuplicatesAreRowsOfTheSameFile) {
     Track first = record("C:\\Music\\A.mp3", "first");
-    Track again = record("c:\\music\\a.MP3", "again");
+    Track again = record("c:\\Music\\A.mp3", "again");
     a.appendTrack(&first, false, false);
     int32_t oldId = a.entryId(0);
     EXPECT_EQ(a.addTrack(&again, false, true, false, false, false), 0);
@@ -130,6 +132,13 @@ TEST_F(PlaylistTest, DuplicatesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(a.addTrack(&first, false, true, false, false, true), 1);
     EXPECT_EQ(a.count(), 2);
     EXPECT_STREQ(a.track(0)->artist, "again");
+
+    for (const char* other : {"C:\\Music\\a.mp3", "C:\\music\\A.mp3", "C:\\Music\\A.MP3"}) {
+        Track t = record(other, "other");
+        const int32_t before = a.count();
+        EXPECT_EQ(a.addTrack(&t, false, true, false, false, false), before) << other;
+    }
+    EXPECT_EQ(a.count(), 5);
 }
 
 TEST_F(PlaylistTest, ReplacingADuplicateWithItsOwnRecordKeepsItAlive) {
@@ -148,14 +157,17 @@ TEST_F(PlaylistTest, ParentLookupSharesTheParentsRecord) {
     Track t = record("C:\\Music\\a.mp3", "collection");
     collection.appendTrack(&t, false, false);
     a.parent = &collection;
-    Track probe = record("C:\\MUSIC\\A.MP3", "probe");
+    Track probe = record("c:\\Music\\a.mp3", "probe");
     int32_t row = a.addTrack(&probe, false, false, true, false, false);
     EXPECT_EQ(a.track(row), collection.track(0));
     EXPECT_EQ(collection.track(0)->useCount, 2);
-    // A file the parent does not hold is copied.
-    Track other = record("C:\\b.mp3");
-    row = a.addTrack(&other, false, false, true, false, false);
-    EXPECT_EQ(a.track(row)->useCount, 1);
+    // A file the parent does not hold is copied, A.mp3 beside the parent's a.mp3 too.
+    for (const char* file : {"C:\\b.mp3", "C:\\Music\\A.mp3"}) {
+        Track other = record(file);
+        row = a.addTrack(&other, false, false, true, false, false);
+        EXPECT_EQ(a.track(row)->useCount, 1) << file;
+        EXPECT_EQ(a.track(row)->file, file);
+    }
 }
 
 TEST_F(PlaylistTest, RemoveEntryReleasesTheRemovedRecord) {
@@ -425,15 +437,18 @@ TEST_F(PlaylistTest, RefreshTakesTheCollectionsValues) {
     Track known = record("C:\\Music\\a.mp3", "Collection");
     known.bpm = 120.0f;
     collection.appendTrack(&known, false, false);
-    Track stale = record("c:\\music\\A.mp3", "Stale");
+    Track stale = record("c:\\Music\\a.mp3", "Stale");
     Track unknown = record("C:\\b.mp3", "Own");
+    Track otherCase = record("C:\\Music\\A.mp3", "Own too");
     a.appendTrack(&stale, false, false);
     a.appendTrack(&unknown, false, false);
+    a.appendTrack(&otherCase, false, false);
     a.refreshFromCollection(collection);
     EXPECT_STREQ(a.track(0)->artist, "Collection");
     EXPECT_EQ(a.track(0)->bpm, 120.0f);
     EXPECT_EQ(a.track(0)->useCount, 1);
     EXPECT_STREQ(a.track(1)->artist, "Own");
+    EXPECT_STREQ(a.track(2)->artist, "Own too");
 }
 
 TEST_F(PlaylistTest, RowAccessorsAreSafeOutsideTheRows) {

@@ -4,8 +4,8 @@
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
 
+#include "gp/src/Common/LocationMatch.h"
 #include "gp/src/Common/Path.h"
-#include "gp/src/Common/StringCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -141,17 +141,31 @@ TEST_F(SearchTest, StartOnAnEmptyListKeepsThePreviousSearch) {
     EXPECT_EQ(list.search().findNext(), -1);
 }
 
-TEST_F(SearchTest, LocationsAreFoundWithoutRegardToCase) {
-    add("a", "", "c:\\music\\a.MP3");
-    add("b", "", "C:\\Music\\b.mp3");
-    add("a again", "", "C:\\MUSIC\\A.mp3");
+// Locations compare as the file system names files: byte for byte, letters in their case; only the drive
+// letter, the program's own name of a root, is the same in either case.
+TEST_F(SearchTest, LocationsAreFoundAsTheFileSystemNamesThem) {
+    add("ZED", "", "C:\\Music\\ZED.wav");
+    add("zed", "", "C:\\Music\\zed.wav");
+    add("cafe", "", "C:\\Music\\caf\xC3\xA9.wav");
+    add("cafe latin", "", "C:\\Music\\caf\xE9.wav");
+    add("zed again", "", "c:\\Music\\zed.wav");
+    struct Case {
+        const char* location;
+        int32_t from;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {"C:\\Music\\ZED.wav", 0, 0},     {"C:\\Music\\zed.wav", 0, 1},
+        {"c:\\Music\\zed.wav", 0, 1},     {"C:\\Music\\zed.wav", 2, 4},
+        {"C:\\Music\\Zed.wav", 0, -1},    {"C:\\music\\zed.wav", 0, -1},
+        {"C:\\Music\\zed.WAV", 0, -1},    {"C:\\Music\\caf\xC3\xA9.wav", 0, 2},
+        {"C:\\Music\\caf\xE9.wav", 0, 3}, {"C:\\Music\\CAF\xC3\x89.wav", 0, -1},
+        {"C:\\Music\\ZED.wa", 0, -1},     {"C:\\Music\\ZED.wav", -7, 0},
+        {"C:\\Music\\ZED.wav", 1, -1},    {"C:\\Music\\ZED.wav", 5, -1},
+    };
     const TrackSearch& search = list.search();
-    EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\A.mp3")), 0);
-    EXPECT_EQ(search.findByLocation(1, Path("C:\\Music\\A.mp3")), 2);
-    EXPECT_EQ(search.findByLocation(-7, Path("C:\\Music\\A.mp3")), 0);
-    EXPECT_EQ(search.findByLocation(3, Path("C:\\Music\\A.mp3")), -1);
-    EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\A.mp")), -1);
-    EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\\xC3\xA4.mp3")), -1);
+    for (const Case& c : cases)
+        EXPECT_EQ(search.findByLocation(c.from, Path(c.location)), c.row) << c.location << " from " << c.from;
     EXPECT_EQ(list.search().current(), 0);
 }
 
@@ -174,12 +188,12 @@ TEST_F(SearchTest, RecordsThatChangeTheirFileAreFoundAtTheNewOne) {
     Playlist other; // shares the first record
     other.addTrack(a, true, false, false, false, false);
     const TrackSearch& search = list.search();
-    ASSERT_EQ(search.findByLocation(0, Path("c:\\music\\A.MP3")), 0);
+    ASSERT_EQ(search.findByLocation(0, Path("c:\\Music\\a.mp3")), 0);
     ASSERT_EQ(other.search().findByLocation(0, Path("C:\\Music\\a.mp3")), 0);
 
     a->setLocation(Path("D:\\Moved\\a.mp3"));
     EXPECT_EQ(search.findByLocation(0, Path("C:\\Music\\a.mp3")), -1);
-    EXPECT_EQ(search.findByLocation(0, Path("d:\\moved\\a.mp3")), 0);
+    EXPECT_EQ(search.findByLocation(0, Path("d:\\Moved\\a.mp3")), 0);
     EXPECT_EQ(other.search().findByLocation(0, Path("D:\\Moved\\a.mp3")), 0);
 
     Track replacement;
@@ -267,7 +281,7 @@ std::vector<int32_t> searchAfresh(const Playlist& list, const std::string& text,
 int32_t findAfresh(const Playlist& list, int32_t from, const std::string& file) {
     for (int32_t row = std::max(from, 0); row < list.count(); ++row) {
         const std::string& own = list.track(row)->file;
-        if (own.size() == file.size() && compareNoCase(own, file) == 0) return row;
+        if (sameLocation(own, file)) return row;
     }
     return -1;
 }
@@ -299,7 +313,9 @@ TEST(SearchKeptTexts, RandomChangesGiveTheAnswersOfAFreshSearch) {
         return out;
     };
     auto file = [&] {
-        return std::string(pick(2) ? "C:\\Music\\" : "c:\\music\\") + std::to_string(pick(30)) + ".mp3";
+        // The first two name one folder (the drive letter in either case), the third another.
+        const char* const folders[] = {"C:\\Music\\", "c:\\Music\\", "C:\\music\\"};
+        return std::string(folders[pick(3)]) + std::to_string(pick(30)) + ".mp3";
     };
 
     Playlist lists[3];
@@ -375,7 +391,7 @@ TEST(SearchKeptTexts, RandomChangesGiveTheAnswersOfAFreshSearch) {
             ASSERT_EQ(searchAll(l, wanted, pattern), searchAfresh(l, wanted, pattern))
                 << "step " << step << " search for \"" << wanted << "\"";
             for (int probe = 0; probe < 4; ++probe) {
-                // A file the list holds (as stored or in another case), or any file.
+                // A file the list holds (as stored, or the same name in another case), or any file.
                 const std::string location =
                     probe < 2 && l.count() > 0 ? l.track(pick(l.count()))->file : file();
                 const int32_t from = pick(l.count() + 2) - 1;

@@ -166,6 +166,28 @@ std::u16string xmlFromLocal(std::string_view text) {
     return out;
 }
 
+size_t xmlKeptCharacterLength(std::string_view text, size_t i) {
+    if (i >= text.size()) return 0;
+    char32_t c = 0;
+    const size_t length = decodeUtf8(text, i, c);
+    return length != 0 && isXmlChar(c) ? length : 0;
+}
+
+bool xmlKeepsText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        // Plain ASCII, most of every text, needs no decoding.
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = xmlKeptCharacterLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

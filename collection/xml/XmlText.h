@@ -20,6 +20,12 @@ void xmlToLocal(const XMLCh* text, std::string& out);
 // A zero-terminated 16-bit text for the XML library.
 std::u16string xmlFromLocal(std::string_view text);
 
+// The length of the character at text[i] when a document keeps it as it is (UTF-8 of a character XML 1.0
+// can carry); 0 when the conversions above would turn the byte there into another character.
+size_t xmlKeptCharacterLength(std::string_view text, size_t i);
+// Whether text goes into a document and reads back as the same bytes.
+bool xmlKeepsText(std::string_view text);
+
 // The escaping of the serialiser the document layer writes with: attribute values (ampersand, less-than,
 // quotation mark, tab, line feed and carriage return as references) and text content (ampersand,
 // less-than, greater-than and carriage return as references).

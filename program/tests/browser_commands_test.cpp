@@ -650,17 +650,7 @@ protected:
         if (open) open->closeTree();
         return open;
     }
-    void choose(browserMenus::Kind kind, int32_t command) {
-        PopupMenu* menu = panel().menu(kind);
-        ASSERT_NE(menu, nullptr);
-        for (int32_t i = 0; i < menu->itemCount(); ++i) {
-            if (menu->item(i)->separator || menu->item(i)->commandId != command) continue;
-            PopupMenuEventData chosen{0, nullptr, i, menu};
-            menu->notifyListeners(NotifyActivated, &chosen, false);
-            return;
-        }
-        FAIL() << "no item " << command;
-    }
+    void choose(browserMenus::Kind kind, int32_t command) { chooseMenuItem(panel(), kind, command); }
     bool overList(uint32_t type, int32_t row, void* payload = nullptr) {
         DropState drop;
         drop.type = type;

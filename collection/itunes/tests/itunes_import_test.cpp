@@ -1,11 +1,11 @@
 #include "collection/CollectionFileTypes.h"
-#include "collection/itunes/ItunesImport.h"
-#include "collection/itunes/ItunesLibraryReader.h"
 #include "collection/Playlist.h"
-#include "collection/qxl/Qxl.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"
+#include "collection/itunes/ItunesImport.h"
+#include "collection/itunes/ItunesLibraryReader.h"
+#include "collection/qxl/Qxl.h"
 #include "collection/testing/Doubles.h"
 #include "collection/testing/xml_test_env.h"
 
@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,7 +191,7 @@ TEST_F(ItunesImportTest, TracksInTheCollectionAreUpdatedUnlessOnlyNewOnesAreWant
         SCOPED_TRACE(onlyAddNew ? "only new" : "update");
         collection.clear(true);
         Track known;
-        known.setLocation(tree.path("music/A.MP3")); // the same file, found without regard to case
+        known.setLocation(tree.path("music/a.mp3"));
         setFieldText(known.artist, "Own Artist");
         known.playtime = 100;
         ASSERT_EQ(collection.addTrack(&known, false, false, false, false, false), 0);
@@ -220,6 +222,96 @@ TEST_F(ItunesImportTest, PlaylistsAskedForButNotWritable) {
     EXPECT_FALSE(import(writeLibrary(text), true, false));
     EXPECT_EQ(collection.count(), 3);
     EXPECT_FALSE(tree.exists("lists/Library.qxl"));
+}
+
+// Every playlist of the library gets a file of its own and keeps it from one import to the next: two names
+// that clean to one file name get one file each, a user's playlist of the same name is never written over
+// (nor a playlist file the user saved since), and another order of the library moves no playlist into
+// another's file. The collection's A.mp3 is not taken for the library's a.mp3.
+TEST_F(ItunesImportTest, EveryPlaylistKeepsAFileOfItsOwnAndTheUsersFilesStay) {
+    tree.put("music/A.mp3");
+    Track upper;
+    upper.setLocation(tree.path("music/A.mp3"));
+    setFieldText(upper.artist, "Own Artist");
+    ASSERT_EQ(collection.addTrack(&upper, false, false, false, false, false), 0);
+    // The user's own "My Set", nine rows, as the program saves a list of the user's.
+    Playlist mine;
+    std::vector<std::string> mineRows;
+    for (int i = 0; i < 9; ++i) {
+        const std::string file = "music/m" + std::to_string(i) + ".mp3";
+        tree.put(file);
+        Track t;
+        t.setLocation(tree.path(file));
+        mine.appendTrack(&t, false, false);
+        mineRows.push_back(location(file));
+    }
+    mine.setName("My Set");
+    ASSERT_TRUE(writeQxl(mine, qxlPath(tree, "lists/My Set.qxl"), nullptr, nullptr));
+    const std::string mineBytes = tree.read("lists/My Set.qxl");
+
+    auto library = [&](bool swapped) {
+        std::vector<LibraryPlaylist> lists = {
+            {"Party/Mix: 1", {1, 2}}, {"Party?Mix* 1", {3}}, {"My Set", {2, 1}}};
+        if (swapped) std::swap(lists[0], lists[1]);
+        return writeLibrary(libraryText({{1, url("music/a.mp3"), ""},
+                                         {2, url("music/b b.mp3"), ""},
+                                         {3, url("music/Caf\xC3\xA4.mp3"), ""}},
+                                        lists));
+    };
+    // Each playlist file of the folder: its list's title and the files of its rows.
+    using Rows = std::vector<std::string>;
+    using Folder = std::map<std::string, std::pair<std::string, Rows>>;
+    auto folderNow = [&] {
+        Folder out;
+        for (const auto& entry : std::filesystem::directory_iterator(tree.native("lists"))) {
+            const std::string name = entry.path().filename().string();
+            Playlist list;
+            EXPECT_TRUE(readQxl(list, qxlPath(tree, "lists/" + name), false, nullptr, nullptr, false, nullptr,
+                                false, false))
+                << name;
+            Rows rows;
+            for (int32_t row = 0; row < list.count(); ++row)
+                rows.push_back(list.track(row)->file);
+            out[name] = {list.name(), rows};
+        }
+        return out;
+    };
+    const std::string a = location("music/a.mp3"), b = location("music/b b.mp3");
+    const std::string cafe = location("music/Caf\xC3\xA4.mp3");
+
+    ASSERT_TRUE(import(library(false), true, false));
+    const Folder first = folderNow();
+    EXPECT_EQ(first, (Folder{{"My Set.qxl", {"My Set", mineRows}},
+                             {"My Set (2).qxl", {"My Set", {b, a}}},
+                             {"Party_Mix_ 1.qxl", {"Party/Mix: 1", {a, b}}},
+                             {"Party_Mix_ 1 (2).qxl", {"Party?Mix* 1", {cafe}}}}));
+    EXPECT_EQ(tree.read("lists/My Set.qxl"), mineBytes);
+    ASSERT_EQ(collection.count(), 4);
+    EXPECT_STREQ(collection.track(0)->artist, "Own Artist");
+    EXPECT_EQ(collection.track(0)->file, location("music/A.mp3"));
+
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "playlists in another order" : "the same library again");
+        ASSERT_TRUE(import(library(swapped), true, false));
+        EXPECT_EQ(folderNow(), first);
+        EXPECT_EQ(tree.read("lists/My Set.qxl"), mineBytes);
+        EXPECT_EQ(collection.count(), 4);
+    }
+
+    // The user saves one of the files (as the browser writes back a list): from then on it is the user's.
+    Playlist edited;
+    ASSERT_TRUE(readQxl(edited, qxlPath(tree, "lists/Party_Mix_ 1 (2).qxl"), false, nullptr, nullptr, false,
+                        nullptr, false, false));
+    edited.appendTrack(collection.track(0), true, false);
+    ASSERT_TRUE(writeQxl(edited, qxlPath(tree, "lists/Party_Mix_ 1 (2).qxl"), nullptr, nullptr));
+    const std::string editedBytes = tree.read("lists/Party_Mix_ 1 (2).qxl");
+    ASSERT_TRUE(import(library(false), true, false));
+    Folder now = folderNow();
+    EXPECT_EQ(tree.read("lists/Party_Mix_ 1 (2).qxl"), editedBytes);
+    EXPECT_EQ(now["Party_Mix_ 1 (3).qxl"], (std::pair<std::string, Rows>{"Party?Mix* 1", {cafe}}));
+    EXPECT_EQ(now["Party_Mix_ 1.qxl"], first.at("Party_Mix_ 1.qxl"));
+    EXPECT_EQ(now["My Set (2).qxl"], first.at("My Set (2).qxl"));
+    EXPECT_EQ(now.size(), first.size() + 1);
 }
 
 TEST_F(ItunesImportTest, UnreadableOrUnsupportedLibrariesLeaveTheCollectionAlone) {

@@ -104,6 +104,14 @@ TEST(ItunesPlaylistFile, NamesNeverLeaveThePlaylistFolder) {
     EXPECT_EQ(file.folder(), folder.fullPath());
     EXPECT_EQ(file.extension(), ".qxl");
     EXPECT_EQ(file.name(), longName.substr(0, 200));
+    // Numbered names from 2 on, after the cleaning; the long name keeps room for its number.
+    ASSERT_TRUE(itunesPlaylistFile("What? *Now*", folder, FileType(), file, 2));
+    EXPECT_EQ(file.name() + file.extension(), "What_ _Now_ (2).qxl");
+    ASSERT_TRUE(itunesPlaylistFile("  . ", folder, FileType(), file, 999));
+    EXPECT_EQ(file.name() + file.extension(), "_ (999).qxl");
+    ASSERT_TRUE(itunesPlaylistFile(longName, folder, FileType(), file, 12));
+    EXPECT_EQ(file.name(), longName.substr(0, 200) + " (12)");
+    EXPECT_FALSE(itunesPlaylistFile("x", folder, FileType(), file, 0));
     // Without a folder there is nowhere to write.
     EXPECT_FALSE(itunesPlaylistFile("x", Path(), FileType(), file));
 }

@@ -1,9 +1,9 @@
-#include "collection/qxl/M3u.h"
-#include "collection/qxl/M3uLines.h"
 #include "collection/Playlist.h"
 #include "collection/Track.h"
-#include "gp/src/Common/MemoryFile.h"
+#include "collection/qxl/M3u.h"
+#include "collection/qxl/M3uLines.h"
 #include "collection/testing/TempTree.h"
+#include "gp/src/Common/MemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +80,26 @@ TEST_F(M3uTest, RelativeAbsoluteAndMissingEntriesAreRead) {
     ASSERT_TRUE(readM3u(again, tree.path("lists/set.m3u"), true));
     EXPECT_EQ(again.count(), 10);
     EXPECT_EQ(again.name(), "set");
+}
+
+// Entries share the collection's record of their file, and only of their own file: ZED.mp3 and zed.mp3
+// are two files.
+TEST_F(M3uTest, EntriesShareTheCollectionsRecordOfTheirOwnFileOnly) {
+    tree.put("music/ZED.mp3");
+    tree.put("music/zed.mp3");
+    Playlist collection;
+    Track upper;
+    upper.setLocation(tree.path("music/ZED.mp3"));
+    ASSERT_EQ(collection.addTrack(&upper, false, false, false, false, false), 0);
+    tree.put("lists/case.m3u",
+             tree.path("music/zed.mp3").fullPath() + "\n" + tree.path("music/ZED.mp3").fullPath() + "\n");
+    Playlist list;
+    list.parent = &collection;
+    ASSERT_TRUE(readM3u(list, tree.path("lists/case.m3u"), false));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_NE(list.track(0), collection.track(0));
+    EXPECT_EQ(list.track(0)->file, tree.path("music/zed.mp3").fullPath());
+    EXPECT_EQ(list.track(1), collection.track(0));
 }
 
 TEST_F(M3uTest, AFileThatCannotBeOpenedLeavesTheList) {

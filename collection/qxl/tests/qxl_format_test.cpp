@@ -1,7 +1,9 @@
 // The bytes of the QXL format and the two ways of reading it. The golden files under golden/ were written by
 // the document-tree writer that every stored collection comes from; today's writer must give the same bytes
-// for the same lists. Every fixture is also read both through readQxl and by walking its document with
-// readQxlEntry and readQxlMix, and the two results must agree.
+// for the same lists, but for the entries whose file a list file cannot name (bytes that are not UTF-8,
+// characters XML cannot carry), which it leaves out: those entries were taken out of the files whole. Every
+// fixture is also read both through readQxl and by walking its document with readQxlEntry and readQxlMix, and
+// the two results must agree.
 //
 // SELVANECX_WRITE_GOLDEN=<folder> writes the golden files there instead of comparing: only for a deliberate
 // change of the format, never to make a failing comparison pass.

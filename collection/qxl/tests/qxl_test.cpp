@@ -2,6 +2,7 @@
 #include "collection/FileProgress.h"
 #include "collection/PlayTimeline.h"
 #include "collection/Playlist.h"
+#include "collection/StorableFiles.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
 #include "collection/qxl/Qxl.h"
@@ -618,6 +619,66 @@ TEST_F(QxlTest, ProgressSeesEveryRowAndCanCancelAWrite) {
     ASSERT_TRUE(readQxl(back, file("keep.qxl"), false, nullptr, nullptr, false, &reading, false, false));
     EXPECT_EQ(back.count(), 3);
     EXPECT_EQ(reading.seen, all.seen);
+}
+
+// A file whose name a list file cannot hold as it is (Latin-1 bytes, a control character, a broken UTF-8
+// sequence) is never stored as another file's name: a list kept in a file refuses it, and the writer leaves
+// it out of every file (a mix's own file too), noting each; names the format keeps, tab and line ends
+// included, read back byte for byte.
+TEST_F(QxlTest, ANameAListFileCannotHoldIsNeverStoredAsAnother) {
+    struct Case {
+        std::string file;
+        bool storable;
+    };
+    const Case cases[] = {
+        {"C:\\Music\\caf\xC3\xA9.wav", true},
+        {"C:\\Music\\caf\xE9.wav", false},
+        {"C:\\Music\\M\xE4rz\\a.wav", false},
+        {"C:\\Music\\bell\x07.wav", false},
+        {"C:\\Music\\cut \xE6\x97.wav", false},
+        {"C:\\Music\\not a character \xEF\xBF\xBE.wav", false},
+        {"C:\\Music\\tab\there & \"quoted\" <x>.wav", true},
+        {"C:\\Music\\line\nfeed\r\nend.wav", true},
+        {"C:\\Music\\four bytes \xF0\x9F\x8E\xB5.wav", true},
+    };
+    takeUnstorableFiles();
+    Playlist loose; // a list of no file: it shows every file
+    Playlist kept;
+    kept.refusesUnstorableFiles = 1;
+    std::vector<std::string> storable, unstorable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printableFileName(c.file));
+        EXPECT_EQ(isStorableFile(c.file), c.storable);
+        Track t = fullTrack(1);
+        t.file = c.file;
+        EXPECT_GE(loose.addTrack(&t, false, false, false, false, false), 0);
+        const int32_t row = kept.addTrack(&t, false, false, false, false, false);
+        EXPECT_EQ(row >= 0, c.storable);
+        EXPECT_EQ(kept.insertTrack(0, &t, false), c.storable);
+        (c.storable ? storable : unstorable).push_back(c.file);
+    }
+    EXPECT_EQ(kept.count(), static_cast<int32_t>(2 * storable.size()));
+    EXPECT_EQ(takeUnstorableFiles(), unstorable) << "each refused file is noted once";
+
+    TestMix mix;
+    mix.location_ = "D:\\Mixes\\N\xE4"
+                    "cht.qxm";
+    ASSERT_TRUE(writeQxl(loose, file("loose.qxl"), &mix, nullptr));
+    EXPECT_EQ(tree.read("loose.qxl").find("<MIX"), std::string::npos) << "a mix named by another name";
+    std::vector<std::string> noted = unstorable;
+    noted.insert(noted.begin(), mix.location_);
+    EXPECT_EQ(takeUnstorableFiles(), noted);
+    Playlist back;
+    TestMix mixBack;
+    ASSERT_TRUE(readQxl(back, file("loose.qxl"), false, &mixBack, nullptr, false, nullptr, false, false));
+    std::vector<std::string> files;
+    for (int32_t row = 0; row < back.count(); ++row)
+        files.push_back(back.track(row)->file);
+    EXPECT_EQ(files, storable);
+    EXPECT_EQ(mixBack.location_, "");
+
+    // The names as a log line shows them.
+    EXPECT_EQ(printableFileName("C:\\Music\\caf\xE9\tx\xC3\xA9.wav"), "C:\\Music\\caf<E9><09>x\xC3\xA9.wav");
 }
 
 TEST_F(QxlTest, XmllintAcceptsAWrittenCollection) {

@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "kinds/ProgramKinds.h"
+#include "program/window/MainBrowserPanel.h"
 
 #include "gp/src/Common/ProgramResources.h"
 #include "gp/src/Common/RegistrySettings.h"
@@ -9,11 +10,25 @@
 #include "uia/src/Cursor.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/WindowSystem.h"
+#include "xgl/src/ControlEvents.h"
 #include "xgl/src/ControlKindRegistry.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/PopupMenu.h"
 #include "xgl/src/RegionPool.h"
 #include "xgl/src/ResourceProvider.h"
 #include "xgl/src/ToolkitKinds.h"
+
+void chooseMenuItem(MainBrowserPanel& panel, browserMenus::Kind kind, int32_t command) {
+    PopupMenu* menu = panel.menu(kind);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < menu->itemCount(); ++i) {
+        if (menu->item(i)->separator || menu->item(i)->commandId != command) continue;
+        PopupMenuEventData chosen{0, nullptr, i, menu};
+        menu->notifyListeners(NotifyActivated, &chosen, false);
+        return;
+    }
+    FAIL() << "no item " << command;
+}
 
 void MainWindowTest::SetUp() {
     HeadlessAppTest::SetUp();

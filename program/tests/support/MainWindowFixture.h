@@ -4,6 +4,7 @@
 // application, with spies on the commands the window and its panels call, a private settings store, and
 // the main window made on it.
 
+#include "program/window/BrowserRules.h"
 #include "program/window/MainWindow.h"
 
 #include "app/DjApp.h"
@@ -104,6 +105,12 @@ public:
     std::vector<bool> imports;
     AppMainWindow* shownWindow = nullptr;
 };
+
+class MainBrowserPanel;
+
+// The item of the browser's menu with that command chosen, as a click on it reports it; a failure of the
+// test when the menu has no such item.
+void chooseMenuItem(MainBrowserPanel& panel, browserMenus::Kind kind, int32_t command);
 
 class MainWindowTest : public HeadlessAppTest {
 protected:
