@@ -54,7 +54,7 @@ void putComment(Id3v1Tag& tag, const std::string& latin1, uint8_t track) {
     const size_t size = track != 0 ? trackMarkAt - commentAt : textSize;
     std::fill_n(tag.begin() + commentAt, textSize, uint8_t{0});
     std::copy_n(latin1.begin(), std::min(size, latin1.size()), tag.begin() + commentAt);
-    tag[trackAt] = track;
+    if (track != 0) tag[trackAt] = track;
 }
 
 // Where the file's ID3v1 tag starts, or its size when it has none; -1 when it cannot be read.

@@ -86,8 +86,8 @@ void writeGenre(const Track& track, ID3_Tag& tag) {
     replaceTextFrame(tag, ID3FID_CONTENTTYPE, "(" + formatXmlInt(index) + ")");
 }
 
-// Only the comments the reader maps back are replaced: the plain one, and the library's copy of an
-// ID3v1 comment, which would otherwise bring the old text back into the new ID3v1 tag.
+// Only the comments the reader maps back are replaced: the plain one, and the copy the tag library makes of
+// an ID3v1 comment, which would otherwise keep the old text in the ID3v2 tag.
 void writeComment(const Track& track, ID3_Tag& tag) {
     removeComments(tag, "");
     removeComments(tag, "ID3v1 Comment");

@@ -190,6 +190,38 @@ TEST_F(Id3Version1, AWriteOfChangedFieldsPutsThemInAndKeepsTheOthers) {
     EXPECT_EQ(lastBytes("planted.mp3"), v1Tag("New Title", "Someone", "Elsewhere", "1980", "mine", 3, 99));
 }
 
+// ID3v1.1 keeps the track number in the comment's last two bytes: a comment without one has all thirty, one
+// beside a track number is cut to twenty-eight; a kept comment moves with a changed track number.
+TEST(Id3Version1Layout, TheCommentGivesItsLastTwoBytesToATrackNumber) {
+    const std::string thirty = "Thirty letters of comment, ok!";
+    ASSERT_EQ(thirty.size(), 30u);
+    Id3v1Texts none;
+    Id3v1Texts withComment;
+    withComment.comment = thirty;
+    Id3v1Texts withTrack = withComment;
+    withTrack.track = 9;
+    auto bytes = [](const Id3v1Tag& tag) { return std::string(tag.begin(), tag.end()); };
+    auto asTag = [](const std::string& text) {
+        Id3v1Tag tag{};
+        std::copy(text.begin(), text.end(), tag.begin());
+        return tag;
+    };
+    EXPECT_EQ(bytes(makeId3v1Tag(none, withComment, nullptr)), v10Tag("", "", "", "", thirty, 255));
+    EXPECT_EQ(bytes(makeId3v1Tag(none, withTrack, nullptr)), v1Tag("", "", "", "", thirty, 9, 255));
+    // Only the track number changes: the old comment keeps its first twenty-eight letters beside it.
+    const Id3v1Tag old = asTag(v10Tag("T", "A", "B", "1999", thirty, 17));
+    Id3v1Texts before = withComment;
+    before.genre = "Rock";
+    Id3v1Texts after = before;
+    after.track = 4;
+    EXPECT_EQ(bytes(makeId3v1Tag(before, after, &old)), v1Tag("T", "A", "B", "1999", thirty, 4, 17));
+    // And the track number goes again: the comment keeps what is left of it.
+    const Id3v1Tag numbered = asTag(v1Tag("T", "A", "B", "1999", "Short", 4, 17));
+    after.track = 0;
+    before.track = 4;
+    EXPECT_EQ(bytes(makeId3v1Tag(before, after, &numbered)), v10Tag("T", "A", "B", "1999", "Short", 17));
+}
+
 // A genre frame's text gives the byte of the genre the reader makes of it.
 TEST(Id3Version1Genre, TheByteOfAGenreFrameIsTheReadersMatch) {
     struct Case {
