@@ -110,6 +110,14 @@ protected:
             .call([&texts](ModalDialog& d) { texts.push_back(messageText(d)); })
             .click(button);
     }
+    // The next of the cases shown as the current list, holding the files of the tree, selected.
+    std::vector<Track*> showNextCase(const std::vector<const char*>& files) {
+        app->selectList(nextCase_++);
+        std::vector<Track*> tracks;
+        for (const char* file : files)
+            tracks.push_back(addRow(*app->currentList(), file));
+        return tracks;
+    }
     std::vector<std::string> playlistFiles(const std::string& relative) {
         Playlist back;
         std::vector<std::string> out;
@@ -129,6 +137,7 @@ protected:
     }
 
     TempTree tree;
+    int32_t nextCase_ = ListCase1;
 };
 
 // The options dialog gives the destination and the playlist's title; the job copies the selection there
@@ -444,12 +453,9 @@ TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
          {"Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
           "or in use\nID3 tags not written: tune.mp3 (in use)"}},
     };
-    int32_t list = ListCase1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->selectList(list++);
-        for (const char* file : c.files)
-            addRow(*app->currentList(), file);
+        showNextCase(c.files);
         const int held = c.mp3Held ? ::open(tree.native("w/tune.mp3").c_str(), O_RDONLY | O_CLOEXEC) : -1;
         if (c.mp3Held) {
             ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -504,13 +510,9 @@ TEST_F(JobCommands, EachFileWhoseTagsWereNotWrittenCarriesItsReason) {
          false,
          head + "\nID3 tags not written: " + refused + "\n"},
     };
-    int32_t list = ListCase1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->selectList(list++);
-        std::vector<Track*> tracks;
-        for (const char* file : c.files)
-            tracks.push_back(addRow(*app->currentList(), file));
+        std::vector<Track*> tracks = showNextCase(c.files);
         const int held = ::open(tree.native("b/held.mp3").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(held, LOCK_EX), 0);
         std::vector<std::string> messages;
@@ -563,13 +565,10 @@ TEST_F(JobCommands, TagWritesLeaveAnId3v1TagThatReadersRead) {
                                      "e");
     ASSERT_EQ(accents[127], '\x08');
     ASSERT_EQ(plain[127], '\x12');
-    app->selectList(ListCase1);
-    std::vector<Track*> tracks;
-    for (const char* file : {"v1/accents.mp3", "v1/plain.mp3", "v1/bare.mp3"}) {
-        Track* track = addRow(*app->currentList(), file);
+    // As the import reads them.
+    std::vector<Track*> tracks = showNextCase({"v1/accents.mp3", "v1/plain.mp3", "v1/bare.mp3"});
+    for (Track* track : tracks)
         track->readTags();
-        tracks.push_back(track);
-    }
     {
         DialogScripts scripts(headlessVideo());
         jobToItsEnd(scripts, "Analysing Track(s)");
@@ -615,12 +614,9 @@ TEST_F(JobCommands, ACancelDuringATrackIsNoFailure) {
          {"Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
           "files\nNot analysed: broken.mp3"}},
     };
-    int32_t list = ListCase1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->selectList(list++);
-        for (const char* file : c.files)
-            addRow(*app->currentList(), file);
+        showNextCase(c.files);
         // The job shows the file under way and how far it is.
         ModalDialog* job = nullptr;
         auto inTheLongTrack = [&job] {
