@@ -23,6 +23,7 @@
 #include <vector>
 
 struct AnalysisReport;
+struct FailedTagWrite;
 class AudioClient;
 class BlockStream;
 class FileProgress;
@@ -194,7 +195,8 @@ public:
     // A page of the program's own (a file of the installation folder) or of the web, from the string table.
     void openWebLink(int32_t stringId, bool localFile);
     void reportInvalidPlaylistsFolder(const std::string& folder);
-    void reportTagWriteFailure(bool writeFailed, bool unsupportedType);
+    // The files whose tags were not written, and whether files of a type without tags were given.
+    void reportTagWriteFailure(const std::vector<FailedTagWrite>& notWritten, bool unsupportedType);
     // Imports a folder into target in a progress job titled title (none when empty); false when cancelled.
     bool runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,
                 bool includeSubfolders, bool overwrite);
@@ -476,5 +478,8 @@ private:
 };
 
 // The one message at the end of an analysis: the tracks that could not be analysed and those whose tags
-// could not be written, by name; empty when nothing failed.
+// could not be written, by name, and the folder where waveform overviews could not be stored; empty when
+// nothing failed.
 std::string analysisSummary(bool failed, const AnalysisReport& report);
+// The message of a tag-writing job that did not write every tag.
+std::string tagWriteFailureText(const std::vector<FailedTagWrite>& notWritten, bool unsupportedType);

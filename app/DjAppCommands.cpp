@@ -8,7 +8,9 @@
 #include "app/AppEntry.h"
 #include "app/AppFileTypes.h"
 #include "app/CxApp.h"
+#include "app/LogFile.h"
 
+#include "collection/TagAccess.h"
 #include "collection/Track.h"
 #include "gp/src/Common/NativePath.h"
 #include "ui/jobs/CollectionJobs.h"
@@ -164,11 +166,10 @@ void DjApp::reportInvalidPlaylistsFolder(const std::string& folder) {
     showMessage(text, 0, 0, false);
 }
 
-void DjApp::reportTagWriteFailure(bool writeFailed, bool unsupportedType) {
-    std::string text = "Not all ID3 tag(s) have been written.\n";
-    if (unsupportedType) text += "- Not all audio file types support ID3 Tags\n";
-    if (writeFailed) text += "- Please make sure that the files are not write-protected or in use\n";
-    showMessage(text, 0, 0, false);
+void DjApp::reportTagWriteFailure(const std::vector<FailedTagWrite>& notWritten, bool unsupportedType) {
+    for (const FailedTagWrite& failed : notWritten)
+        logLine("tags: ID3 tags not written to " + failed.file + ": " + failed.failure.detail);
+    showMessage(tagWriteFailureText(notWritten, unsupportedType), 0, 0, false);
 }
 
 bool DjApp::runJob(const std::string& title, Playlist* target, Track* defaults, Path& folder,

@@ -7,6 +7,7 @@
 #include "app/AppDialogLinks.h"
 #include "app/AppDialogOwner.h"
 #include "app/AppFileTypes.h"
+#include "app/LogFile.h"
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
@@ -120,7 +121,7 @@ bool DjApp::writeTagsWithProgress(Track** tracks, int32_t count) {
     WriteTagsJob job(owner.site(), tracks, count, &link);
     job.runJob(titled("Writing ID3 Tags"), 0);
     if (job.allWritten && !job.unsupportedType) return true;
-    reportTagWriteFailure(!job.allWritten, job.unsupportedType);
+    reportTagWriteFailure(job.notWritten, job.unsupportedType);
     return false;
 }
 
@@ -141,23 +142,81 @@ void DjApp::analyseTracks() {
     job.hideMute = liveMode;
     job.reanalyse = reanalyse;
     job.runJob(titled("Analysing Track(s)"), 0);
+    for (const FailedStripeWrite& failed : job.report.stripesNotStored)
+        logLine("analysis: the waveform overview of " + failed.file + " was not stored: " + failed.cause);
+    for (const FailedTagWrite& failed : job.report.tagsNotWritten)
+        logLine("analysis: ID3 tags not written to " + failed.file + ": " + failed.failure.detail);
     const std::string summary = analysisSummary(job.failed, job.report);
     if (!summary.empty()) showMessage(summary, 0, 0, false);
 }
 
 namespace {
 
-// The files' names (without their folders), the first few and how many more.
-std::string namedFiles(const std::vector<std::string>& files) {
+constexpr const char* tagsHead = "Not all ID3 tag(s) have been written.";
+constexpr const char* tagsLocked = "- Please make sure that the files are not write-protected or in use";
+
+// A file's name without its folder.
+std::string shownFileName(const std::string& file) {
+    Path path(file.c_str());
+    const std::string name = path.name() + path.extension();
+    return name.empty() ? file : name;
+}
+
+// The names, the first few and how many more.
+std::string namedFiles(const std::vector<std::string>& names) {
     constexpr size_t named = 3;
     std::string text;
-    for (size_t i = 0; i < files.size() && i < named; ++i) {
-        Path path(files[i].c_str());
-        const std::string name = path.name() + path.extension();
-        text += (i == 0 ? "" : ", ") + (name.empty() ? files[i] : name);
-    }
-    if (files.size() > named) text += " and " + std::to_string(files.size() - named) + " more";
+    for (size_t i = 0; i < names.size() && i < named; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > named) text += " and " + std::to_string(names.size() - named) + " more";
     return text;
+}
+
+// Why a file's tags were not written, in a few words; empty when the writer gave no reason.
+std::string tagFaultWords(TagWriteFault fault) {
+    switch (fault) {
+    case TagWriteFault::notFound:
+        return "not found";
+    case TagWriteFault::cannotOpen:
+        return "cannot be opened";
+    case TagWriteFault::inUse:
+        return "in use";
+    case TagWriteFault::notCopied:
+        return "cannot be copied";
+    case TagWriteFault::notReplaced:
+        return "cannot be replaced";
+    case TagWriteFault::version22Tag:
+        return "ID3v2.2 tag, not rewritten";
+    case TagWriteFault::version24Tag:
+        return "ID3v2.4 tag, not rewritten";
+    case TagWriteFault::damagedTag:
+        return "damaged ID3v2 tag, not rewritten";
+    case TagWriteFault::unusualTag:
+        return "ID3v2 tag of a kind not rewritten";
+    case TagWriteFault::cueName:
+        return "a cue point name holds \"|\"";
+    case TagWriteFault::notWritten:
+        return "write failed";
+    case TagWriteFault::unknown:
+        break;
+    }
+    return {};
+}
+
+// "ID3 tags not written: " and the files, each with its reason.
+std::string notWrittenLine(const std::vector<FailedTagWrite>& notWritten) {
+    std::vector<std::string> names;
+    for (const FailedTagWrite& failed : notWritten) {
+        const std::string words = tagFaultWords(failed.failure.fault);
+        names.push_back(shownFileName(failed.file) + (words.empty() ? "" : " (" + words + ")"));
+    }
+    return "ID3 tags not written: " + namedFiles(names);
+}
+
+bool anyFileAccessFault(const std::vector<FailedTagWrite>& notWritten) {
+    for (const FailedTagWrite& failed : notWritten)
+        if (isFileAccessFault(failed.failure.fault)) return true;
+    return false;
 }
 
 } // namespace
@@ -167,14 +226,29 @@ std::string analysisSummary(bool failed, const AnalysisReport& report) {
     if (failed || !report.notAnalysed.empty()) {
         text = "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid "
                "audio files";
-        if (!report.notAnalysed.empty()) text += "\nNot analysed: " + namedFiles(report.notAnalysed);
+        std::vector<std::string> names;
+        for (const std::string& file : report.notAnalysed)
+            names.push_back(shownFileName(file));
+        if (!names.empty()) text += "\nNot analysed: " + namedFiles(names);
     }
     if (!report.tagsNotWritten.empty()) {
-        if (text.empty())
-            text = "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not "
-                   "write-protected or in use";
-        text += "\nID3 tags not written: " + namedFiles(report.tagsNotWritten);
+        if (text.empty()) {
+            text = tagsHead;
+            if (anyFileAccessFault(report.tagsNotWritten)) text += std::string("\n") + tagsLocked;
+        }
+        text += "\n" + notWrittenLine(report.tagsNotWritten);
     }
+    if (!report.stripesNotStored.empty())
+        text += (text.empty() ? "" : "\n") + std::string("The waveform overviews could not be stored in ") +
+                report.stripeFolder;
+    return text;
+}
+
+std::string tagWriteFailureText(const std::vector<FailedTagWrite>& notWritten, bool unsupportedType) {
+    std::string text = std::string(tagsHead) + "\n";
+    if (unsupportedType) text += "- Not all audio file types support ID3 Tags\n";
+    if (anyFileAccessFault(notWritten)) text += std::string(tagsLocked) + "\n";
+    if (!notWritten.empty()) text += notWrittenLine(notWritten) + "\n";
     return text;
 }
 

@@ -6,7 +6,7 @@ namespace {
 class NoTagAccess : public TagAccess {
 public:
     bool readId3Tags(Track&, bool) override { return false; }
-    bool writeId3Tags(const Track&, bool, bool, bool) override { return false; }
+    bool writeId3Tags(const Track&, bool, bool, bool, TagWriteFailure*) override { return false; }
 };
 
 NoTagAccess noAccess;
@@ -15,6 +15,18 @@ std::atomic<TagAccess*> installed{nullptr};
 } // namespace
 
 std::atomic<int32_t> id3WriteMode{1};
+
+bool isFileAccessFault(TagWriteFault fault) {
+    switch (fault) {
+    case TagWriteFault::cannotOpen:
+    case TagWriteFault::inUse:
+    case TagWriteFault::notCopied:
+    case TagWriteFault::notReplaced:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void setTagAccess(TagAccess* access) {
     installed.store(access, std::memory_order_release);

@@ -5,8 +5,41 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class Track;
+
+// Why a tag write failed, in the kinds the user's message tells apart.
+enum class TagWriteFault : uint8_t {
+    unknown,
+    notFound,
+    cannotOpen,   // no right to open or replace the file, or it cannot be read
+    inUse,        // another writer holds it
+    notCopied,    // no working copy can be made in its folder
+    notReplaced,  // the written copy cannot take its place
+    version22Tag, // refused: an ID3v2.2 tag
+    version24Tag, // refused: an ID3v2.4 tag
+    damagedTag,   // refused: the ID3v2 tag does not hold together
+    unusualTag,   // refused: frames the tag library cannot rewrite whole, or a second tag behind the first
+    cueName,      // refused: a cue point name holds "|"
+    notWritten,   // the tag library failed, or what it wrote failed the check
+};
+
+// A failed write: its kind, and the writer's own words for the log (a static text).
+struct TagWriteFailure {
+    TagWriteFault fault = TagWriteFault::unknown;
+    const char* detail = "";
+};
+
+// Whether the file itself could not be opened, copied or replaced: only then can write protection, or
+// another program holding the file, be the cause.
+bool isFileAccessFault(TagWriteFault fault);
+
+// A file whose tags were not written, by its location (full path), and why.
+struct FailedTagWrite {
+    std::string file;
+    TagWriteFailure failure;
+};
 
 class TagAccess {
 public:
@@ -14,8 +47,9 @@ public:
     // Reads the tags of the file at track.file into track; restoreStripe allows writing a missing stripe
     // file from the tag's private frame.
     virtual bool readId3Tags(Track& track, bool restoreStripe) = 0;
-    // True when the tag was written and committed.
-    virtual bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic) = 0;
+    // True when the tag was written and committed; otherwise failure, when given, says why.
+    virtual bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic,
+                              TagWriteFailure* failure) = 0;
 };
 
 // Null goes back to the built-in access that fails; the object stays the caller's and must outlive its use.

@@ -181,11 +181,11 @@ int32_t Track::readTags() {
     return 1;
 }
 
-bool Track::writeTags(bool automatic) {
+bool Track::writeTags(bool automatic, TagWriteFailure* failure) {
     int32_t mode = id3WriteMode.load(std::memory_order_relaxed);
     if (mode == 0 && automatic) return true;
     Track copy(*this);
-    return tagAccess().writeId3Tags(copy, mode != 0, mode == 2, automatic);
+    return tagAccess().writeId3Tags(copy, mode != 0, mode == 2, automatic, failure);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <string>
 
 class Path;
+struct TagWriteFailure;
 
 class Track {
 public:
@@ -74,7 +75,8 @@ public:
 
     // Through the installed tag access (TagAccess.h): 1 on success, 0 otherwise.
     int32_t readTags();
-    bool writeTags(bool automatic);
+    // False when the tags were not written; failure, when given, then says why.
+    bool writeTags(bool automatic, TagWriteFailure* failure = nullptr);
 
     // Replaces the searchable texts by their folded forms (SearchFolding.h); for search patterns only.
     void foldText();

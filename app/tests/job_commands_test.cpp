@@ -1,8 +1,8 @@
 // The application's job commands in a running program, with their real job threads and the application's
 // own questions asked from them: the export (options, copies with their tags, the same folder, a cancel
-// from the overwrite question), tag writing (the failure message from the job's two results, terminal
-// mode), the analysis (the reanalyse question, the hidden mute switch in live mode, the failure message)
-// and the folder import.
+// from the overwrite question), tag writing (the failure message from the job's results, terminal mode, the
+// ID3v1 tag it leaves), the analysis (the reanalyse question, the hidden mute switch in live mode, the
+// failure message with each file's reason, a cancel during a track) and the folder import.
 
 #include "support/AppDialogRun.h"
 #include "support/OtherProcesses.h"
@@ -13,6 +13,8 @@
 #include "collection/analysis/StripeFiles.h"
 #include "collection/analysis/TrackAnalysis.h"
 #include "collection/id3/Id3TagAccess.h"
+#include "collection/testing/RunProgram.h"
+#include "collection/testing/TaggerTools.h"
 #include "collection/testing/TempTree.h"
 #include "engine/testing/DeckFiles.h"
 #include "platform/signals/TermSignal.h"
@@ -26,6 +28,8 @@
 #include "uia/src/GuiCalls.h"
 #include "uia/src/MessageLoop.h"
 #include "xgl/src/Form.h"
+#include "xgl/src/Label.h"
+#include "xgl/src/LevelMonitor.h"
 #include "xgl/src/Switch.h"
 #include "xgl/src/TextEdit.h"
 
@@ -69,12 +73,24 @@ std::string mpegSilence(int frames) {
     return out;
 }
 
-// A tag access whose writes fail, as on a write-protected file or one in use.
+// A tone of that pitch with a slow swell, in interleaved stereo samples.
+std::vector<int16_t> tone(double hz, int seconds) {
+    std::vector<int16_t> samples(size_t(44100) * 2 * size_t(seconds));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i / 2) / 44100.0;
+        samples[i] = int16_t(12000.0 * std::sin(2.0 * 3.14159265358979 * hz * t) *
+                             (0.6 + 0.4 * std::sin(2.0 * 3.14159265358979 * 2.0 * t)));
+    }
+    return samples;
+}
+
+// A tag access whose writes fail, as on a file that another program holds.
 class FailingTags : public TagAccess {
 public:
     bool readId3Tags(Track&, bool) override { return false; }
-    bool writeId3Tags(const Track&, bool, bool, bool) override {
+    bool writeId3Tags(const Track&, bool, bool, bool, TagWriteFailure* failure) override {
         ++writes;
+        if (failure) failure->fault = TagWriteFault::inUse;
         return false;
     }
     std::atomic<int> writes{0};
@@ -96,6 +112,14 @@ protected:
             .call([&texts](ModalDialog& d) { texts.push_back(messageText(d)); })
             .click(button);
     }
+    // The next of the cases shown as the current list, holding the files of the tree, selected.
+    std::vector<Track*> showNextCase(const std::vector<const char*>& files) {
+        app->selectList(nextCase_++);
+        std::vector<Track*> tracks;
+        for (const char* file : files)
+            tracks.push_back(addRow(*app->currentList(), file));
+        return tracks;
+    }
     std::vector<std::string> playlistFiles(const std::string& relative) {
         Playlist back;
         std::vector<std::string> out;
@@ -115,6 +139,7 @@ protected:
     }
 
     TempTree tree;
+    int32_t nextCase_ = ListCase1;
 };
 
 // The options dialog gives the destination and the playlist's title; the job copies the selection there
@@ -255,6 +280,7 @@ TEST_F(JobCommands, TagWritingReportsWhatTheJobFound) {
     const std::string head = "Not all ID3 tag(s) have been written.\n";
     const std::string types = "- Not all audio file types support ID3 Tags\n";
     const std::string locked = "- Please make sure that the files are not write-protected or in use\n";
+    const std::string inUse = "ID3 tags not written: song.mp3 (in use)\n";
     struct Case {
         const char* what;
         std::vector<Track> tracks;
@@ -265,8 +291,8 @@ TEST_F(JobCommands, TagWritingReportsWhatTheJobFound) {
     const Case cases[] = {
         {"mp3", {at("t/song.mp3", "Written")}, false, true, ""},
         {"wav and mp3", {at("t/loop.wav", "x"), at("t/song.mp3", "Again")}, false, false, head + types},
-        {"failed write", {at("t/song.mp3", "x")}, true, false, head + locked},
-        {"both", {at("t/song.mp3", "x"), at("t/loop.wav", "x")}, true, false, head + types + locked},
+        {"failed write", {at("t/song.mp3", "x")}, true, false, head + locked + inUse},
+        {"both", {at("t/song.mp3", "x"), at("t/loop.wav", "x")}, true, false, head + types + locked + inUse},
     };
     FailingTags failing;
     for (const Case& c : cases) {
@@ -438,16 +464,16 @@ TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
         messages[0],
         "Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
         "files\nNot analysed: garbage.mp3, empty.wav, silent.wav and 1 more\nID3 tags not written: "
-        "tune.mp3");
-    EXPECT_EQ(splitMessageLines(messages[0] + " ")[3], "ID3 tags not written: tune.mp3");
+        "tune.mp3 (in use)");
+    EXPECT_EQ(splitMessageLines(messages[0] + " ")[3], "ID3 tags not written: tune.mp3 (in use)");
 
     // Only the tags failed: the tag message, naming the file.
     AnalysisReport report;
-    report.tagsNotWritten = {tree.path("s/tune.mp3").fullPath()};
+    report.tagsNotWritten = {{tree.path("s/tune.mp3").fullPath(), {TagWriteFault::inUse, ""}}};
     EXPECT_EQ(
         analysisSummary(false, report),
         "Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
-        "or in use\nID3 tags not written: tune.mp3");
+        "or in use\nID3 tags not written: tune.mp3 (in use)");
     EXPECT_EQ(analysisSummary(false, AnalysisReport{}), "");
 }
 
@@ -455,18 +481,9 @@ TEST_F(JobCommands, TheAnalysisSummaryNamesWhatFailed) {
 // writing, a WAV alone ends without a message, and beside an MP3 whose write fails (another writer holds
 // the file) only the MP3 is named; the WAV's bytes stay as they were.
 TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
-    auto tone = [](double hz) {
-        std::vector<int16_t> samples(44100 * 2 * 6);
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double t = double(i / 2) / 44100.0;
-            samples[i] = int16_t(12000.0 * std::sin(2.0 * 3.14159265358979 * hz * t) *
-                                 (0.6 + 0.4 * std::sin(2.0 * 3.14159265358979 * 2.0 * t)));
-        }
-        return samples;
-    };
     tree.makeFolder("w");
-    writeWav(tree.native("w/alone.wav"), tone(330.0));
-    writeWav(tree.native("w/tone.wav"), tone(440.0));
+    writeWav(tree.native("w/alone.wav"), tone(330.0, 6));
+    writeWav(tree.native("w/tone.wav"), tone(440.0, 6));
     tree.put("w/tune.mp3", mpegSilence(200));
     const std::string wavBytes = tree.read("w/tone.wav");
     ASSERT_GT(wavBytes.size(), 44u);
@@ -482,14 +499,11 @@ TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
          {"w/tone.wav", "w/tune.mp3"},
          true,
          {"Not all ID3 tag(s) have been written.\n- Please make sure that the files are not write-protected "
-          "or in use\nID3 tags not written: tune.mp3"}},
+          "or in use\nID3 tags not written: tune.mp3 (in use)"}},
     };
-    int32_t list = ListCase1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->selectList(list++);
-        for (const char* file : c.files)
-            addRow(*app->currentList(), file);
+        showNextCase(c.files);
         const int held = c.mp3Held ? ::open(tree.native("w/tune.mp3").c_str(), O_RDONLY | O_CLOEXEC) : -1;
         if (c.mp3Held) {
             ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -507,6 +521,176 @@ TEST_F(JobCommands, TheAnalysisNamesOnlyTheMp3sWhoseTagsFailed) {
             EXPECT_EQ(app->currentList()->track(row)->hasAudioId, 1) << "row " << row << " not analysed";
     }
     EXPECT_EQ(tree.read("w/tone.wav"), wavBytes);
+}
+
+// Files that another tagger wrote ID3v2.4 tags into are refused, not write-protected: each file named
+// carries its reason, and the line about write protection comes only with a file that could not be taken.
+// The log has the writer's own words.
+TEST_F(JobCommands, EachFileWhoseTagsWereNotWrittenCarriesItsReason) {
+    if (!haveProgram(lameProgram) || !haveProgram(mid3v2Program)) GTEST_SKIP() << "needs lame and mid3v2";
+    // Each case its own files, so that no row is analysed already.
+    for (const char* folder : {"a", "b", "c"}) {
+        tree.makeFolder(folder);
+        const std::string v24 = tree.native(std::string(folder) + "/v24.mp3");
+        ASSERT_TRUE(encodeWithLame(v24, {"--tt", "Made Elsewhere"}));
+        ASSERT_EQ(runProgram({mid3v2Program, "--artist", "Another Tagger", v24}), 0);
+        ASSERT_EQ(tree.read(std::string(folder) + "/v24.mp3").substr(0, 4), std::string("ID3\x04", 4));
+    }
+    ASSERT_TRUE(encodeWithLame(tree.native("b/held.mp3"), {"--tt", "Held"}));
+    const std::string v24Bytes = tree.read("a/v24.mp3");
+    const std::string head = "Not all ID3 tag(s) have been written.";
+    const std::string locked = "- Please make sure that the files are not write-protected or in use";
+    const std::string refused = "v24.mp3 (ID3v2.4 tag, not rewritten)";
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        bool analyse; // else "Write File Tag"
+        std::string message;
+    };
+    const Case cases[] = {
+        {"analysis of the ID3v2.4 file", {"a/v24.mp3"}, true, head + "\nID3 tags not written: " + refused},
+        {"analysis beside a file another writer holds",
+         {"b/v24.mp3", "b/held.mp3"},
+         true,
+         head + "\n" + locked + "\nID3 tags not written: " + refused + ", held.mp3 (in use)"},
+        {"Write File Tag on the ID3v2.4 file",
+         {"c/v24.mp3"},
+         false,
+         head + "\nID3 tags not written: " + refused + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Track*> tracks = showNextCase(c.files);
+        const int held = ::open(tree.native("b/held.mp3").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        std::vector<std::string> messages;
+        {
+            DialogScripts scripts(headlessVideo());
+            jobToItsEnd(scripts, c.analyse ? "Analysing Track(s)" : "Writing ID3 Tags");
+            readMessage(scripts, messages, messageFirstButton);
+            if (c.analyse)
+                app->analyseTracks();
+            else
+                app->writeTagsWithProgress(tracks.data(), int32_t(tracks.size()));
+        }
+        ::close(held);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(tree.read("a/v24.mp3"), v24Bytes) << "the refusal stays";
+    const std::vector<std::string> lines = profile.logLines();
+    const std::string why = ": the ID3v2 tag is damaged or of a version or kind that cannot be rewritten";
+    for (const std::string& logged :
+         {"analysis: ID3 tags not written to " + tree.path("a/v24.mp3").fullPath() + why,
+          "analysis: ID3 tags not written to " + tree.path("b/held.mp3").fullPath() + ": file is in use",
+          "tags: ID3 tags not written to " + tree.path("c/v24.mp3").fullPath() + why})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), logged), 1) << logged;
+}
+
+// The tags the analysis writes leave the ID3v1 tag lame wrote as it was (the accented letters of its
+// UTF-16 frames and the genre given by name included), and a file without one gets one; "Write File Tag"
+// after an edit puts the edited title in as ISO-8859-1, a letter outside it as "?", and the genre by its
+// number.
+TEST_F(JobCommands, TagWritesLeaveAnId3v1TagThatReadersRead) {
+    if (!haveProgram(lameProgram)) GTEST_SKIP() << "lame is not installed";
+    tree.makeFolder("v1");
+    ASSERT_TRUE(encodeWithLame(tree.native("v1/accents.mp3"), {"--add-id3v2", "--id3v2-utf16", "--ta",
+                                                               "Zo\xC3\xAB Br\xC3\xBBl\xC3\xA9", "--tt",
+                                                               "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9"
+                                                               "e",
+                                                               "--tl", "\xC3\x89t\xC3\xA9", "--tg", "Jazz"}));
+    ASSERT_TRUE(encodeWithLame(tree.native("v1/plain.mp3"),
+                               {"--add-id3v2", "--ta", "Plain Artist", "--tt", "Plain Title", "--tl",
+                                "Plain Album", "--tg", "Techno"}));
+    ASSERT_TRUE(encodeWithLame(tree.native("v1/bare.mp3"),
+                               {"--id3v2-only", "--id3v2-utf16", "--tt", "Caf\xC3\xA9", "--tg", "House"}));
+    auto lastBytes = [this](const char* relative) {
+        const std::string bytes = tree.read(relative);
+        return bytes.substr(bytes.size() - 128);
+    };
+    const std::string accents = lastBytes("v1/accents.mp3");
+    const std::string plain = lastBytes("v1/plain.mp3");
+    ASSERT_EQ(accents.substr(0, 15), "TAGCr\xE8me Br\xFBl\xE9"
+                                     "e");
+    ASSERT_EQ(accents[127], '\x08');
+    ASSERT_EQ(plain[127], '\x12');
+    // As the import reads them.
+    std::vector<Track*> tracks = showNextCase({"v1/accents.mp3", "v1/plain.mp3", "v1/bare.mp3"});
+    for (Track* track : tracks)
+        track->readTags();
+    {
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Analysing Track(s)");
+        app->analyseTracks();
+    }
+    for (Track* track : tracks)
+        ASSERT_EQ(track->hasAudioId, 1) << track->file;
+    EXPECT_EQ(lastBytes("v1/accents.mp3"), accents);
+    EXPECT_EQ(lastBytes("v1/plain.mp3"), plain);
+    const std::string bare = lastBytes("v1/bare.mp3");
+    EXPECT_EQ(bare.substr(0, 8), std::string("TAGCaf\xE9\0", 8));
+    EXPECT_EQ(bare[127], '\x23');
+
+    std::strcpy(tracks[1]->title, "\xC5\xBDi\xC5\xBE"
+                                  "ek D\xC3\xA9j\xC3\xA0 Vu"); // "Žižek Déjà Vu"
+    {
+        DialogScripts scripts(headlessVideo());
+        jobToItsEnd(scripts, "Writing ID3 Tags");
+        EXPECT_TRUE(app->writeTagsWithProgress(&tracks[1], 1));
+    }
+    const std::string written = lastBytes("v1/plain.mp3");
+    std::string title = "TAG?i?ek D\xE9j\xE0 Vu";
+    title.resize(33, '\0');
+    EXPECT_EQ(written.substr(0, 33), title);
+    EXPECT_EQ(written.substr(33), plain.substr(33)) << "the other fields as they were";
+}
+
+// The user's Cancel during a track is no failure: the track it cut short is neither named nor counted and
+// stays not analysed; only a track that failed before the cancel brings the message, naming it alone.
+TEST_F(JobCommands, ACancelDuringATrackIsNoFailure) {
+    tree.makeFolder("c");
+    tree.put("c/broken.mp3", "not audio at all");
+    writeWav(tree.native("c/long00.wav"), tone(220.0, 60));
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a cancel alone", {"c/long00.wav"}, {}},
+        {"a cancel after a failed track",
+         {"c/broken.mp3", "c/long00.wav"},
+         {"Not all tracks have been analysed.\n- Please make sure the tracks are accesible and valid audio "
+          "files\nNot analysed: broken.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showNextCase(c.files);
+        // The job shows the file under way and how far it is.
+        ModalDialog* job = nullptr;
+        auto inTheLongTrack = [&job] {
+            auto* analysis = dynamic_cast<AnalyseTracksDialog*>(job);
+            if (!analysis) return false;
+            auto* file = dynamic_cast<Label*>(analysis->form().findControl(analyseForm::file));
+            auto* current = dynamic_cast<LevelMonitor*>(analysis->form().findControl(analyseForm::current));
+            return file && current && file->text().find("long00.wav") != std::string::npos &&
+                   current->value() > 0;
+        };
+        std::vector<std::string> messages;
+        {
+            DialogScripts scripts(headlessVideo());
+            scripts.forTitle("Analysing Track(s)")
+                .call([&job](ModalDialog& d) { job = &d; })
+                .waitUntil(inTheLongTrack, "the long track under way")
+                .click(analyseForm::cancel)
+                .waitUntil(innermostJobDone, "the analysis to stop")
+                .advance(ThreadedDialog::pollPeriodMs + 20);
+            if (!c.messages.empty()) readMessage(scripts, messages, messageFirstButton);
+            app->analyseTracks();
+        }
+        EXPECT_EQ(messages, c.messages);
+        const Playlist& shown = *app->currentList();
+        EXPECT_EQ(shown.track(shown.count() - 1)->hasAudioId, 0) << "the track cut short stays not analysed";
+    }
 }
 
 // A selection with a track analysed already asks first: Cancel ends the command, No analyses only the

@@ -3,7 +3,9 @@
 #include "collection/CollectionFileTypes.h"
 #include "gp/src/Common/FileStream.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 Path stripesFolder;
 
@@ -58,19 +60,35 @@ bool stripePath(const AudioId& id, Path& out, bool createFolder) {
     return true;
 }
 
-bool writeStripe(const AudioId& id, const StripeData& data) {
+namespace {
+
+// Says what failed, with the system's reason as errno holds it just after the failure.
+bool stripeFailure(std::string* cause, const std::string& what) {
+    const int error = errno;
+    if (cause) *cause = what + (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
+    return false;
+}
+
+} // namespace
+
+bool writeStripe(const AudioId& id, const StripeData& data, std::string* cause) {
+    errno = 0;
+    if (stripesFolder.isEmpty()) return stripeFailure(cause, "no stripe folder is set");
     Path path;
-    if (!stripePath(id, path, true)) return false;
+    if (!stripePath(id, path, true))
+        return stripeFailure(cause, "cannot make a folder in " + stripesFolder.fullPath());
     FileStream stream;
     stream.setByteOrder(BinaryStream::littleEndian);
-    if (!stream.open(path, FileMode::Write)) return false;
+    errno = 0;
+    if (!stream.open(path, FileMode::Write)) return stripeFailure(cause, "cannot create " + path.fullPath());
     stream.writeUInt8(stripeVersion);
     stream.writeInt32(AudioId::size);
     stream.write(id.data(), AudioId::size);
     stream.writeUInt32(data.length());
     if (data.length() > 0) stream.write(data.data(), data.length());
     // close() puts the new file in place only when every write went through.
-    return stream.close();
+    errno = 0;
+    return stream.close() || stripeFailure(cause, "cannot write " + path.fullPath());
 }
 
 bool stripeExists(const AudioId& id) {

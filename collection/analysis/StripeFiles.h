@@ -29,8 +29,9 @@ bool setStripesFolder(const Path& root);
 bool stripePath(const AudioId& id, Path& out, bool createFolder);
 std::string encodeStripeName(const Md5Words& words);
 
-// False when the sub-folder cannot be made or the file cannot be written completely.
-bool writeStripe(const AudioId& id, const StripeData& data);
+// False when the sub-folder cannot be made or the file cannot be written completely; cause, when given,
+// then names what failed and the system's reason.
+bool writeStripe(const AudioId& id, const StripeData& data, std::string* cause = nullptr);
 bool stripeExists(const AudioId& id);
 // Reads the stripe bytes into data and, when storedId is given, the AudioId stored in the file. False for
 // an empty id (data emptied), and for a missing, foreign, short or oversized file (data and storedId

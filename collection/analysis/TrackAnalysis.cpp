@@ -38,9 +38,9 @@ bool holdsTags(const Track& track) {
     return isMp3File(location);
 }
 
-// Stores what the analysis measured; false when the stripe file could not be written. A failed tag write
-// of an MP3 goes to the report (the analysis itself stands).
-bool storeResult(Track& track, const TrackAnalysisResult& result, const std::string& where,
+// Stores what the analysis measured. A stripe file that cannot be written and a failed tag write of an MP3
+// go to the report; the analysis itself stands.
+void storeResult(Track& track, const TrackAnalysisResult& result, const std::string& where,
                  AnalysisReport* report) {
     track.bpm = result.bpm;
     track.bpmQuality = result.bpmQuality;
@@ -50,20 +50,45 @@ bool storeResult(Track& track, const TrackAnalysisResult& result, const std::str
     track.playtime = result.lengthSeconds;
     track.changeMask = Track::allViews;
     // A file without audio gives no fingerprint: an empty one must not become the track's id.
-    if (result.id.isEmpty()) return true;
-    bool stripeWritten = writeStripe(result.id, result.stripe);
-    if (!stripeWritten) debugPrint("analysis: cannot write the stripe of %s\n", track.file.c_str());
-    track.setAudioId(result.id.data());
-    if (!track.writeTags(true) && holdsTags(track)) {
-        debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
-        if (report) report->tagsNotWritten.push_back(where);
+    if (result.id.isEmpty()) return;
+    std::string cause;
+    if (!writeStripe(result.id, result.stripe, &cause)) {
+        debugPrint("analysis: cannot write the stripe of %s: %s\n", track.file.c_str(), cause.c_str());
+        if (report) {
+            report->stripesNotStored.push_back({where, cause});
+            report->stripeFolder = stripesFolder.fullPath();
+        }
     }
-    return stripeWritten;
+    track.setAudioId(result.id.data());
+    TagWriteFailure failure;
+    if (!track.writeTags(true, &failure) && holdsTags(track)) {
+        debugPrint("analysis: cannot write the tags of %s\n", track.file.c_str());
+        if (report) report->tagsNotWritten.push_back({where, failure});
+    }
 }
 
-// One track; false when it could not be analysed or its stripe not stored.
-bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listener, const std::string& where,
-                  AnalysisReport* report) {
+// Passes the listener's calls on and remembers whether it asked to stop.
+class CancelWatch : public AnalyseListener {
+public:
+    explicit CancelWatch(AnalyseListener* listener) : listener_(listener) {}
+    bool onTrackProgress(const Path& location, int32_t done, int32_t total) override {
+        cancelled = cancelled || (listener_ && listener_->onTrackProgress(location, done, total));
+        return cancelled;
+    }
+    bool onPercent(int32_t percent) override {
+        cancelled = cancelled || (listener_ && listener_->onPercent(percent));
+        return cancelled;
+    }
+    bool cancelled = false;
+
+private:
+    AnalyseListener* listener_;
+};
+
+enum class Outcome { analysed, failed, cancelled };
+
+Outcome analyseTrack(AnalysisPlayer& player, Track& track, CancelWatch& listener, const std::string& where,
+                     AnalysisReport* report) {
     TrackAnalysisResult result;
     result.bpm = track.bpm;
     result.bpmQuality = track.bpmQuality;
@@ -72,8 +97,10 @@ bool analyseTrack(AnalysisPlayer& player, Track& track, AnalyseListener* listene
     result.bitRate = track.bitrate;
     result.lengthSeconds = track.playtime;
     // The player writes into the copies; the track takes them only when the whole file went through.
-    if (!player.analyse(track.file, listener, result)) return false;
-    return storeResult(track, result, where, report);
+    if (!player.analyse(track.file, &listener, result))
+        return listener.cancelled ? Outcome::cancelled : Outcome::failed;
+    storeResult(track, result, where, report);
+    return Outcome::analysed;
 }
 
 } // namespace
@@ -94,15 +121,18 @@ bool analysePlaylist(Playlist& list, AnalyseListener* listener, bool force, bool
 
     std::unique_ptr<AnalysisPlayer> player = makeAnalysisPlayer();
     if (!player || !player->open()) return false;
+    CancelWatch watch(listener);
     bool result = true;
     int32_t done = 0;
     const int32_t total = int32_t(todo.size());
     for (Track* track : todo) {
         Path location;
         track->getLocation(location);
-        if (listener != nullptr && listener->onTrackProgress(location, done, total)) break;
+        if (watch.onTrackProgress(location, done, total)) break;
         const std::string where = location.fullPath().empty() ? track->file : location.fullPath();
-        if (analyseTrack(*player, *track, listener, where, report)) {
+        const Outcome outcome = analyseTrack(*player, *track, watch, where, report);
+        if (outcome == Outcome::cancelled) break;
+        if (outcome == Outcome::analysed) {
             ++done;
         } else {
             result = false;

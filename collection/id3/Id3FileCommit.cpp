@@ -61,14 +61,23 @@ void syncFolder(const std::string& target) {
     ::close(fd);
 }
 
+// The kind of a tag the library cannot rewrite whole.
+TagWriteFault refusalOf(const Id3RawTag& raw) {
+    if (!raw.wellFormed) return TagWriteFault::damagedTag;
+    if (raw.major == 2) return TagWriteFault::version22Tag;
+    if (raw.major == 4) return TagWriteFault::version24Tag;
+    return TagWriteFault::unusualTag;
+}
+
 } // namespace
 
 Id3FileCommit::~Id3FileCommit() {
     release();
 }
 
-bool Id3FileCommit::fail(const char* reason) {
+bool Id3FileCommit::fail(const char* reason, TagWriteFault fault) {
     reason_ = reason;
+    fault_ = fault;
     release();
     return false;
 }
@@ -83,27 +92,33 @@ void Id3FileCommit::release() {
 bool Id3FileCommit::begin(const std::string& native) {
     release();
     if (!takeOriginal(native)) return false;
-    if (!scanId3v2(original_, static_cast<uint64_t>(info_.st_size), raw_)) return fail("file cannot be read");
+    if (!scanId3v2(original_, static_cast<uint64_t>(info_.st_size), raw_))
+        return fail("file cannot be read", TagWriteFault::cannotOpen);
     // The tag library rewrites only ID3v2.3 whole; other versions would lose frames it does not know.
     if (raw_.present && (!raw_.wellFormed || raw_.major != 3 || raw_.specialFrames > 0))
-        return fail("the ID3v2 tag is damaged or of a version or kind that cannot be rewritten");
+        return fail("the ID3v2 tag is damaged or of a version or kind that cannot be rewritten",
+                    refusalOf(raw_));
     // Linked to the copy, the library would parse the tag behind as well, unchecked, and fold it into ours.
-    if (raw_.present && raw_.followedByTag) return fail("a second ID3v2 tag follows the first");
-    if (raw_.totalSize >= static_cast<uint64_t>(info_.st_size)) return fail("no audio after the tag");
-    if (!mayReplace()) return fail("file cannot be made writable or belongs to another user");
+    if (raw_.present && raw_.followedByTag)
+        return fail("a second ID3v2 tag follows the first", TagWriteFault::unusualTag);
+    if (raw_.totalSize >= static_cast<uint64_t>(info_.st_size))
+        return fail("no audio after the tag", TagWriteFault::damagedTag);
+    if (!mayReplace())
+        return fail("file cannot be made writable or belongs to another user", TagWriteFault::cannotOpen);
     return makeCopy();
 }
 
 bool Id3FileCommit::takeOriginal(const std::string& native) {
     char resolved[PATH_MAX];
     // A link is followed so that the link survives and the file it names is the one rewritten.
-    if (native.empty() || ::realpath(native.c_str(), resolved) == nullptr) return fail("file not found");
+    if (native.empty() || ::realpath(native.c_str(), resolved) == nullptr)
+        return fail("file not found", TagWriteFault::notFound);
     target_ = resolved;
     if (target_.size() > maxNameLength) return fail("file name too long");
     original_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (original_ < 0) return fail("file cannot be opened");
+    if (original_ < 0) return fail("file cannot be opened", TagWriteFault::cannotOpen);
     if (::fstat(original_, &info_) != 0 || !S_ISREG(info_.st_mode)) return fail("not a regular file");
-    if (::flock(original_, LOCK_EX | LOCK_NB) != 0) return fail("file is in use");
+    if (::flock(original_, LOCK_EX | LOCK_NB) != 0) return fail("file is in use", TagWriteFault::inUse);
     // Copies of this file that a killed tag write left beside it; a writer that still runs keeps its own.
     platform::removeTagCopyLeftovers(target_);
     return true;
@@ -120,7 +135,7 @@ bool Id3FileCommit::mayReplace() const {
 bool Id3FileCommit::makeCopy() {
     // A new name nobody can have planted: O_EXCL and O_NOFOLLOW.
     int fd = platform::createOwnTemporary(target_, platform::OwnTemporaryKind::TagCopy, O_RDWR, 0600, copy_);
-    if (fd < 0) return fail("no new file can be made in the folder");
+    if (fd < 0) return fail("no new file can be made in the folder", TagWriteFault::notCopied);
     std::vector<uint8_t> buffer(chunkSize);
     uint64_t size = static_cast<uint64_t>(info_.st_size);
     bool ok = true;
@@ -130,13 +145,13 @@ bool Id3FileCommit::makeCopy() {
     }
     // No sync yet: the finished copy is synced once, just before it replaces the original.
     ok = ::close(fd) == 0 && ok;
-    return ok ? true : fail("the working copy cannot be written");
+    return ok ? true : fail("the working copy cannot be written", TagWriteFault::notCopied);
 }
 
 bool Id3FileCommit::finish() {
     if (original_ < 0 || copy_.empty()) return fail("nothing to commit");
     int fd = ::open(copy_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return fail("the working copy vanished");
+    if (fd < 0) return fail("the working copy vanished", TagWriteFault::notReplaced);
     struct stat copyInfo {};
     Id3RawTag copyTag;
     bool ok = ::fstat(fd, &copyInfo) == 0 && S_ISREG(copyInfo.st_mode) &&
@@ -149,9 +164,11 @@ bool Id3FileCommit::finish() {
     }
     ok = settle(fd);
     ok = ::close(fd) == 0 && ok;
-    if (!ok) return fail("the written file cannot be given the original's permissions and times");
+    if (!ok)
+        return fail("the written file cannot be given the original's permissions and times",
+                    TagWriteFault::notReplaced);
     if (::rename(copy_.c_str(), target_.c_str()) != 0)
-        return fail("the written file cannot replace the original");
+        return fail("the written file cannot replace the original", TagWriteFault::notReplaced);
     copy_.clear();
     syncFolder(target_);
     release();

@@ -9,6 +9,7 @@
 // The lock is flock(): advisory on Linux, so it keeps out the program's other writers but not other
 // programs; a reader that has the file open keeps reading the old bytes until it opens it again.
 
+#include "collection/TagAccess.h"
 #include "collection/id3/Id3RawTag.h"
 
 #include <sys/stat.h>
@@ -32,9 +33,10 @@ public:
     // False, with the original untouched, when a check fails.
     bool finish();
     const char* reason() const { return reason_; }
+    TagWriteFault fault() const { return fault_; }
 
 private:
-    bool fail(const char* reason);
+    bool fail(const char* reason, TagWriteFault fault = TagWriteFault::notWritten);
     bool takeOriginal(const std::string& native);
     bool mayReplace() const;
     bool makeCopy();
@@ -48,4 +50,5 @@ private:
     std::string copy_;
     Id3RawTag raw_;
     const char* reason_ = "";
+    TagWriteFault fault_ = TagWriteFault::unknown;
 };

@@ -1,5 +1,7 @@
 #include "collection/id3/Id3Genres.h"
 
+#include "collection/id3/Id3Text.h"
+
 #include <array>
 
 namespace {
@@ -147,4 +149,22 @@ int32_t id3GenreIndex(std::string_view text) {
     for (size_t i = 0; i < genres.size(); ++i)
         if (genres[i] == text) return static_cast<int32_t>(i);
     return -1;
+}
+
+int32_t id3GenreReference(std::string_view text) {
+    if (text.empty() || text[0] != '(') return 255;
+    size_t i = 1;
+    int32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < 1000) value = value * 10 + (text[i] - '0');
+    if (i == 1 || i >= text.size() || text[i] != ')') return 255;
+    return value > 255 ? 255 : value;
+}
+
+std::string id3GenreOfText(std::string_view text) {
+    const std::string_view name = id3GenreName(id3GenreReference(text));
+    if (!name.empty()) return std::string(name);
+    std::string cleaned(text);
+    cleanTagText(cleaned);
+    return cleaned;
 }

@@ -10,17 +10,6 @@ namespace {
 
 constexpr uint32_t headerSize = 10;
 
-bool readAt(int fd, uint8_t* buffer, size_t length, uint64_t offset) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Four bytes of seven bits each; false when a byte has its top bit set.
 bool syncSafe(const uint8_t* p, uint32_t& value) {
     value = 0;
@@ -117,7 +106,7 @@ bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     out.wellFormed = true;
     uint8_t header[headerSize];
     if (fileSize < headerSize) return true;
-    if (!readAt(fd, header, headerSize, 0)) return false;
+    if (!readId3Bytes(fd, header, headerSize, 0)) return false;
     if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return true;
     out.present = true;
     out.wellFormed = false;
@@ -129,16 +118,27 @@ bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out) {
     if (!knownFlags(out.major, flags) || out.totalSize > fileSize || bodySize > maxId3TagBytes) return true;
     uint8_t next[3];
     if (out.totalSize + sizeof next <= fileSize) {
-        if (!readAt(fd, next, sizeof next, out.totalSize)) return false;
+        if (!readId3Bytes(fd, next, sizeof next, out.totalSize)) return false;
         out.followedByTag = next[0] == 'I' && next[1] == 'D' && next[2] == '3';
     }
     std::vector<uint8_t> body(bodySize);
-    if (!readAt(fd, body.data(), body.size(), headerSize)) return false;
+    if (!readId3Bytes(fd, body.data(), body.size(), headerSize)) return false;
     // v2.2 compression was never defined; such a tag cannot be read.
     if (out.major == 2 && (flags & 0x40)) return true;
     if (out.major != 4 && (flags & 0x80)) resynchronise(body);
     size_t pos = 0;
     if (out.major != 2 && (flags & 0x40) && !skipExtendedHeader(body, out.major, pos)) return true;
     out.wellFormed = walkFrames(body, out.major, pos, out);
+    return true;
+}
+
+bool readId3Bytes(int fd, uint8_t* buffer, size_t length, uint64_t offset) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
     return true;
 }

@@ -42,3 +42,7 @@ bool isEndlessPeopleList(const uint8_t* data, size_t size);
 // Checks the tag of the open file (read from offset 0, the file position untouched). False only when the
 // file cannot be read; a file without a tag gives present false and wellFormed true.
 bool scanId3v2(int fd, uint64_t fileSize, Id3RawTag& out);
+
+// Reads length bytes at offset of the open file (the file position untouched); false when they are not all
+// there.
+bool readId3Bytes(int fd, uint8_t* buffer, size_t length, uint64_t offset);

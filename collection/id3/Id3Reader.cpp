@@ -34,17 +34,6 @@ bool scanFloat(const std::string& text, float& value) {
     return true;
 }
 
-// The genre number of a text that starts "(n)", capped at 255; 255 for any other text.
-int32_t genreNumber(const std::string& text) {
-    if (text.empty() || text[0] != '(') return 255;
-    size_t i = 1;
-    int32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value < 1000) value = value * 10 + (text[i] - '0');
-    if (i == 1 || i >= text.size() || text[i] != ')') return 255;
-    return value > 255 ? 255 : value;
-}
-
 class TrackReader {
 public:
     TrackReader(const ID3_Tag& tag, Track& track) : tag_(tag), track_(track) {}
@@ -102,14 +91,7 @@ private:
     void readGenre() {
         ID3_Frame* frame = tag_.Find(ID3FID_CONTENTTYPE);
         if (frame == nullptr) return;
-        std::string text = fieldText(*frame, ID3FN_TEXT);
-        std::string_view name = id3GenreName(genreNumber(text));
-        if (name.empty()) {
-            cleanTagText(text);
-            setFieldText(track_.genre, text);
-        } else {
-            setFieldText(track_.genre, name);
-        }
+        setFieldText(track_.genre, id3GenreOfText(fieldText(*frame, ID3FN_TEXT)));
         changed_ = true;
     }
 

@@ -3,6 +3,7 @@
 #include "collection/id3/Id3Frames.h"
 #include "collection/id3/Id3RawTag.h"
 #include "collection/id3/Id3Rebuild.h"
+#include "collection/id3/Id3Version1.h"
 
 #include <id3/readers.h>
 
@@ -10,24 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr size_t version1Size = 128;
-
-bool readAt(int fd, uint8_t* buffer, size_t length, uint64_t offset = 0) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The structure of the file's ID3v2 tag, and the tag itself when it is sound; false when the file is no
 // regular file or cannot be read. Only these bytes reach the library: linked to the file, it would also
@@ -40,25 +27,10 @@ bool inspect(const std::string& native, Id3RawTag& raw, std::vector<uint8_t>& by
               scanId3v2(fd, static_cast<uint64_t>(info.st_size), raw);
     if (ok && raw.present && raw.wellFormed) {
         bytes.resize(static_cast<size_t>(raw.totalSize));
-        ok = readAt(fd, bytes.data(), bytes.size());
+        ok = readId3Bytes(fd, bytes.data(), bytes.size(), 0);
     }
     ::close(fd);
     return ok;
-}
-
-// The last bytes of the file, where an ID3v1 tag stands; false for a file without one.
-bool readTrailer(const std::string& native, std::vector<uint8_t>& trailer) {
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<uint64_t>(info.st_size) >= version1Size;
-    if (ok) {
-        trailer.resize(version1Size);
-        ok = readAt(fd, trailer.data(), trailer.size(), static_cast<uint64_t>(info.st_size) - version1Size);
-    }
-    ::close(fd);
-    return ok && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
 }
 
 bool parseBytes(const std::vector<uint8_t>& bytes, ID3_Tag& tag) {
@@ -82,8 +54,8 @@ bool parseTag(const std::vector<uint8_t>& bytes, uint8_t major, ID3_Tag& tag) {
 // copied: the library's frame copy deletes a field iterator through a base type without a virtual
 // destructor.
 bool mergeId3v1(const std::string& native, ID3_Tag& tag) {
-    std::vector<uint8_t> trailer;
-    if (!readTrailer(native, trailer)) return false;
+    Id3v1Tag trailer;
+    if (!readId3v1Tag(native, trailer)) return false;
     ID3_Tag version1;
     ID3_MemoryReader reader(reinterpret_cast<const char*>(trailer.data()), trailer.size());
     version1.Link(reader, ID3TT_ID3V1);

@@ -1,7 +1,7 @@
 #include "collection/id3/Id3TagAccess.h"
 
-#include "collection/id3/Id3Tags.h"
 #include "collection/TagAccess.h"
+#include "collection/id3/Id3Tags.h"
 
 namespace {
 
@@ -10,8 +10,9 @@ public:
     bool readId3Tags(Track& track, bool restoreStripe) override {
         return ::readId3Tags(track, restoreStripe);
     }
-    bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic) override {
-        return ::writeId3Tags(track, ownFrames, withStripe, automatic);
+    bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic,
+                      TagWriteFailure* failure) override {
+        return ::writeId3Tags(track, ownFrames, withStripe, automatic, failure);
     }
 };
 

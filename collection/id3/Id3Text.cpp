@@ -99,6 +99,15 @@ bool utf8ToLatin1(std::string_view utf8, std::string& latin1) {
     return true;
 }
 
+std::string utf8ToLatin1Lossy(std::string_view utf8) {
+    std::string latin1;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t code = decodeUtf8(utf8, i);
+        latin1 += code > 0xFF ? '?' : static_cast<char>(code);
+    }
+    return latin1;
+}
+
 std::string utf16ToUtf8(const char16_t* units, size_t count) {
     std::string out;
     for (size_t i = 0; units != nullptr && i < count; ++i) {

@@ -13,6 +13,8 @@ std::string latin1ToUtf8(std::string_view latin1);
 // True, with the ISO-8859-1 bytes, when every character of the UTF-8 text has a code below 256.
 // A byte that starts no valid UTF-8 sequence stands for itself (text from older 8-bit collections).
 bool utf8ToLatin1(std::string_view utf8, std::string& latin1);
+// The UTF-8 text in ISO-8859-1, every character outside it as '?'; invalid bytes as utf8ToLatin1 takes them.
+std::string utf8ToLatin1Lossy(std::string_view utf8);
 // The tag library's UTF-16 units (up to the first zero unit or count) as UTF-8; unpaired surrogates
 // become U+FFFD.
 std::string libraryUnitsToUtf8(const uint16_t* units, size_t count);

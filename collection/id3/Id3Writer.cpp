@@ -1,4 +1,7 @@
 #include "collection/CollectionFileTypes.h"
+#include "collection/TagAccess.h"
+#include "collection/Track.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/id3/Id3Entries.h"
 #include "collection/id3/Id3FileCommit.h"
 #include "collection/id3/Id3Frames.h"
@@ -6,8 +9,7 @@
 #include "collection/id3/Id3Library.h"
 #include "collection/id3/Id3Source.h"
 #include "collection/id3/Id3Tags.h"
-#include "collection/analysis/StripeFiles.h"
-#include "collection/Track.h"
+#include "collection/id3/Id3Version1.h"
 #include "collection/xml/XmlBase64.h"
 #include "collection/xml/XmlNumbers.h"
 #include "gp/src/Common/Init_GP.h"
@@ -84,8 +86,8 @@ void writeGenre(const Track& track, ID3_Tag& tag) {
     replaceTextFrame(tag, ID3FID_CONTENTTYPE, "(" + formatXmlInt(index) + ")");
 }
 
-// Only the comments the reader maps back are replaced: the plain one, and the library's copy of an
-// ID3v1 comment, which would otherwise bring the old text back into the new ID3v1 tag.
+// Only the comments the reader maps back are replaced: the plain one, and the copy the tag library makes of
+// an ID3v1 comment, which would otherwise keep the old text in the ID3v2 tag.
 void writeComment(const Track& track, ID3_Tag& tag) {
     removeComments(tag, "");
     removeComments(tag, "ID3v1 Comment");
@@ -156,32 +158,53 @@ bool libraryHoldsWholeTag(const ID3_Tag& tag, const Id3FileCommit& commit) {
     return tag.NumFrames() == commit.originalTag().frameCount;
 }
 
-bool report(const std::string& native, const char* reason) {
+bool report(const std::string& native, TagWriteFault fault, const char* reason, TagWriteFailure* failure) {
     debugPrint("ID3 tags not written to %s: %s\n", native.c_str(), reason);
+    if (failure) *failure = TagWriteFailure{fault, reason};
     return false;
 }
 
-// Updates the working copy (ID3v2.3 and ID3v1) and lets the commit check it and put it in place.
-bool commitTag(ID3_Tag& tag, Id3FileCommit& commit, const std::string& native) {
+bool reportCommit(const std::string& native, const Id3FileCommit& commit, TagWriteFailure* failure) {
+    return report(native, commit.fault(), commit.reason(), failure);
+}
+
+// Updates the ID3v2 tag of the working copy, puts the program's own ID3v1 tag at its end, and lets the
+// commit check it and put it in place.
+bool commitTag(ID3_Tag& tag, const Id3v1Tag& version1, Id3FileCommit& commit, const std::string& native,
+               TagWriteFailure* failure) {
     flags_t written = ID3TT_NONE;
     try {
-        written = tag.Update(ID3TT_ALL);
+        written = tag.Update(ID3TT_ID3V2);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
         written = ID3TT_NONE;
     }
-    if (written == ID3TT_NONE) return report(native, "the tag library wrote nothing");
-    if (!commit.finish()) return report(native, commit.reason());
+    if (written == ID3TT_NONE)
+        return report(native, TagWriteFault::notWritten, "the tag library wrote nothing", failure);
+    if (!putId3v1Tag(commit.copyName(), version1))
+        return report(native, TagWriteFault::notCopied, "the ID3v1 tag cannot be written", failure);
+    if (!commit.finish()) return reportCommit(native, commit, failure);
     return true;
 }
 
-bool mp3Location(const Track& track, std::string& native) {
+// The native name of the track's MP3 file; false, and no word said, for another type of file or one that is
+// not there.
+bool mp3Location(const Track& track, std::string& native, TagWriteFailure* failure) {
     Path path;
-    if (!track.getLocation(path)) return false;
+    TagWriteFailure missing{TagWriteFault::notFound, "file not found"};
+    if (!track.getLocation(path)) {
+        if (failure) *failure = missing;
+        return false;
+    }
     identifyFileType(path);
-    if (mp3FileType.isNone() || !(path.type() == mp3FileType)) return false;
-    return toNative(path, native) && fileExists(path);
+    if (mp3FileType.isNone() || !(path.type() == mp3FileType)) {
+        if (failure) *failure = TagWriteFailure{TagWriteFault::unknown, "not an MP3 file"};
+        return false;
+    }
+    if (toNative(path, native) && fileExists(path)) return true;
+    if (failure) *failure = missing;
+    return false;
 }
 
 } // namespace
@@ -203,23 +226,30 @@ void writeOwnId3Frames(const Track& track, ID3_Tag& tag, bool withStripe) {
     setText(tag, "SelvaneLoops", formatLoopEntries(track));
 }
 
-bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic) {
+bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic,
+                  TagWriteFailure* failure) {
     std::string native;
-    if (!mp3Location(track, native)) return false;
+    if (!mp3Location(track, native, failure)) return false;
     // A "|" would end the cue entry early and shift every entry after it on the next read.
-    if (ownFrames && !cueNamesFit(track)) return report(native, "a cue point name holds \"|\"");
+    if (ownFrames && !cueNamesFit(track))
+        return report(native, TagWriteFault::cueName, "a cue point name holds \"|\"", failure);
     Id3FileCommit commit;
-    if (!commit.begin(native)) return report(native, commit.reason());
+    if (!commit.begin(native)) return reportCommit(native, commit, failure);
     std::lock_guard<std::mutex> lock(id3LibraryLock());
     auto tag = std::make_unique<ID3_Tag>();
     tag->Link(commit.copyName().c_str(), ID3TT_ID3V2);
-    if (!libraryHoldsWholeTag(*tag, commit)) return report(native, "the tag library cannot read every frame");
+    if (!libraryHoldsWholeTag(*tag, commit))
+        return report(native, TagWriteFault::unusualTag, "the tag library cannot read every frame", failure);
     mergeId3v1(commit.copyName(), *tag);
+    Id3v1Tag oldVersion1;
+    const bool hadVersion1 = readId3v1Tag(commit.copyName(), oldVersion1);
+    const Id3v1Texts before = id3v1Texts(*tag);
     if (!automatic) writeStandardFrames(track, *tag);
     writeTempo(track, *tag);
     if (ownFrames)
         writeOwnId3Frames(track, *tag, withStripe);
     else
         removeOwnFrames(*tag);
-    return commitTag(*tag, commit, native);
+    const Id3v1Tag version1 = makeId3v1Tag(before, id3v1Texts(*tag), hadVersion1 ? &oldVersion1 : nullptr);
+    return commitTag(*tag, version1, commit, native, failure);
 }

@@ -2,10 +2,10 @@
 // Test doubles for the collection's seams: a CD layer with a scripted table of contents and a tag access
 // that records what it was asked. Each installs itself while it lives.
 
-#include "collection/drives/CdAccess.h"
 #include "collection/TagAccess.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/drives/CdAccess.h"
 
 #include <map>
 #include <string>
@@ -54,13 +54,16 @@ public:
         track.changeMask = Track::allViews;
         return true;
     }
-    bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic) override {
+    bool writeId3Tags(const Track& track, bool ownFrames, bool withStripe, bool automatic,
+                      TagWriteFailure* failure) override {
         writes.push_back({track.file, ownFrames, withStripe, automatic});
+        if (!writeSucceeds && failure) failure->fault = writeFault;
         return writeSucceeds;
     }
 
     bool readSucceeds = true;
     bool writeSucceeds = true;
+    TagWriteFault writeFault = TagWriteFault::unknown;
     bool restoreAsked = false;
     std::string tagArtist = "Tagged Artist";
     float tagBpm = 128.0f;

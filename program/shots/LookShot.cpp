@@ -8,10 +8,12 @@
 // whether the large size shows the "#", "Time" and "BPM" values whole (and the default size the BPM value
 // "125.8 ( 99%)"), and whether full screen's layout fits the window. Then it selects the search field's text
 // (look-search.png) and opens "New Playlist" below the playlists, whose dialog offers the name selected
-// (look-new-playlist.png), and measures the selected text of both fields. Last deck A plays its track and
-// is unloaded, the track collection is sorted by title descending with every row selected, and a click on
-// row 1 and a Shift+click on row 6 must show rows 1 to 6 selected (look-range.png). It prints every figure
-// and exits with 1 when one falls short. `main-window-look OUTDIR`, run under Xvfb by the tests.
+// (look-new-playlist.png), and measures the selected text of both fields; End then takes the dialog's
+// selection away, and the caret is measured on its field in both phases of its blink and pictured shown
+// (look-new-playlist-caret.png). Last deck A plays its track and is unloaded, the track collection is sorted
+// by title descending with every row selected, and a click on row 1 and a Shift+click on row 6 must show
+// rows 1 to 6 selected (look-range.png). It prints every figure and exits with 1 when one falls short.
+// `main-window-look OUTDIR`, run under Xvfb by the tests.
 
 #include "app/AppEntry.h"
 #include "app/CxApp.h"
@@ -54,6 +56,8 @@ AppEntry entry;
 
 constexpr int32_t rate = 44100;
 constexpr double minimumContrast = 4.5;
+// A caret is no text: it reads as a graphical object does, at 3:1.
+constexpr double minimumCaretContrast = 3.0;
 
 // A plain beat: a decaying low thump on every beat of 126 BPM, so the waves have something to show.
 WavAudio makeLookTrack(int32_t seconds, double hz) {
@@ -381,21 +385,9 @@ public:
             measureRange(*window, shot);
             return finish(ok_);
         }
-        if (step_ == 7 && !dialogPictured_ && elapsed_ >= 800 && !ModalDialog::running().empty()) {
+        if (step_ == 7 && !ModalDialog::running().empty()) {
             auto* dialog = dynamic_cast<TextInputDialog*>(ModalDialog::running().back());
-            if (!dialog) return true;
-            dialogPictured_ = true;
-            Shot shot;
-            Control* field = dialog->form().findControl(2);
-            if (takeShot(*dialog, shot) && field && dialog->view()) {
-                ok_ = writeShot(shot, folder_ + "/look-new-playlist.png") && ok_;
-                Rect rect = field->bounds();
-                dialog->view()->formRectToWindow(&dialog->form(), rect);
-                measureSelection(shot, rect, "New Playlist dialog");
-            } else {
-                ok_ = false;
-            }
-            dialog->onCancel();
+            if (dialog) pictureNewPlaylist(*dialog);
             return true;
         }
         return true;
@@ -404,6 +396,76 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    // The New Playlist dialog: first its name selected, then, after End took the selection away, its caret
+    // in both phases of its blink; then it is cancelled.
+    void pictureNewPlaylist(TextInputDialog& dialog) {
+        Control* field = dialog.form().findControl(2);
+        if (!field || !dialog.view()) {
+            ok_ = false;
+            dialog.onCancel();
+            return;
+        }
+        Rect rect = field->bounds();
+        dialog.view()->formRectToWindow(&dialog.form(), rect);
+        if (!dialogPictured_ && elapsed_ >= 800) {
+            dialogPictured_ = true;
+            Shot shot;
+            if (!takeShot(dialog, shot)) {
+                ok_ = false;
+                dialog.onCancel();
+                return;
+            }
+            ok_ = writeShot(shot, folder_ + "/look-new-playlist.png") && ok_;
+            measureSelection(shot, rect, "New Playlist dialog");
+            constexpr int32_t virtualKeyEnd = 0x23;
+            KeyDownEventData end{vkToCode(virtualKeyEnd), -1, true};
+            dialog.view()->handleEvent(EventKeyDown, &end);
+            caretFrom_ = elapsed_ + 240;
+            return;
+        }
+        if (!dialogPictured_ || elapsed_ < caretFrom_) return;
+        Shot shot;
+        if (!takeShot(dialog, shot)) return;
+        if (caretPhase_.pixels.empty()) {
+            caretPhase_ = std::move(shot);
+        } else if (measureCaret(caretPhase_, shot, rect)) {
+            dialog.onCancel();
+            return;
+        }
+        if (elapsed_ > caretFrom_ + 3000) {
+            std::printf("main-window-look: New Playlist dialog, the caret never blinked\n");
+            ok_ = false;
+            dialog.onCancel();
+        }
+    }
+
+    // Two pictures of the field with nothing selected: the pixels that differ between them are the caret,
+    // shown in one and hidden in the other. False while they do not differ.
+    bool measureCaret(const Shot& a, const Shot& b, const Rect& field) {
+        if (a.width != b.width || a.height != b.height) return false;
+        const Rect inside{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+        const uint32_t own = a.at(inside.right - 2, (inside.top + inside.bottom) / 2);
+        std::map<uint32_t, int> inA, inB;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x)
+                if (a.at(x, y) != b.at(x, y)) ++inA[a.at(x, y)], ++inB[b.at(x, y)];
+        if (inA.empty()) return false;
+        auto commonest = [](const std::map<uint32_t, int>& counts) {
+            return std::max_element(counts.begin(), counts.end(),
+                                    [](auto& l, auto& r) { return l.second < r.second; })
+                ->first;
+        };
+        const bool caretInA = commonest(inA) != own;
+        const Shot& shown = caretInA ? a : b;
+        const uint32_t caret = commonest(caretInA ? inA : inB);
+        const uint32_t under = commonest(caretInA ? inB : inA);
+        ok_ = writeShot(shown, folder_ + "/look-new-playlist-caret.png") && ok_;
+        char label[96];
+        std::snprintf(label, sizeof label, "New Playlist dialog, caret (#%06X on #%06X)", caret, under);
+        check(label, contrastOf(caret, under), minimumCaretContrast);
+        return true;
+    }
+
     bool finish(bool ok) {
         ok_ = ok;
         if (timer_) stopTimer(timer_);
@@ -420,7 +482,9 @@ private:
 
     void check(const char* what, double value, double minimum) {
         const bool pass = value >= minimum;
-        std::printf("main-window-look: %-44s %6.2f:1 %s\n", what, value, pass ? "ok" : "BELOW 4.5:1");
+        char verdict[24] = "ok";
+        if (!pass) std::snprintf(verdict, sizeof verdict, "BELOW %.1f:1", minimum);
+        std::printf("main-window-look: %-44s %6.2f:1 %s\n", what, value, verdict);
         ok_ = ok_ && pass;
     }
 
@@ -615,6 +679,8 @@ private:
     int loadedHeight_ = 0;
     bool parked_ = false;
     bool dialogPictured_ = false;
+    int32_t caretFrom_ = 0;
+    Shot caretPhase_;
 };
 
 } // namespace

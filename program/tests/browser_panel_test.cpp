@@ -14,20 +14,33 @@
 #include "collection/Playlist.h"
 #include "collection/TextField.h"
 #include "collection/Track.h"
+#include "collection/qxl/QxlFields.h"
 #include "collection/testing/DriveSetup.h"
 #include "collection/xml/XmlLayer.h"
+#include "engine/EngineCore.h"
+#include "engine/deck/DeckPlayer.h"
+#include "engine/testing/DeckFiles.h"
 #include "gp/src/Common/FileType.h"
 #include "gp/src/Common/VolumeListener.h"
+#include "platform/video/HeadlessVideo.h"
+#include "platform/video/VideoBackend.h"
 #include "program/window/MainBrowserPanel.h"
 #include "program/window/MainWindow.h"
+#include "resources/forms/BpmEditForm.h"
+#include "ui/jobs/BpmEditDialog.h"
+#include "ui/testing/DialogScript.h"
 #include "uia/src/FrameworkEvents.h"
 #include "uia/src/KeyCodes.h"
 #include "xgl/src/List.h"
 #include "xgl/src/TreeView.h"
+#include "xgl/src/ValueEdit.h"
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -715,6 +728,81 @@ TEST(ProgramQuit, APlaylistEditedInTheBrowserSurvivesTheQuit) {
     EXPECT_NE(written.find("one.mp3"), std::string::npos) << written;
     EXPECT_EQ(written.find("two.mp3"), std::string::npos) << written;
     EXPECT_NE(written.find("three.mp3"), std::string::npos) << written;
+}
+
+// After a restart every stored BPM quality from 0 to 100 shows as stored: the collection file read at the
+// start gives the list's BPM cell, and each track loaded on deck A gives the BPM editor's figure.
+TEST(ProgramRestart, EveryStoredBpmQualityShowsAsStored) {
+    AppProfile profile;
+    installMainWindowMaker();
+    struct PlainFrameAgain {
+        ~PlainFrameAgain() { setMainWindowMaker(nullptr); }
+    } plainFrameAgain;
+    profile.tree().makeFolder("music");
+    const std::string folder = profile.tree().folderPath("music").fullPath(); // "C:\...\music\"
+    std::string entries;
+    for (int percent = 0; percent <= 100; ++percent) {
+        const std::string name = "q" + std::to_string(percent) + ".wav";
+        writeWav(profile.tree().native("music/" + name), std::vector<int16_t>(4410 * 2, 0));
+        entries += "    <ENTRY ARTIST=\"\" ID=\"" + std::to_string(1000 + percent) +
+                   "\" LOCK=\"0\" TITLE=\"" + name + "\">\n      <LOCATION DIR=\"" +
+                   qxlSlashes(folder.substr(2)) + "\" FILE=\"" + name + "\" PATH=\"" + folder +
+                   "\" VOLUME=\"C:\"/>\n      <TEMPO BPM=\"120.000000\" BPM_QUALITY=\"" +
+                   std::to_string(percent) + "\"/>\n    </ENTRY>\n";
+    }
+    profile.tree().put("Selvane/collection.qxl",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<QXL VERSION=\"5\">\n"
+                       "  <HEAD COMPANY=\"http://www.kyrelle.com\" PROGRAM=\"Selvane DJ\"/>\n"
+                       "  <PLAYLIST TITLE=\"Collection\">\n" +
+                           entries + "  </PLAYLIST>\n</QXL>\n");
+    AppRun run;
+    ASSERT_TRUE(run.start());
+    CxApp& app = *theApp();
+    auto* window = dynamic_cast<MainWindow*>(app.appWindow());
+    ASSERT_NE(window, nullptr);
+    app.selectList(ListCollection);
+    MainBrowserPanel& browser = window->browser();
+    browser.refresh(true);
+    Playlist& collection = app.collection();
+    ASSERT_EQ(collection.count(), 101);
+    const List& shown = *browser.list();
+    ASSERT_EQ(shown.rowCount(), 101);
+    const int32_t bpmColumn = browser.columns().position(BpmColumn);
+    ASSERT_GE(bpmColumn, 0);
+    auto& video = dynamic_cast<platform::HeadlessVideo&>(*platform::videoBackend());
+    for (int32_t row = 0; row < collection.count(); ++row) {
+        const Track& track = *collection.track(row);
+        const int percent = std::stoi(std::string(track.title).substr(1));
+        SCOPED_TRACE(percent);
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "120.0 (%3i%%)", percent);
+        EXPECT_EQ(shown.row(row).cell(bpmColumn), percent == 0 ? "" : cell);
+
+        Path file;
+        ASSERT_TRUE(track.getLocation(file));
+        ASSERT_EQ(app.loadTrack(0, file, 0), 1);
+        DeckPlayer& deck = app.engineCore().deck(0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((app.engineCore().isLoading(0) || !deck.isLoaded() || app.engineCore().track(0) != &track) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(deck.isLoaded() && app.engineCore().track(0) == &track);
+        std::string figure;
+        {
+            DialogScripts scripts(video);
+            scripts.forTitle("Edit BPM Deck A")
+                .advance(40)
+                .call([&figure](ModalDialog& d) {
+                    auto* field = dynamic_cast<ValueEdit*>(
+                        dynamic_cast<BpmEditDialog&>(d).form().findControl(bpmEditForm::quality));
+                    if (field) figure = field->text();
+                })
+                .escape();
+            app.editBpm(0);
+        }
+        EXPECT_EQ(std::stoi(figure), percent) << figure;
+    }
+    run.closeWindowAndFinish();
 }
 
 } // namespace

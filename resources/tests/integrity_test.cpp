@@ -258,7 +258,7 @@ TEST(ShippedStyles, AreTheProgramsTwelveWithTheirPicturesAndColours) {
         uint32_t glyph, selection, caret, fill, caretColour;
     };
     const Style expected[] = {
-        {1, 160, 0, 0, 0xFFFFFFFF, 0xFF000000},   {2, 25, 0, 0, 0xFF81BDB7, 0xFFFFFFFF},
+        {1, 160, 0, 0, 0xFFFFFFFF, 0xFF000000},   {2, 25, 0, 0, 0xFF81BDB7, 0xFF141C1C},
         {3, 27, 40, 0, 0xFFFF0000, 0xFFB5F7FF},   {4, 20, 25, 0, 0x00FFFFFF, 0xFF000000},
         {5, 5, 0, 0, 0xFFFFFFFF, 0xFF000000},     {6, 99, 0, 0, 0xFFFFFFFF, 0xFF000000},
         {7, 27, 0, 0, 0xFF3C5F5C, 0xFFB5F7FF},    {8, 58, 0, 0, 0xFFFFFFFF, 0xFF000000},

@@ -36,9 +36,11 @@ void levelText(float db, char (&buffer)[32]) {
         std::snprintf(buffer, sizeof buffer, "%+4.1f dB", static_cast<double>(db));
 }
 
-// The quality as a whole percentage; a damaged value cannot overflow the conversion.
+// The quality as a whole percentage; a damaged value cannot overflow the conversion. A stored percentage n
+// is read as the float nearest n * 0.01, often a hair below it: a tolerance far below one percent shows n
+// again, as the collection's writer stores it (qxlQualityPercent).
 int percentOf(float quality) {
-    double percent = static_cast<double>(quality) * 100.0;
+    double percent = static_cast<double>(quality) * 100.0 + 1e-3;
     if (!(percent < 1e9)) return percent > 0 ? 999999999 : 0;
     return static_cast<int>(percent);
 }

@@ -220,7 +220,11 @@ void WriteTagsJob::work() {
             unsupportedType = true;
             continue;
         }
-        if (!track->writeTags(false)) allWritten = false;
+        TagWriteFailure failure;
+        if (!track->writeTags(false, &failure)) {
+            allWritten = false;
+            notWritten.push_back({location.fullPath(), failure});
+        }
         track->changeMask = 0xFFFFFFFFu;
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/src/ProgressJob.h"
 
 #include "collection/FileProgress.h"
+#include "collection/TagAccess.h"
 #include "gp/src/Common/Path.h"
 
 #include <cstdint>
@@ -91,6 +92,8 @@ public:
 
     bool allWritten = true;
     bool unsupportedType = false;
+    // The MP3 files whose tags were not written, and why.
+    std::vector<FailedTagWrite> notWritten;
 
 private:
     Track** tracks_;

@@ -1,11 +1,11 @@
 #include "collection/testing/Doubles.h"
 #include "collection/testing/TempTree.h"
 
-#include "collection/analysis/AnalyseListener.h"
 #include "collection/CollectionFileTypes.h"
 #include "collection/Playlist.h"
-#include "collection/analysis/StripeFiles.h"
 #include "collection/Track.h"
+#include "collection/analysis/AnalyseListener.h"
+#include "collection/analysis/StripeFiles.h"
 #include "collection/analysis/TrackAnalysis.h"
 #include "collection/analysis/TrackAnalysisPlayer.h"
 #include "gp/src/Common/Path.h"
@@ -228,11 +228,19 @@ TEST_F(AnalyseTest, AFileWithoutAudioGetsNoEmptyFingerprint) {
     EXPECT_TRUE(tags.writes.empty());
 }
 
-TEST_F(AnalyseTest, AStripeThatCannotBeWrittenIsAFailureAndNoPlayerIsNoAnalysis) {
+// A stripe that cannot be written is reported apart, with its cause: the track was analysed and keeps what
+// was measured, but counts as analysed only once its stripe is there.
+TEST_F(AnalyseTest, AStripeThatCannotBeWrittenIsReportedApartAndNoPlayerIsNoAnalysis) {
     add("C:\\a.wav", 0, false);
     stripesFolder.clear();
-    EXPECT_FALSE(analysePlaylist(list, &listener, false, false));
+    AnalysisReport report;
+    EXPECT_TRUE(analysePlaylist(list, &listener, false, false, &report));
     EXPECT_EQ(list.track(0)->playtime, 180);
+    EXPECT_TRUE(report.notAnalysed.empty());
+    ASSERT_EQ(report.stripesNotStored.size(), 1u);
+    EXPECT_EQ(report.stripesNotStored[0].file, "C:\\a.wav");
+    EXPECT_EQ(report.stripesNotStored[0].cause, "no stripe folder is set");
+    EXPECT_FALSE(analysePlaylist(list, &listener, false, true)) << "not analysed without its stripe";
 
     setAnalysisPlayerFactory(nullptr);
     EXPECT_FALSE(analysePlaylist(list, &listener, true, false));

@@ -177,7 +177,7 @@ public:
         setFieldText(track.title, "tag of " + fileName(track));
         return true;
     }
-    bool writeId3Tags(const Track&, bool, bool, bool) override { return false; }
+    bool writeId3Tags(const Track&, bool, bool, bool, TagWriteFailure*) override { return false; }
 
     void open() {
         std::lock_guard<std::mutex> hold(lock_);

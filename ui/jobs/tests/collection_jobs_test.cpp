@@ -275,8 +275,9 @@ TEST_F(Id3Installed, ExportWritesTheTagsIntoTheCopiesOnly) {
 class FailingTags : public TagAccess {
 public:
     bool readId3Tags(Track&, bool) override { return false; }
-    bool writeId3Tags(const Track&, bool, bool, bool) override {
+    bool writeId3Tags(const Track&, bool, bool, bool, TagWriteFailure* failure) override {
         ++writes;
+        if (failure) failure->fault = TagWriteFault::inUse;
         return false;
     }
     std::atomic<int> writes{0};
