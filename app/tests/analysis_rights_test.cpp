@@ -1,8 +1,10 @@
 // The analysis in a running program whose stripe folder the user may not write: the track's measures stand,
 // the summary says in a line of its own that the waveform overviews could not be stored, and the log says
-// why. Root may write anywhere, so the program runs in a child that gives up root's rights first.
+// why. Root may write anywhere, so the program runs in a child that gives up root's rights first
+// (a fresh copy of the test program: a fork of a process with threads can hang on the allocator's locks).
 
 #include "support/AppDialogRun.h"
+#include "support/OtherProcesses.h"
 
 #include "collection/Playlist.h"
 #include "collection/Track.h"
@@ -13,22 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr uid_t nobody = 65534;
 constexpr char separator = '\x1e';
 
 // What the child saw, as fields split by the separator: the stripe folder, the track's location, whether it
@@ -88,41 +83,9 @@ std::vector<std::string> fields(const std::string& text) {
     return out;
 }
 
-TEST(AnalysisWithoutStripeRights, TheTrackStandsAndTheWaveformsAreReportedApart) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-            ::_exit(3);
-        const std::string seen = analyseWithoutStripeRights();
-        ssize_t written = ::write(pipeFds[1], seen.data(), seen.size());
-        ::_exit(written == ssize_t(seen.size()) && !::testing::Test::HasFailure() ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string seen;
-    char buffer[4096];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (;;) {
-        pollfd ready{pipeFds[0], POLLIN, 0};
-        if (::poll(&ready, 1, 200) > 0) {
-            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, size_t(n));
-        }
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(child, SIGKILL);
-            break;
-        }
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
-
+// What the child saw is checked in the child; the parent hears whether every check held.
+void checkAnalysisWithoutStripeRights() {
+    const std::string seen = analyseWithoutStripeRights();
     const std::vector<std::string> parts = fields(seen);
     ASSERT_GE(parts.size(), 4u) << seen;
     const std::string& folder = parts[0];
@@ -132,6 +95,10 @@ TEST(AnalysisWithoutStripeRights, TheTrackStandsAndTheWaveformsAreReportedApart)
     const std::string logged = "analysis: the waveform overview of " + track +
                                " was not stored: cannot make a folder in " + folder + ": Permission denied";
     EXPECT_NE(std::find(parts.begin() + 4, parts.end(), logged), parts.end()) << logged << "\n" << seen;
+}
+
+TEST(AnalysisWithoutStripeRights, TheTrackStandsAndTheWaveformsAreReportedApart) {
+    EXPECT_TRUE(runWithoutRootRights(checkAnalysisWithoutStripeRights));
 }
 
 } // namespace
