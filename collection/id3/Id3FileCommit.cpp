@@ -18,17 +18,6 @@ constexpr size_t chunkSize = 64 * 1024;
 // The tag library keeps file names in fixed buffers of this many bytes, with room for its own suffix.
 constexpr size_t maxNameLength = 4000;
 
-bool readFully(int fd, uint8_t* buffer, size_t length, uint64_t offset) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool writeFully(int fd, const uint8_t* buffer, size_t length) {
     size_t done = 0;
     while (done < length) {
@@ -44,7 +33,7 @@ constexpr uint64_t version1Size = 128;
 
 bool hasVersion1(int fd, uint64_t size) {
     uint8_t mark[3];
-    return size >= version1Size && readFully(fd, mark, 3, size - version1Size) && mark[0] == 'T' &&
+    return size >= version1Size && readId3Bytes(fd, mark, 3, size - version1Size) && mark[0] == 'T' &&
            mark[1] == 'A' && mark[2] == 'G';
 }
 
@@ -141,7 +130,7 @@ bool Id3FileCommit::makeCopy() {
     bool ok = true;
     for (uint64_t offset = 0; ok && offset < size; offset += chunkSize) {
         size_t length = static_cast<size_t>(size - offset < chunkSize ? size - offset : chunkSize);
-        ok = readFully(original_, buffer.data(), length, offset) && writeFully(fd, buffer.data(), length);
+        ok = readId3Bytes(original_, buffer.data(), length, offset) && writeFully(fd, buffer.data(), length);
     }
     // No sync yet: the finished copy is synced once, just before it replaces the original.
     ok = ::close(fd) == 0 && ok;
@@ -189,8 +178,8 @@ bool Id3FileCommit::sameAudio(int copyFd, const Id3RawTag& copyTag, uint64_t cop
     std::vector<uint8_t> a(chunkSize), b(chunkSize);
     for (uint64_t done = 0; done < length; done += chunkSize) {
         size_t n = static_cast<size_t>(length - done < chunkSize ? length - done : chunkSize);
-        if (!readFully(original_, a.data(), n, start + done) ||
-            !readFully(copyFd, b.data(), n, copyStart + done))
+        if (!readId3Bytes(original_, a.data(), n, start + done) ||
+            !readId3Bytes(copyFd, b.data(), n, copyStart + done))
             return false;
         if (!std::equal(a.begin(), a.begin() + static_cast<ptrdiff_t>(n), b.begin())) return false;
     }
