@@ -5,6 +5,8 @@
 #include "support/AppDialogRun.h"
 #include "support/OtherProcesses.h"
 
+#include "collection/testing/TaggerTools.h"
+
 #include "collection/Playlist.h"
 #include "collection/Track.h"
 #include "collection/TrackSearch.h"

@@ -49,14 +49,18 @@ bool writeToneWav(const std::string& native) {
     return static_cast<bool>(out);
 }
 
+bool encodeWithLame(const std::string& wav, const std::string& mp3, const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {lameProgram, "--quiet", "-b", "128"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(wav);
+    argv.push_back(mp3);
+    return runProgram(argv) == 0;
+}
+
 bool encodeWithLame(const std::string& mp3, const std::vector<std::string>& tagOptions) {
     const std::string wav = mp3 + ".source.wav";
     if (!writeToneWav(wav)) return false;
-    std::vector<std::string> argv = {lameProgram, "--quiet", "-b", "128"};
-    argv.insert(argv.end(), tagOptions.begin(), tagOptions.end());
-    argv.push_back(wav);
-    argv.push_back(mp3);
-    const bool encoded = runProgram(argv) == 0;
+    const bool encoded = encodeWithLame(wav, mp3, tagOptions);
     std::remove(wav.c_str());
     return encoded;
 }

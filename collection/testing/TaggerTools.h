@@ -12,5 +12,8 @@ bool haveProgram(const char* program);
 // Two seconds of a quiet stereo 44.1 kHz 16-bit tone with a beat as a WAV file: enough for an analysis to
 // give it a fingerprint.
 bool writeToneWav(const std::string& native);
-// lame encodes that tone at 128 kbit/s into mp3 with the tag options (such as "--tt", "Title").
+// lame encodes the WAV file at 128 kbit/s into mp3 with the further options (tags, such as "--tt", "Title");
+// false when lame failed.
+bool encodeWithLame(const std::string& wav, const std::string& mp3, const std::vector<std::string>& options);
+// The same with the tone above as the WAV file.
 bool encodeWithLame(const std::string& mp3, const std::vector<std::string>& tagOptions);

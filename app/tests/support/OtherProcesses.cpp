@@ -137,12 +137,3 @@ bool runWithoutRootRights(const std::function<void()>& body, std::chrono::second
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "1: a check failed in the child";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-bool encodeWithLame(const std::string& wav, const std::string& mp3,
-                    const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"lame", "--quiet", "-b", "128"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    command.push_back(wav);
-    command.push_back(mp3);
-    return exitedCleanly(spawn(command));
-}

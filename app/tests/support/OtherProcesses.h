@@ -1,14 +1,12 @@
 #pragma once
 // Other processes for the tests of the running program: processes whose ids name a running or a finished
 // process, copies of the test program that run a test's part in a process of its own (one of them without
-// root's rights: CI runs as root, who may read and write everything), and MP3 files made by another
-// program's encoder.
+// root's rights: CI runs as root, who may read and write everything).
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
-#include <vector>
 
 // The id of a process that has ended and been reaped: no process has it now.
 long finishedProcessId();
@@ -54,7 +52,3 @@ void whenChildCopy(const std::function<void()>& part);
 // result is whether it ended by itself without any. Whatever the body leaves in /tmp is its own to remove.
 bool runWithoutRootRights(const std::function<void()>& body,
                           std::chrono::seconds deadline = std::chrono::seconds(120));
-
-// The WAV file encoded by lame into mp3, with the further arguments (tags) given; false when lame failed.
-bool encodeWithLame(const std::string& wav, const std::string& mp3,
-                    const std::vector<std::string>& arguments);
